@@ -1,0 +1,45 @@
+#pragma once
+// The install procedure: puts the game from the two floppies in drive A:
+// below the target directory, writing what it shows into the installer's
+// dialog window, which is the console viewport while it runs.
+#include <cstdint>
+
+// Free KB the target drive must have, compared unsigned.
+inline constexpr uint16_t INST_MIN_FREE_KB = 6656;
+// Size of the buffers that hold the target path and the paths built on it.
+inline constexpr int INST_PATH_MAX = 80;
+// The probe that tells disk 2 is in the drive.
+inline constexpr const char* INST_DISK2_PROBE = "a:\\vexa_g.xpd";
+
+inline constexpr const char* INST_MSG_NO_ROOM = "\n              There isn't enought room to INSTALL.";
+inline constexpr const char* INST_MSG_DISK2_LINE1 =
+    "\n\r\a              Please inster Kaldrix disk 2/2  into A:  ";
+inline constexpr const char* INST_MSG_DISK2_LINE2 = "\n\r                    Prese any KEY when ready!";
+inline constexpr const char* INST_MSG_INSTALLING = "\n              Installing . . . Please waiting . . .";
+inline constexpr const char* INST_MSG_FAILED = "\n              Install failed. Press any key.";
+
+inline constexpr uint8_t INST_ATTR_TEXT = 0x1F;     // bright white on blue
+inline constexpr uint8_t INST_ATTR_WORKING = 0x9F;  // the same, blinking
+
+// Makes the directory tree below target (at most 55 characters, no blanks),
+// checks the free space of the target drive, copies the program files,
+// unpacks the archives of both disks (asking for disk 2 in between) and
+// deletes its working copy of the extractor.
+// 0 when the installation ran to its end; -1 when the target drive had too
+// little room, or when a copy or a tool failed (the user has been told and
+// has pressed a key).
+int16_t inst_procedure(const char* target);
+
+// Runs the directory tool on path: the result of dos_spawn (the tool's exit
+// status, -1 when it cannot be started).
+int16_t inst_make_dir(const char* path);
+
+// Runs the extractor on archive (named without its .xpd extension) into
+// dest; an empty dest passes no destination argument. The result of
+// dos_spawn.
+int16_t inst_extract(const char* archive, const char* dest);
+
+// Copies source to dest (binary, through a 32768-byte buffer). 0, or -1 when
+// the source cannot be opened or read, the destination cannot be made, or a
+// write or the close falls short; a destination left incomplete is removed.
+int16_t inst_copy_file(const char* source, const char* dest);

@@ -1,0 +1,145 @@
+#include "install/install.h"
+
+#include <cstddef>
+
+#include "config/cfg_files.h"
+#include "field/field.h"
+#include "hoardix/mem_guard.h"
+#include "install/inst_procedure.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/far.h"
+#include "platform/heap.h"
+#include "textwin/screen.h"
+#include "textwin/window.h"
+
+namespace {
+
+constexpr uint8_t INT_CTRL_BREAK = 0x1B;
+constexpr int16_t KEY_ESC_CODE = 27;
+
+// The dialog: inner area columns 10-72, rows 12-14, double frame.
+constexpr int16_t DIALOG_LEFT = 10, DIALOG_TOP = 12, DIALOG_RIGHT = 72, DIALOG_BOTTOM = 14;
+constexpr int16_t DIALOG_STYLE = 2;
+constexpr uint16_t DIALOG_FRAME_ATTR = 0x1F00;
+constexpr const char* DIALOG_TITLE = " KALDRIX INSTALL ";
+constexpr uint16_t DIALOG_TITLE_ATTR = 0x4E00;
+constexpr int16_t DIALOG_BG = 1, DIALOG_FG = 15;
+
+constexpr const char* BACKDROP_TEXT = "INSTALL ";
+constexpr uint16_t BACKDROP_ATTR = 0x7F00;
+
+constexpr const char* LABEL = "\n PATH: ";
+constexpr uint8_t FIELD_ATTR = 0x4F;
+constexpr int16_t FIELD_X = 8, FIELD_Y = 2, FIELD_WIDTH = 55, FIELD_MODE = 1;
+
+// The BIOS keyboard ring's head and tail offsets in the data area.
+constexpr uint16_t BIOS_DATA_SEG = 0x40, KBD_HEAD = 0x1A, KBD_TAIL = 0x1C;
+
+// Copies text into the target buffer, cut to fit.
+void set_target(char* target, const char* text) {
+    size_t n = 0;
+    while (text[n] != '\0' && n + 1 < static_cast<size_t>(INST_PATH_MAX)) {
+        target[n] = text[n];
+        ++n;
+    }
+    target[n] = '\0';
+}
+
+// Keeps only the first blank-delimited token of target.
+void keep_first_token(char* target) {
+    const char* start = target;
+    while (*start == ' ') ++start;
+    size_t n = 0;
+    while (start[n] != '\0' && start[n] != ' ') {
+        target[n] = start[n];
+        ++n;
+    }
+    target[n] = '\0';
+}
+
+// Asks for the target path until the user gives one or presses Esc. Returns
+// the key that ended the field.
+int16_t ask_target(char* target) {
+    for (;;) {
+        con_puts(LABEL);
+        con_textattr(FIELD_ATTR);
+        set_target(target, INST_DEFAULT_TARGET);
+        char* edited = field_edit(target, FIELD_X, FIELD_Y, FIELD_WIDTH, FIELD_MODE);
+        if (edited != nullptr) {
+            set_target(target, edited);
+            heap_free(edited);
+        }
+        keep_first_token(target);
+        int16_t key = field_last_key();
+        if (key == KEY_ESC_CODE || target[0] != '\0') return key;
+        // A blank field: show the label and the default again.
+        con_textattr(INST_ATTR_TEXT);
+        con_clrscr();
+    }
+}
+
+// Drops the keys typed ahead, then waits for one.
+void wait_for_fresh_key() {
+    while (kbd_hit()) kbd_getch();
+    kbd_key(KBD_WAIT);
+}
+
+}  // namespace
+
+IntVector break_guard(IntFrame&) {
+    uint16_t flags = int_disable();
+    for (uint16_t hz = 50; hz < 3000; ++hz) snd_tone(hz);
+    snd_off();
+    // Head = tail: the ring is empty.
+    poke8(BIOS_DATA_SEG, KBD_HEAD, peek8(BIOS_DATA_SEG, KBD_TAIL));
+    int_restore(flags);
+    return int_iret;
+}
+
+int16_t install_main() {
+    IntVector saved_break = dos_getvect(INT_CTRL_BREAK);
+    dos_setvect(INT_CTRL_BREAK, int_vector_of(break_guard));
+
+    // The first window settles the video segment that the backdrop needs.
+    Window* dialog = win_create(DIALOG_LEFT, DIALOG_TOP, DIALOG_RIGHT, DIALOG_BOTTOM, DIALOG_STYLE,
+                                DIALOG_FRAME_ATTR, DIALOG_TITLE, DIALOG_TITLE_ATTR, DIALOG_BG,
+                                DIALOG_FG);
+    if (dialog == nullptr) {
+        // No memory for the dialog's record: end as any other allocation
+        // failure does (dos_exit puts the break vector back).
+        mem_default_error();
+    }
+    screen_fill_text(BACKDROP_TEXT, BACKDROP_ATTR);
+    win_open(dialog);
+    win_shadow(dialog);
+
+    char target[INST_PATH_MAX];
+    int16_t last_key = ask_target(target);
+
+    con_textattr(INST_ATTR_TEXT);
+    con_clrscr();
+    int16_t result = 0;
+    if (last_key != KEY_ESC_CODE) {
+        con_textattr(INST_ATTR_WORKING);
+        con_cursor(CON_CURSOR_HIDDEN);
+        con_puts(INST_MSG_INSTALLING);
+        result = inst_procedure(target);
+    }
+
+    win_destroy(dialog);
+    con_clrscr();
+    dos_setvect(INT_CTRL_BREAK, saved_break);
+    con_cursor(CON_CURSOR_NORMAL);
+
+    if (last_key == KEY_ESC_CODE || result != 0) return 0;
+
+    out_puts("Install ok ...");
+    out_puts("Please enter KALDRIX to play.");
+    if (cfg_files_ok() != -1) return 0;
+
+    cfg_set_files(false);
+    out_puts("Preset any key to REBOOT.");
+    wait_for_fresh_key();
+    sys_reboot();
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The installer: backdrop, dialog with the target path, installation,
+// completion lines, the CONFIG.SYS check and the restart when it had to be
+// rewritten.
+#include <cstdint>
+
+#include "platform/interrupts.h"
+
+// The program's entry. 0 on every path on which it ends by itself (Esc in
+// the field, too little room or a failed installation, a complete
+// installation with CONFIG.SYS already in order); after a rewrite of
+// CONFIG.SYS it restarts the machine.
+int16_t install_main();
+
+// The INT 1Bh (Ctrl-Break) handler in place while the dialog exists: a
+// rising tone sweep, then the typed-ahead keys are dropped; Ctrl-Break goes
+// no further.
+IntVector break_guard(IntFrame& regs);
+
+inline constexpr const char* INST_DEFAULT_TARGET = "C:\\KALDRIX";
