@@ -1,0 +1,196 @@
+// The FILES rule on the emulated PC: what the check says about a given
+// "C:\CONFIG.SYS" and the exact bytes the rewrite leaves on the disk.
+#include "config/cfg_files.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/host/testing/pc_harness.h"
+
+namespace {
+
+using pc::test::IoOp;
+using pc::test::Pc;
+
+constexpr const char* CONFIG = "C:\\CONFIG.SYS";
+constexpr const char* TEMP = "C:\\CONFIG.NEW";
+
+int16_t check(Pc& pc) {
+    int16_t result = 99;
+    pc.run([&] { result = cfg_files_ok(); });
+    return result;
+}
+
+int16_t rewrite(Pc& pc, bool clear_readonly) {
+    int16_t result = 99;
+    pc.run([&] { result = cfg_set_files(clear_readonly); });
+    return result;
+}
+
+// Whether the machine itself would let the file be deleted (a read-only
+// file cannot be); deletes it when it can.
+bool deletable(Pc& pc, const char* path) {
+    int16_t result = 99;
+    pc.run([&] { result = file_unlink(path); });
+    return result == 0;
+}
+
+struct Case {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no CONFIG.SYS at all
+    int16_t check;
+    std::string after;                  // bytes on disk after the rewrite
+};
+
+const std::string kLong300 = "REM " + std::string(300, 'a');
+const std::string kLong300Up = "REM " + std::string(300, 'A');
+
+const Case kCases[] = {
+    {"missing_file", std::nullopt, -1, "FILES = 20"},
+    {"empty_file", "", -1, "FILES = 20"},
+    {"no_files_line", "BUFFERS=30\r\nbreak=on\r\n", -1, "BUFFERS=30\r\nBREAK=ON\r\nFILES = 20"},
+    {"lower_case_passes", "device=himem.sys\r\nfiles=30\r\nbuffers=10\r\n", 0,
+     "DEVICE=HIMEM.SYS\r\nBUFFERS=10\r\nFILES = 20"},
+    {"twenty_passes", "FILES=20\r\n", 0, "FILES = 20"},
+    {"nineteen_fails", "FILES=19\r\n", -1, "FILES = 20"},
+    {"negative_fails", "FILES=-5\r\n", -1, "FILES = 20"},
+    {"plus_sign", "FILES=+25\r\n", 0, "FILES = 20"},
+    {"blanks_around_equals", "FILES = 25\r\n", 0, "FILES = 20"},
+    {"double_equals", "FILES==25\r\n", 0, "FILES = 20"},
+    {"tab", "FILES\t25\r\n", 0, "FILES = 20"},
+    {"comment_after_value", "FILES=25 more files\r\n", 0, "FILES = 20"},
+    {"leading_delimiters", " \t=FILES=25\r\n", 0, "FILES = 20"},
+    {"digits_end_the_value", "FILES=25X\r\n", 0, "FILES = 20"},
+    {"word_value_is_zero", "FILES=many\r\n", -1, "FILES = 20"},
+    // Values are 16-bit words: only the low 16 bits of the number count.
+    {"wraps_to_negative", "FILES=65535\r\n", -1, "FILES = 20"},
+    {"wraps_to_nine", "FILES=65545\r\n", -1, "FILES = 20"},
+    {"sign_bit_set", "FILES=32768\r\n", -1, "FILES = 20"},
+    {"negative_wraps_to_twenty", "FILES=-65516\r\n", 0, "FILES = 20"},
+    {"twenty_digits_keep_low_bits", "FILES=100000000000000000025\r\n", 0, "FILES = 20"},
+    // The line end is no delimiter: it is the second token, worth 0.
+    {"nothing_after_equals", "FILES=\r\n", -1, "FILES = 20"},
+    {"no_second_token", "FILES\r\n", -1, "FILES = 20"},
+    {"no_delimiter_after_keyword", "FILES:30\r\n", -1, "FILES = 20"},
+    {"first_files_line_counts_high", "FILES=30\r\nSHELL=X\r\nFILES=10\r\n", 0, "SHELL=X\r\nFILES = 20"},
+    {"first_files_line_counts_low", "FILES=10\r\nSHELL=X\r\nFILES=30\r\n", -1, "SHELL=X\r\nFILES = 20"},
+    {"rem_line_is_the_files_line", "REM FILES=40\r\nFILES=30\r\nLASTDRIVE=Z\r\n", -1,
+     "LASTDRIVE=Z\r\nFILES = 20"},
+    {"last_files_line_without_end", "BUFFERS=20\r\nFILES=30", 0, "BUFFERS=20\r\nFILES = 20"},
+    {"last_line_without_end_kept", "FILES=5\r\nbreak=on", -1, "BREAK=ON\r\nFILES = 20"},
+    {"last_line_files_equals_without_end", "BUFFERS=20\r\nFILES=", -1, "BUFFERS=20\r\nFILES = 20"},
+    {"bare_line_feeds", "buffers=10\nFILES=5\n", -1, "BUFFERS=10\r\nFILES = 20"},
+    {"only_a_to_z_upper_cased", "rem {`~}\x84\x82\xe1 @[z]\r\n", -1, "REM {`~}\x84\x82\xe1 @[Z]\r\nFILES = 20"},
+    {"end_of_file_byte_stops_reading", "BUFFERS=10\r\n\x1a" "FILES=30\r\n", -1, "BUFFERS=10\r\nFILES = 20"},
+    // One read takes at most 254 characters; the rest of a longer line
+    // comes as further pieces, each handled as a line of its own.
+    {"long_line_survives", kLong300 + "\r\nFILES=30\r\n", 0, kLong300Up + "\r\nFILES = 20"},
+    {"long_last_line_without_end", "FILES=5\r\n" + kLong300, -1, kLong300Up + "\r\nFILES = 20"},
+    {"line_of_exactly_254", std::string(254, 'b') + "\r\nFILES=5\r\n", -1,
+     std::string(254, 'B') + "\r\nFILES = 20"},
+    {"files_in_first_piece_drops_it", "FILES=25 " + std::string(300, 'c') + "\r\nSHELL=X\r\n", 0,
+     std::string(300 - 245, 'C') + "\r\nSHELL=X\r\nFILES = 20"},
+    // The dropped piece carried the line end: the kept start of the line
+    // still ends there, and the next line does not join it.
+    {"files_in_last_piece_drops_it", std::string(254, 'd') + "FILES=25\r\nSHELL=X\r\n", 0,
+     std::string(254, 'D') + "\r\nSHELL=X\r\nFILES = 20"},
+    {"keyword_split_by_piece_limit", std::string(250, 'e') + "FILES=5\r\n", -1,
+     std::string(250, 'E') + "FILES=5\r\nFILES = 20"},
+};
+
+class FilesRule : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FilesRule, CheckAndRewrite) {
+    const Case& c = GetParam();
+    Pc pc;
+    if (c.before) pc.write_file(CONFIG, *c.before);
+
+    EXPECT_EQ(check(pc), c.check);
+    EXPECT_EQ(rewrite(pc, false), 0);
+    ASSERT_TRUE(pc.exists(CONFIG));
+    EXPECT_EQ(pc.read_file(CONFIG), c.after);
+    EXPECT_FALSE(pc.exists(TEMP));
+    // The rewritten file always passes.
+    EXPECT_EQ(check(pc), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, FilesRule, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FilesRuleReadOnly, ClearedFileIsReplacedByAWritableOne) {
+    Pc pc;
+    pc.write_file(CONFIG, "FILES=5\r\nbreak=on\r\n");
+    pc.set_read_only(CONFIG, true);
+
+    EXPECT_EQ(rewrite(pc, true), 0);
+    EXPECT_EQ(pc.read_file(CONFIG), "BREAK=ON\r\nFILES = 20");
+    EXPECT_FALSE(pc.exists(TEMP));
+    EXPECT_TRUE(deletable(pc, CONFIG));
+}
+
+TEST(FilesRuleReadOnly, UnclearedFileStaysWithTheNewOneBesideIt) {
+    Pc pc;
+    const std::string before = "FILES=5\r\nbreak=on\r\n";
+    pc.write_file(CONFIG, before);
+    pc.set_read_only(CONFIG, true);
+
+    EXPECT_EQ(rewrite(pc, false), 0);
+    EXPECT_EQ(pc.read_file(CONFIG), before);
+    ASSERT_TRUE(pc.exists(TEMP));
+    EXPECT_EQ(pc.read_file(TEMP), "BREAK=ON\r\nFILES = 20");
+    EXPECT_FALSE(deletable(pc, CONFIG));
+}
+
+// Faults of the machine while the rewrite runs: the old file must come
+// through exactly as it was, attribute included, and no CONFIG.NEW stays.
+struct Fault {
+    const char* name;
+    std::function<void(Pc&)> inject;
+};
+
+const Fault kFaults[] = {
+    {"disk_full_at_once", [](Pc& pc) { pc.fill_disk_after('C', 0); }},
+    {"disk_full_midway", [](Pc& pc) { pc.fill_disk_after('C', 12); }},
+    {"first_write_fails", [](Pc& pc) { pc.fail_io(IoOp::write, 1); }},
+    {"first_close_fails", [](Pc& pc) { pc.fail_io(IoOp::close, 1); }},
+    {"temp_cannot_be_made", [](Pc& pc) { pc.fail_io(IoOp::open, 2); }},
+    {"old_file_read_fails", [](Pc& pc) { pc.fail_io(IoOp::read, 1); }},
+    {"old_file_cannot_be_opened", [](Pc& pc) { pc.fail_io(IoOp::open, 1); }},
+};
+
+class FilesRuleFault : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(FilesRuleFault, OldFileStaysAsItWas) {
+    Pc pc;
+    const std::string before = "DEVICE=HIMEM.SYS\r\nFILES=5\r\nBUFFERS=30\r\nlastdrive=z\r\n";
+    pc.write_file(CONFIG, before);
+    pc.set_read_only(CONFIG, true);
+
+    GetParam().inject(pc);
+    EXPECT_EQ(rewrite(pc, true), 0);
+    pc.clear_faults();
+
+    EXPECT_EQ(pc.read_file(CONFIG), before);
+    EXPECT_FALSE(pc.exists(TEMP));
+    EXPECT_FALSE(deletable(pc, CONFIG));  // still read-only
+}
+
+TEST_P(FilesRuleFault, MissingFileStaysMissing) {
+    Pc pc;
+    GetParam().inject(pc);
+    EXPECT_EQ(rewrite(pc, true), 0);
+    pc.clear_faults();
+
+    EXPECT_FALSE(pc.exists(TEMP));
+    // Either the setting was made whole (the fault hit an operation the
+    // rewrite of a missing file does not use) or nothing was made at all.
+    if (pc.exists(CONFIG)) EXPECT_EQ(pc.read_file(CONFIG), "FILES = 20");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FilesRuleFault, ::testing::ValuesIn(kFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
