@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -117,8 +118,9 @@ TEST_P(FilesRule, CheckAndRewrite) {
     EXPECT_EQ(check(pc), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Contents, FilesRule, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+std::string case_name(const ::testing::TestParamInfo<Case>& param) { return param.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Contents, FilesRule, ::testing::ValuesIn(kCases), case_name);
 
 TEST(FilesRuleReadOnly, ClearedFileIsReplacedByAWritableOne) {
     Pc pc;
@@ -149,16 +151,17 @@ TEST(FilesRuleReadOnly, UnclearedFileStaysWithTheNewOneBesideIt) {
 struct Fault {
     const char* name;
     std::function<void(Pc&)> inject;
+    bool hits_new_file;  // also when there is no old file to read
 };
 
 const Fault kFaults[] = {
-    {"disk_full_at_once", [](Pc& pc) { pc.fill_disk_after('C', 0); }},
-    {"disk_full_midway", [](Pc& pc) { pc.fill_disk_after('C', 12); }},
-    {"first_write_fails", [](Pc& pc) { pc.fail_io(IoOp::write, 1); }},
-    {"first_close_fails", [](Pc& pc) { pc.fail_io(IoOp::close, 1); }},
-    {"temp_cannot_be_made", [](Pc& pc) { pc.fail_io(IoOp::open, 2); }},
-    {"old_file_read_fails", [](Pc& pc) { pc.fail_io(IoOp::read, 1); }},
-    {"old_file_cannot_be_opened", [](Pc& pc) { pc.fail_io(IoOp::open, 1); }},
+    {"disk_full_at_once", [](Pc& pc) { pc.fill_disk_after('C', 0); }, true},
+    {"disk_full_midway", [](Pc& pc) { pc.fill_disk_after('C', 12); }, false},
+    {"first_write_fails", [](Pc& pc) { pc.fail_io(IoOp::write, 1); }, true},
+    {"first_close_fails", [](Pc& pc) { pc.fail_io(IoOp::close, 1); }, true},
+    {"temp_cannot_be_made", [](Pc& pc) { pc.fail_io(IoOp::open, 2); }, true},
+    {"old_file_read_fails", [](Pc& pc) { pc.fail_io(IoOp::read, 1); }, false},
+    {"old_file_cannot_be_opened", [](Pc& pc) { pc.fail_io(IoOp::open, 1); }, false},
 };
 
 class FilesRuleFault : public ::testing::TestWithParam<Fault> {};
@@ -178,19 +181,23 @@ TEST_P(FilesRuleFault, OldFileStaysAsItWas) {
     EXPECT_FALSE(deletable(pc, CONFIG));  // still read-only
 }
 
-TEST_P(FilesRuleFault, MissingFileStaysMissing) {
+TEST_P(FilesRuleFault, MissingFileIsMadeWholeOrNotAtAll) {
+    const Fault& fault = GetParam();
     Pc pc;
-    GetParam().inject(pc);
+    fault.inject(pc);
     EXPECT_EQ(rewrite(pc, true), 0);
     pc.clear_faults();
 
     EXPECT_FALSE(pc.exists(TEMP));
-    // Either the setting was made whole (the fault hit an operation the
-    // rewrite of a missing file does not use) or nothing was made at all.
-    if (pc.exists(CONFIG)) EXPECT_EQ(pc.read_file(CONFIG), "FILES = 20");
+    if (fault.hits_new_file) {
+        EXPECT_FALSE(pc.exists(CONFIG));
+    } else {
+        EXPECT_EQ(pc.read_file(CONFIG), "FILES = 20");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FilesRuleFault, ::testing::ValuesIn(kFaults),
-                         [](const auto& info) { return std::string(info.param.name); });
+std::string fault_name(const ::testing::TestParamInfo<Fault>& param) { return param.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Faults, FilesRuleFault, ::testing::ValuesIn(kFaults), fault_name);
 
 }  // namespace
