@@ -1,0 +1,10 @@
+#pragma once
+// kaldrix [GAMEDIR]: the demo game. Checks the installed game directory
+// (default: the current directory) against its list of files, sizes and
+// CRC-32s (KALDRIX.LST, which the installation unpacks there), shows a
+// one-screen report, waits for a key, and writes a one-line verdict to
+// standard output. Exit 0 when every listed file is there and intact, 1
+// otherwise (the list itself missing or unreadable included).
+#include <cstdint>
+
+int16_t kaldrix_main();
