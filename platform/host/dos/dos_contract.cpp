@@ -1,0 +1,71 @@
+// The file, text stream, drive and directory functions of platform/dos.h:
+// each acts on the machine's active Dos, and fails when there is none.
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/far.h"
+#include "platform/host/dos/dos_machine.h"
+
+namespace {
+
+pc::Dos* dos() { return pc::Dos::active(); }
+
+}  // namespace
+
+int16_t file_open(const char* path, uint16_t flags, uint16_t mode) {
+    return dos() ? dos()->file_open(path, flags, mode) : -1;
+}
+int16_t file_creat(const char* path, uint16_t attrib) { return dos() ? dos()->file_creat(path, attrib) : -1; }
+uint16_t file_read(int16_t handle, void* buf, uint16_t count) {
+    return dos() ? dos()->file_read(handle, buf, count) : FILE_IO_ERROR;
+}
+uint16_t file_write(int16_t handle, const void* buf, uint16_t count) {
+    return dos() ? dos()->file_write(handle, buf, count) : FILE_IO_ERROR;
+}
+
+uint16_t file_read_far(int16_t handle, FarPtr buf, uint16_t count) {
+    if (!dos()) return FILE_IO_ERROR;
+    std::vector<uint8_t> bytes(count);
+    const uint16_t got = dos()->file_read(handle, bytes.data(), count);
+    if (got != FILE_IO_ERROR && got > 0) far_write(buf, bytes.data(), got);
+    return got;
+}
+
+uint16_t file_write_far(int16_t handle, FarPtr buf, uint16_t count) {
+    if (!dos()) return FILE_IO_ERROR;
+    std::vector<uint8_t> bytes(count);
+    if (count > 0) far_read(bytes.data(), buf, count);
+    return dos()->file_write(handle, bytes.data(), count);
+}
+
+int16_t file_close(int16_t handle) { return dos() ? dos()->file_close(handle) : -1; }
+int32_t file_seek(int16_t handle, int32_t pos, int16_t whence) {
+    return dos() ? dos()->file_seek(handle, pos, whence) : -1;
+}
+int16_t file_access(const char* path, int16_t mode) { return dos() ? dos()->file_access(path, mode) : -1; }
+int16_t file_unlink(const char* path) { return dos() ? dos()->file_unlink(path) : -1; }
+int16_t file_rename(const char* old_path, const char* new_path) {
+    return dos() ? dos()->file_rename(old_path, new_path) : -1;
+}
+int16_t file_chmod(const char* path, uint16_t mode) { return dos() ? dos()->file_chmod(path, mode) : -1; }
+
+TextStream* text_open(const char* path, const char* mode) { return dos() ? dos()->text_open(path, mode) : nullptr; }
+char* text_gets(char* buf, int16_t n, TextStream* stream) {
+    return dos() ? dos()->text_gets(buf, n, stream) : nullptr;
+}
+int16_t text_eof(TextStream* stream) { return dos() ? dos()->text_eof(stream) : 0; }
+int16_t text_puts(const char* str, TextStream* stream) { return dos() ? dos()->text_puts(str, stream) : -1; }
+int16_t text_close(TextStream* stream) { return dos() ? dos()->text_close(stream) : -1; }
+
+int16_t dos_getdisk() { return dos() ? dos()->getdisk() : 0; }
+int16_t dos_setdisk(int16_t drive) { return dos() ? dos()->setdisk(drive) : 0; }
+void dos_getdfree(uint8_t drive, dfree* df) {
+    if (dos()) {
+        dos()->getdfree(drive, df);
+    } else if (df) {
+        *df = dfree{0, 0, 0, 0xFFFF};
+    }
+}
+int16_t dos_mkdir(const char* path) { return dos() ? dos()->mkdir(path) : -1; }
+int16_t dos_chdir(const char* path) { return dos() ? dos()->chdir(path) : -1; }
+int16_t dos_getcwd(int16_t drive, char* buf) { return dos() ? dos()->getcwd(drive, buf) : -1; }

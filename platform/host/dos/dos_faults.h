@@ -1,0 +1,34 @@
+#pragma once
+// Injected host faults: the n-th operation of a kind fails, and a drive that
+// fills up after a number of bytes. Counts every DOS I/O operation.
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "platform/host/testing/pc_harness.h"
+
+namespace pc::dos {
+
+class FaultPlan {
+public:
+    void fail_nth(test::IoOp op, int nth);
+    // Counts one operation of kind op; true when it is to fail.
+    bool hit(test::IoOp op);
+    uint64_t count() const { return count_; }
+
+    void fill_after(char drive, uint64_t bytes) { room_[drive] = bytes; }
+    // How many of `growth` new bytes the drive still takes, and takes them.
+    uint64_t take_room(char drive, uint64_t growth);
+    void clear();
+
+private:
+    struct Pending {
+        test::IoOp op;
+        int remaining;
+    };
+    std::vector<Pending> pending_;
+    std::map<char, uint64_t> room_;
+    uint64_t count_ = 0;
+};
+
+}  // namespace pc::dos

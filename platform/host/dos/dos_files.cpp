@@ -1,0 +1,212 @@
+// Handle files: open, create, read, write, seek, close, and the operations
+// on names (access, unlink, rename, chmod).
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/host/dos/dos_state.h"
+
+namespace pc {
+namespace {
+
+using test::IoOp;
+
+bool stat_of(const std::filesystem::path& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0; }
+
+bool read_only(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+
+bool regular_file(const dos::Resolved& r, struct stat& st) {
+    return r.exists && stat_of(r.host, st) && S_ISREG(st.st_mode);
+}
+
+// The DOS flag word: access 0001h read, 0002h write, 0004h read-write;
+// 0100h make a missing file, 0200h empty an existing one, 0400h (with 0100h)
+// only a new file; 8000h (binary) and 4000h (text) change nothing here.
+constexpr uint16_t kFlagRead = 0x0001, kFlagWrite = 0x0002, kFlagReadWrite = 0x0004;
+constexpr uint16_t kFlagCreate = 0x0100, kFlagTruncate = 0x0200, kFlagExclusive = 0x0400;
+constexpr uint16_t kModeWrite = 0x0080;
+constexpr uint16_t kAttrReadOnly = 0x01, kAttrVolume = 0x08, kAttrDirectory = 0x10;
+
+}  // namespace
+
+int16_t Dos::Impl::open(const char* path, const OpenRequest& request) {
+    if (!path || request.access < 0 || request.access > 2) return -1;
+    std::optional<dos::Resolved> r = drives.resolve(path);
+    if (!r) return -1;
+    const bool writes = request.access != 0;
+    int oflags = O_NOFOLLOW | O_CLOEXEC | (request.access == 0 ? O_RDONLY : request.access == 1 ? O_WRONLY : O_RDWR);
+    int fd = -1;
+    if (r->exists) {
+        struct stat st {};
+        if (!regular_file(*r, st)) return -1;
+        if (request.create && request.exclusive) return -1;
+        if (writes && read_only(st)) return -1;
+        if (writes && request.truncate) oflags |= O_TRUNC;
+        fd = ::open(r->host.c_str(), oflags);
+        if (fd >= 0 && request.set_attributes && request.read_only) ::fchmod(fd, st.st_mode & 07555);
+    } else {
+        if (!request.create) return -1;
+        fd = ::open(r->host.c_str(), oflags | O_CREAT | O_EXCL, request.read_only ? 0444 : 0644);
+    }
+    if (fd < 0) return -1;
+    dos::OpenFile file;
+    file.fd = fd;
+    file.owner = current_program_id();
+    file.drive = r->letter;
+    file.readable = request.access != 1;
+    file.writable = writes;
+    file.stream = request.stream;
+    const int16_t handle = handles.add(file);
+    if (handle < 0) ::close(fd);
+    return handle;
+}
+
+long Dos::Impl::write(dos::OpenFile& file, const char* data, std::size_t n) {
+    struct stat st {};
+    const off_t pos = ::lseek(file.fd, 0, SEEK_CUR);
+    if (pos < 0 || ::fstat(file.fd, &st) != 0) return -1;
+    // Bytes past the end of the file take room on the drive.
+    const uint64_t end = static_cast<uint64_t>(pos) + n;
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (end > size) {
+        const uint64_t growth = end - size;
+        const uint64_t room = faults.take_room(file.drive, growth);
+        const uint64_t missing = growth - room;
+        n = missing >= n ? 0 : n - static_cast<std::size_t>(missing);
+    }
+    std::size_t done = 0;
+    bool failed = false;
+    while (done < n) {
+        const ssize_t w = ::write(file.fd, data + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) failed = errno != ENOSPC && errno != EFBIG;  // a full disk writes fewer
+        if (w <= 0) break;
+        done += static_cast<std::size_t>(w);
+    }
+    if (done == 0 && failed) return -1;
+    return static_cast<long>(done);
+}
+
+long Dos::Impl::read(dos::OpenFile& file, char* data, std::size_t n) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::read(file.fd, data + done, n - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return done > 0 ? static_cast<long>(done) : -1;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<long>(done);
+}
+
+bool Dos::Impl::close_handle(int16_t handle) {
+    std::optional<dos::OpenFile> file = handles.take(handle);
+    if (!file) return false;
+    return ::close(file->fd) == 0;
+}
+
+int16_t Dos::file_open(const char* path, uint16_t flags, uint16_t mode) {
+    if (impl_->faults.hit(IoOp::open)) return -1;
+    Impl::OpenRequest request;
+    switch (flags & (kFlagRead | kFlagWrite | kFlagReadWrite)) {
+        case kFlagRead: request.access = 0; break;
+        case kFlagWrite: request.access = 1; break;
+        case kFlagReadWrite: request.access = 2; break;
+        default: return -1;
+    }
+    request.create = (flags & kFlagCreate) != 0;
+    request.truncate = (flags & kFlagTruncate) != 0;
+    request.exclusive = (flags & kFlagExclusive) != 0;
+    request.read_only = (mode & kModeWrite) == 0;
+    return impl_->open(path, request);
+}
+
+int16_t Dos::file_creat(const char* path, uint16_t attrib) {
+    if (impl_->faults.hit(IoOp::creat)) return -1;
+    if (attrib & (kAttrVolume | kAttrDirectory)) return -1;
+    Impl::OpenRequest request;
+    request.access = 2;
+    request.create = true;
+    request.truncate = true;
+    request.read_only = (attrib & kAttrReadOnly) != 0;
+    request.set_attributes = true;
+    return impl_->open(path, request);
+}
+
+uint16_t Dos::file_read(int16_t handle, void* buf, uint16_t count) {
+    if (impl_->faults.hit(IoOp::read)) return FILE_IO_ERROR;
+    dos::OpenFile* file = impl_->handles.find(handle);
+    if (!file || file->stream || !file->readable || (!buf && count)) return FILE_IO_ERROR;
+    const long got = impl_->read(*file, static_cast<char*>(buf), count);
+    return got < 0 ? FILE_IO_ERROR : static_cast<uint16_t>(got);
+}
+
+uint16_t Dos::file_write(int16_t handle, const void* buf, uint16_t count) {
+    if (impl_->faults.hit(IoOp::write)) return FILE_IO_ERROR;
+    dos::OpenFile* file = impl_->handles.find(handle);
+    if (!file || file->stream || !file->writable || (!buf && count)) return FILE_IO_ERROR;
+    if (count == 0) return 0;
+    const long done = impl_->write(*file, static_cast<const char*>(buf), count);
+    return done < 0 ? FILE_IO_ERROR : static_cast<uint16_t>(done);
+}
+
+int16_t Dos::file_close(int16_t handle) {
+    const bool fault = impl_->faults.hit(IoOp::close);
+    dos::OpenFile* file = impl_->handles.find(handle);
+    if (!file || file->stream) return -1;
+    const bool closed = impl_->close_handle(handle);  // the descriptor goes even on a fault
+    return (closed && !fault) ? 0 : -1;
+}
+
+int32_t Dos::file_seek(int16_t handle, int32_t pos, int16_t whence) {
+    if (impl_->faults.hit(IoOp::seek)) return -1;
+    dos::OpenFile* file = impl_->handles.find(handle);
+    if (!file || file->stream || whence < 0 || whence > 2) return -1;
+    const int how = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END;
+    const off_t at = ::lseek(file->fd, pos, how);
+    if (at < 0 || at > INT32_MAX) return -1;
+    return static_cast<int32_t>(at);
+}
+
+int16_t Dos::file_access(const char* path, int16_t mode) {
+    if (!path) return -1;
+    std::optional<dos::Resolved> r = impl_->drives.resolve(path);
+    if (!r || !r->exists) return -1;
+    struct stat st {};
+    if (!stat_of(r->host, st)) return -1;
+    if ((mode & 2) && S_ISREG(st.st_mode) && read_only(st)) return -1;
+    return 0;
+}
+
+int16_t Dos::file_unlink(const char* path) {
+    if (impl_->faults.hit(IoOp::unlink) || !path) return -1;
+    std::optional<dos::Resolved> r = impl_->drives.resolve(path);
+    struct stat st {};
+    if (!r || !regular_file(*r, st) || read_only(st)) return -1;
+    return ::unlink(r->entry.c_str()) == 0 ? 0 : -1;
+}
+
+int16_t Dos::file_rename(const char* old_path, const char* new_path) {
+    if (impl_->faults.hit(IoOp::rename) || !old_path || !new_path) return -1;
+    std::optional<dos::Resolved> from = impl_->drives.resolve(old_path);
+    std::optional<dos::Resolved> to = impl_->drives.resolve(new_path);
+    if (!from || !from->exists || from->parts.empty()) return -1;
+    if (!to || to->exists || from->letter != to->letter) return -1;
+    // RENAME_NOREPLACE: a name that appears meanwhile is not overwritten either.
+    return ::renameat2(AT_FDCWD, from->entry.c_str(), AT_FDCWD, to->entry.c_str(), RENAME_NOREPLACE) == 0 ? 0 : -1;
+}
+
+int16_t Dos::file_chmod(const char* path, uint16_t mode) {
+    if (impl_->faults.hit(IoOp::chmod) || !path) return -1;
+    std::optional<dos::Resolved> r = impl_->drives.resolve(path);
+    struct stat st {};
+    if (!r || !regular_file(*r, st)) return -1;
+    const mode_t bits = st.st_mode & 07777;
+    const mode_t next = (mode & kModeWrite) ? (bits | S_IWUSR) : (bits & ~mode_t{0222});
+    return ::chmod(r->host.c_str(), next) == 0 ? 0 : -1;
+}
+
+}  // namespace pc

@@ -1,0 +1,166 @@
+// The Dos object: its drives, directories, free space, faults and the
+// programs' files.
+#include "platform/host/dos/dos_machine.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/host/dos/dos_free_space.h"
+#include "platform/host/dos/dos_names.h"
+#include "platform/host/dos/dos_state.h"
+
+namespace pc {
+namespace {
+
+Dos* g_active = nullptr;
+
+bool is_host_directory(const std::filesystem::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+Dos::Dos(std::vector<DriveConfig> drives, const std::string& start_cwd) : impl_(std::make_unique<Impl>()) {
+    for (const DriveConfig& config : drives) impl_->drives.map(config);
+    if (start_cwd.empty()) {
+        if (!impl_->drives.set_current('C' - 'A')) {
+            for (int d = 0; d < 26 && !impl_->drives.set_current(d); ++d) {
+            }
+        }
+        return;
+    }
+    std::optional<dos::ParsedPath> parsed = dos::parse_dos_path(start_cwd);
+    if (!parsed || parsed->drive < 0 || !impl_->drives.set_current(parsed->drive) || chdir(start_cwd.c_str()) != 0) {
+        throw std::invalid_argument("\"" + start_cwd + "\" is no directory of a mapped drive");
+    }
+}
+
+Dos::~Dos() {
+    for (auto& [ptr, stream] : impl_->streams) impl_->flush(*stream);
+    impl_->streams.clear();
+    for (int16_t h : impl_->handles.all()) impl_->close_handle(h);
+    if (g_active == this) g_active = nullptr;
+}
+
+Dos* Dos::active() { return g_active; }
+void Dos::set_active(Dos* dos) { g_active = dos; }
+
+// ---- drives
+
+void Dos::map_drive(const DriveConfig& config) {
+    impl_->drives.map(config);
+    if (impl_->drives.current() < 0) impl_->drives.set_current(config.letter - 'A');
+}
+
+void Dos::unmap_drive(char letter) { impl_->drives.unmap(letter); }
+bool Dos::is_mapped(char letter) const { return impl_->drives.find(letter) != nullptr; }
+bool Dos::swap_disk(char letter) { return impl_->drives.swap_disk(letter); }
+
+void Dos::set_free_kb(char letter, std::optional<uint32_t> kb) {
+    if (dos::Drive* drive = impl_->drives.find(letter)) drive->free_kb = kb;
+}
+
+std::optional<std::filesystem::path> Dos::drive_dir(char letter) const {
+    const dos::Drive* drive = impl_->drives.find(letter);
+    if (!drive) return std::nullopt;
+    return drive->root();
+}
+
+std::optional<std::filesystem::path> Dos::resolve(const char* dos_path) const {
+    if (!dos_path) return std::nullopt;
+    std::optional<dos::Resolved> r = impl_->drives.resolve(dos_path);
+    if (!r) return std::nullopt;
+    return r->host;
+}
+
+std::optional<std::string> Dos::full_dos_path(const char* dos_path) const {
+    if (!dos_path) return std::nullopt;
+    std::optional<dos::Resolved> r = impl_->drives.resolve(dos_path);
+    if (!r) return std::nullopt;
+    return std::string(1, r->letter) + ":\\" + dos::join_dos_parts(r->parts);
+}
+
+// ---- drives and directories
+
+int16_t Dos::getdisk() const {
+    const int current = impl_->drives.current();
+    return static_cast<int16_t>(current < 0 ? 0 : current);
+}
+
+int16_t Dos::setdisk(int16_t drive) {
+    impl_->drives.set_current(drive);  // an unmapped drive leaves the current one
+    return 26;                          // drive letters up to Z:
+}
+
+void Dos::getdfree(uint8_t drive, dfree* df) const {
+    if (!df) return;
+    const int index = drive == 0 ? impl_->drives.current() : drive - 1;
+    const dos::Drive* d = index >= 0 && index < 26 ? impl_->drives.find(static_cast<char>('A' + index)) : nullptr;
+    struct statvfs vfs {};
+    if (!d || ::statvfs(d->root().c_str(), &vfs) != 0) {
+        *df = dos::no_drive_figures();
+        return;
+    }
+    uint64_t free_bytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    uint64_t total_bytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+    if (d->free_kb) {
+        free_bytes = static_cast<uint64_t>(*d->free_kb) * 1024;
+        if (total_bytes < free_bytes) total_bytes = free_bytes;
+    }
+    *df = dos::free_space_figures(free_bytes, total_bytes);
+}
+
+int16_t Dos::mkdir(const char* path) {
+    if (impl_->faults.hit(test::IoOp::mkdir) || !path) return -1;
+    std::optional<dos::Resolved> r = impl_->drives.resolve(path);
+    if (!r || r->exists || r->parts.empty()) return -1;
+    if (dos::join_dos_parts(r->parts).size() > dos::kMaxDirText) return -1;
+    return ::mkdir(r->host.c_str(), 0755) == 0 ? 0 : -1;
+}
+
+int16_t Dos::chdir(const char* path) {
+    if (!path) return -1;
+    std::optional<dos::Resolved> r = impl_->drives.resolve(path);
+    if (!r || !r->exists || !is_host_directory(r->host)) return -1;
+    if (dos::join_dos_parts(r->parts).size() > dos::kMaxDirText) return -1;
+    impl_->drives.find(r->letter)->cwd = r->parts;
+    return 0;
+}
+
+int16_t Dos::getcwd(int16_t drive, char* buf) const {
+    const int index = drive == 0 ? impl_->drives.current() : drive - 1;
+    const dos::Drive* d = index >= 0 && index < 26 ? impl_->drives.find(static_cast<char>('A' + index)) : nullptr;
+    if (!d || !buf) return -1;
+    const std::string text = dos::join_dos_parts(d->cwd);
+    std::memcpy(buf, text.c_str(), text.size() + 1);
+    return 0;
+}
+
+// ---- programs
+
+void Dos::close_files_of(int program_id) {
+    std::vector<TextStream*> owned;
+    for (auto& [ptr, stream] : impl_->streams) {
+        if (stream->owner == program_id) owned.push_back(ptr);
+    }
+    for (TextStream* s : owned) text_close(s);
+    for (int16_t h : impl_->handles.handles_of(program_id)) impl_->close_handle(h);
+}
+
+int Dos::open_count() const { return impl_->handles.count(); }
+
+// ---- faults
+
+void Dos::fail_io(test::IoOp op, int nth) { impl_->faults.fail_nth(op, nth); }
+void Dos::fill_disk_after(char letter, uint64_t bytes) {
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    impl_->faults.fill_after(letter, bytes);
+}
+uint64_t Dos::io_count() const { return impl_->faults.count(); }
+void Dos::clear_faults() { impl_->faults.clear(); }
+
+}  // namespace pc

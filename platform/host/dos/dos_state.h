@@ -1,0 +1,58 @@
+#pragma once
+// What a Dos holds, shared by the files that implement its operations.
+#include <map>
+#include <memory>
+
+#include "platform/host/dos/dos_drive_table.h"
+#include "platform/host/dos/dos_faults.h"
+#include "platform/host/dos/dos_handle_table.h"
+#include "platform/host/dos/dos_machine.h"
+
+// A buffered text stream over one handle of the table.
+struct TextStream {
+    int16_t handle = -1;
+    int owner = 0;
+    bool writing = false;
+    std::unique_ptr<char[]> buf;
+    std::size_t pos = 0;     // reading: next byte; writing: unused
+    std::size_t len = 0;     // bytes in buf
+    bool at_end = false;     // the host file, or a 0x1A, has ended the text
+    bool eof = false;        // text_eof
+    bool error = false;      // a read, write or flush failed
+};
+
+namespace pc {
+
+struct Dos::Impl {
+    dos::DriveTable drives;
+    dos::HandleTable handles;
+    dos::FaultPlan faults;
+    std::map<TextStream*, std::unique_ptr<TextStream>> streams;
+
+    // Opens the resolved path on the host and enters it in the table.
+    // access: 0 read, 1 write, 2 read-write. Handle or -1.
+    struct OpenRequest {
+        int access = 0;
+        bool create = false;       // make the file when missing
+        bool truncate = false;     // empty an existing file
+        bool exclusive = false;    // fail when it exists (with create)
+        bool read_only = false;    // a file made gets the read-only attribute
+        bool set_attributes = false;  // ... and so does an existing one (file_creat)
+        bool stream = false;
+    };
+    int16_t open(const char* path, const OpenRequest& request);
+
+    // Writes up to n bytes at the file's position, fewer when the drive is
+    // full. The count written, or -1 when nothing could be written.
+    long write(dos::OpenFile& file, const char* data, std::size_t n);
+    // Reads up to n bytes. The count read (0 at the end) or -1.
+    long read(dos::OpenFile& file, char* data, std::size_t n);
+    // Takes the handle out of the table and closes its descriptor; false
+    // when the host close failed.
+    bool close_handle(int16_t handle);
+
+    TextStream* stream_of(TextStream* stream);   // null when it is no open stream
+    bool flush(TextStream& stream);
+};
+
+}  // namespace pc

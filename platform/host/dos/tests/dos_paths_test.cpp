@@ -1,0 +1,258 @@
+// DOS path rules, case-insensitive lookup and confinement to the drive folder.
+#include <unistd.h>
+
+#include "platform/host/dos/dos_names.h"
+#include "platform/host/dos/tests/dos_fixture.h"
+
+namespace pc::dos_test {
+namespace {
+
+struct NameCase {
+    const char* component;
+    const char* dos_name;  // null: refused
+};
+
+TEST(DosNames, EightThreeRule) {
+    const NameCase cases[] = {
+        {"readme.txt", "README.TXT"}, {"A", "A"},          {"NAME.", "NAME"},
+        {"12345678.123", "12345678.123"}, {"~$!-_@.{}", "~$!-_@.{}"}, {"\x80\xE9.\xFF", "\x80\xE9.\xFF"},
+        {"123456789", nullptr},       {"A.TEXT", nullptr},   {"A.B.C", nullptr},
+        {".TXT", nullptr},            {"", nullptr},         {"A B", nullptr},
+        {"*.TXT", nullptr},           {"A?", nullptr},       {"A\"B", nullptr},
+        {"A<B", nullptr},             {"A>B", nullptr},      {"A|B", nullptr},
+        {"A\tB", nullptr},            {"A\x01", nullptr},    {"A:B", nullptr},
+        {"A+B", nullptr},             {"A,B", nullptr},      {"A;B", nullptr},
+        {"A=B", nullptr},             {"A[B]", nullptr},     {"LONGFILENAME.TXT", nullptr},
+    };
+    for (const NameCase& c : cases) {
+        std::optional<std::string> got = dos::dos_component_name(c.component);
+        if (c.dos_name) {
+            EXPECT_EQ(got, std::optional<std::string>(c.dos_name)) << c.component;
+        } else {
+            EXPECT_EQ(got, std::nullopt) << c.component;
+        }
+    }
+}
+
+class DosPaths : public DosFixture {
+protected:
+    void SetUp() override {
+        DosFixture::SetUp();
+        fs::create_directories(c() / "GAMES" / "SUB");
+        put(c() / "GAMES" / "X.TXT", "x");
+        fs::create_directories(root_ / "outside");
+        put(root_ / "outside" / "SECRET.TXT", "secret");
+        d_ = add_drive('D');
+        ASSERT_EQ(dos_chdir("C:\\GAMES\\SUB"), 0);
+    }
+    fs::path d_;
+};
+
+struct ResolveCase {
+    const char* dos_path;
+    const char* host;  // relative to the test root; null: refused
+};
+
+TEST_F(DosPaths, ResolutionAndConfinement) {
+    const ResolveCase cases[] = {
+        // relative to the current directory C:\GAMES\SUB
+        {"NEW.TXT", "C/GAMES/SUB/NEW.TXT"},
+        {"..\\X.TXT", "C/GAMES/X.TXT"},
+        {"../x.txt", "C/GAMES/X.TXT"},
+        {".\\.\\..\\.\\X.TXT", "C/GAMES/X.TXT"},
+        {"C:NEW.TXT", "C/GAMES/SUB/NEW.TXT"},
+        {"c:..\\X.TXT", "C/GAMES/X.TXT"},
+        {"\\GAMES\\X.TXT", "C/GAMES/X.TXT"},
+        {"C:/games/SUB/", "C/GAMES/SUB"},
+        {"D:NEW.TXT", "D/NEW.TXT"},
+        // ".." at a root stays at the root
+        {"..\\..\\..\\..\\..\\OUT.TXT", "C/OUT.TXT"},
+        {"C:..\\..\\..\\..\\OUT.TXT", "C/OUT.TXT"},
+        {"C:\\..\\..\\OUT.TXT", "C/OUT.TXT"},
+        {"D:\\..\\outside\\SECRET.TXT", nullptr},  // no OUTSIDE folder on D:
+        {"..\\..\\..\\C\\GAMES", nullptr},         // C: has no folder C
+        {"/", "C"},
+        {"\\", "C"},
+        {"C:\\", "C"},
+        {"C:", "C/GAMES/SUB"},
+        // refused forms
+        {"", nullptr},
+        {"E:\\X.TXT", nullptr},                     // unmapped drive
+        {"1:\\X.TXT", nullptr},
+        {"C:\\GAMES\\\\X.TXT", nullptr},            // empty component
+        {"C:\\NOPE\\X.TXT", nullptr},               // missing directory on the way
+        {"C:\\GAMES\\X.TXT\\Y", nullptr},           // a file used as a directory
+        {"LONGFILENAME.TXT", nullptr},
+        {"C:\\GAMES\\*.*", nullptr},
+        {"A<B>.TXT", nullptr},
+        {"C:\\GAMES\\X.TXT:STREAM", nullptr},
+        {"...", nullptr},
+    };
+    std::string too_long = "C:\\GAMES\\";
+    while (too_long.size() < 76) too_long += ".\\";
+    EXPECT_EQ(dos_->resolve((too_long + "X.TXT").c_str()), std::nullopt) << "longer than 79 characters";
+    EXPECT_EQ(dos_->resolve((too_long.substr(0, 73) + "X.TXT").c_str()),
+              std::optional<fs::path>(root_ / "C/GAMES/X.TXT"));
+    for (const ResolveCase& row : cases) {
+        std::optional<fs::path> got = dos_->resolve(row.dos_path);
+        if (row.host) {
+            EXPECT_EQ(got, std::optional<fs::path>(root_ / row.host)) << '"' << row.dos_path << '"';
+        } else {
+            EXPECT_EQ(got, std::nullopt) << '"' << row.dos_path << '"';
+        }
+    }
+}
+
+TEST_F(DosPaths, EmbeddedNulEndsThePath) {
+    static const char text[] = "X.TXT\0\\..\\..\\..\\outside\\SECRET.TXT";
+    const std::string path(text, sizeof text - 1);
+    EXPECT_EQ(dos_->resolve(path.c_str()), std::optional<fs::path>(c() / "GAMES" / "SUB" / "X.TXT"));
+    EXPECT_EQ(file_open(path.c_str(), FILE_READ_EXISTING), -1);  // no X.TXT in SUB
+}
+
+TEST_F(DosPaths, LookupIgnoresCaseAndMakesUpperCase) {
+    put(c() / "Mixed" / "ReadMe.txt", "hello");
+    EXPECT_EQ(dos_->resolve("C:\\MIXED\\README.TXT"), std::optional<fs::path>(c() / "Mixed" / "ReadMe.txt"));
+    EXPECT_EQ(dos_->resolve("c:\\mixed\\readme.txt"), std::optional<fs::path>(c() / "Mixed" / "ReadMe.txt"));
+    EXPECT_EQ(file_access("c:\\MiXeD\\rEaDmE.TxT", 0), 0);
+
+    // An exact upper-case spelling wins over other spellings of the same name.
+    put(c() / "Mixed" / "README.TXT", "upper");
+    EXPECT_EQ(dos_->resolve("c:\\mixed\\readme.txt"), std::optional<fs::path>(c() / "Mixed" / "README.TXT"));
+
+    int16_t h = file_creat("c:\\mixed\\new.dat", FILE_ATTR_ARCHIVE);
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(file_close(h), 0);
+    EXPECT_TRUE(fs::exists(c() / "Mixed" / "NEW.DAT"));
+    ASSERT_EQ(dos_mkdir("c:\\mixed\\newdir"), 0);
+    EXPECT_TRUE(fs::is_directory(c() / "Mixed" / "NEWDIR"));
+    TextStream* s = text_open("c:\\mixed\\newdir\\notes.txt", "wt");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(text_close(s), 0);
+    EXPECT_TRUE(fs::exists(c() / "Mixed" / "NEWDIR" / "NOTES.TXT"));
+    // A host name that is no 8.3 name cannot be reached.
+    put(c() / "a long name.txt", "x");
+    EXPECT_EQ(file_access("C:\\A LONG NAME.TXT", 0), -1);
+}
+
+TEST_F(DosPaths, SymbolicLinksStayInsideTheirDrive) {
+    fs::create_symlink(root_ / "outside", c() / "OUTDIR");
+    fs::create_symlink(root_ / "outside" / "SECRET.TXT", c() / "OUT.TXT");
+    fs::create_symlink(c() / "GAMES" / "X.TXT", c() / "IN.TXT");
+    fs::create_symlink("GAMES", c() / "INDIR");
+    fs::create_symlink(c() / "NOWHERE", c() / "DANGLE.TXT");
+    fs::create_symlink(root_ / "D" , c() / "TOD");  // another drive's folder is outside too
+
+    EXPECT_EQ(dos_->resolve("C:\\OUTDIR\\SECRET.TXT"), std::nullopt);
+    EXPECT_EQ(dos_->resolve("C:\\OUTDIR"), std::nullopt);
+    EXPECT_EQ(dos_->resolve("C:\\OUT.TXT"), std::nullopt);
+    EXPECT_EQ(dos_->resolve("C:\\DANGLE.TXT"), std::nullopt);
+    EXPECT_EQ(dos_->resolve("C:\\TOD\\NEW.TXT"), std::nullopt);
+    EXPECT_EQ(file_open("C:\\OUT.TXT", FILE_READ_EXISTING), -1);
+    EXPECT_EQ(file_open("C:\\OUT.TXT", FILE_WRITE_CREATE), -1);
+    EXPECT_EQ(file_creat("C:\\OUTDIR\\NEW.TXT", FILE_ATTR_ARCHIVE), -1);
+    EXPECT_EQ(text_open("C:\\DANGLE.TXT", "wt"), nullptr);
+    EXPECT_EQ(file_unlink("C:\\OUT.TXT"), -1);
+    EXPECT_EQ(dos_chdir("C:\\OUTDIR"), -1);
+    EXPECT_EQ(get(root_ / "outside" / "SECRET.TXT"), "secret");
+    EXPECT_FALSE(fs::exists(root_ / "outside" / "NEW.TXT"));
+    EXPECT_FALSE(fs::exists(c() / "NOWHERE"));
+
+    // Links whose targets lie inside the drive work as the names they are.
+    EXPECT_EQ(dos_->resolve("C:\\IN.TXT"), std::optional<fs::path>(c() / "GAMES" / "X.TXT"));
+    EXPECT_EQ(dos_->resolve("C:\\INDIR\\X.TXT"), std::optional<fs::path>(c() / "GAMES" / "X.TXT"));
+    int16_t h = file_open("C:\\IN.TXT", FILE_READ_EXISTING);
+    ASSERT_GE(h, 5);
+    char b = 0;
+    EXPECT_EQ(file_read(h, &b, 1), 1);
+    EXPECT_EQ(b, 'x');
+    EXPECT_EQ(file_close(h), 0);
+    // Deleting the link deletes the link, not its target.
+    EXPECT_EQ(file_unlink("C:\\IN.TXT"), 0);
+    EXPECT_FALSE(fs::is_symlink(c() / "IN.TXT"));
+    EXPECT_TRUE(fs::exists(c() / "GAMES" / "X.TXT"));
+}
+
+TEST_F(DosPaths, DirectoriesPerDrive) {
+    char buf[64];
+    ASSERT_EQ(dos_getcwd(0, buf), 0);
+    EXPECT_STREQ(buf, "GAMES\\SUB");
+    ASSERT_EQ(dos_getcwd(4, buf), 0);  // D:
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(dos_getcwd(5, buf), -1);  // E: unmapped
+
+    // chdir on another drive changes that drive's directory, not the current drive.
+    ASSERT_EQ(dos_mkdir("D:\\WORK"), 0);
+    EXPECT_EQ(dos_mkdir("D:\\work"), -1);  // exists
+    EXPECT_EQ(dos_mkdir("D:\\NO\\DEEPER"), -1);
+    ASSERT_EQ(dos_chdir("D:\\work"), 0);
+    EXPECT_EQ(dos_getdisk(), 2);
+    ASSERT_EQ(dos_getcwd(4, buf), 0);
+    EXPECT_STREQ(buf, "WORK");
+    EXPECT_EQ(dos_setdisk(3), 26);
+    EXPECT_EQ(dos_getdisk(), 3);
+    EXPECT_EQ(dos_->resolve("FILE.TXT"), std::optional<fs::path>(d_ / "WORK" / "FILE.TXT"));
+    dos_setdisk(7);  // unmapped H: leaves D: current
+    EXPECT_EQ(dos_getdisk(), 3);
+
+    EXPECT_EQ(dos_chdir("C:\\GAMES\\X.TXT"), -1);  // a file
+    EXPECT_EQ(dos_chdir("C:\\NOPE"), -1);
+    ASSERT_EQ(dos_chdir("C:.."), 0);
+    ASSERT_EQ(dos_getcwd(3, buf), 0);
+    EXPECT_STREQ(buf, "GAMES");
+
+    // Directory paths end at 63 characters, the size dos_getcwd can give.
+    ASSERT_EQ(dos_chdir("C:\\"), 0);
+    std::string path = "C:";
+    for (int i = 0; i < 6; ++i) {
+        path += "\\DIRNAME" + std::to_string(i);  // 9 characters each
+        ASSERT_EQ(dos_mkdir(path.c_str()), 0) << path;
+    }
+    ASSERT_EQ(dos_chdir(path.c_str()), 0);
+    ASSERT_EQ(dos_getcwd(3, buf), 0);
+    EXPECT_EQ(std::string(buf).size(), 53u);
+    EXPECT_EQ(dos_mkdir("C:ABCDEFG.I"), 0);    // 63 characters
+    EXPECT_EQ(dos_mkdir("C:ABCDEFGH.I"), -1);  // 64
+    ASSERT_EQ(dos_chdir("C:ABCDEFG.I"), 0);
+    ASSERT_EQ(dos_getcwd(3, buf), 0);
+    EXPECT_EQ(std::string(buf).size(), 63u);
+}
+
+TEST_F(DosPaths, StartDirectoryAndDiskSwaps) {
+    fs::path disk1 = root_ / "disk1", disk2 = root_ / "disk2";
+    put(disk1 / "ONE.TXT", "1");
+    put(disk2 / "TWO.TXT", "2");
+    fs::create_directories(disk1 / "DIR");
+    Dos other({{'A', {disk1, disk2}, std::nullopt}, {'C', {c()}, std::nullopt}}, "C:\\GAMES");
+    char buf[64];
+    EXPECT_EQ(other.getdisk(), 2);
+    ASSERT_EQ(other.getcwd(0, buf), 0);
+    EXPECT_STREQ(buf, "GAMES");
+    EXPECT_EQ(other.resolve("A:ONE.TXT"), std::optional<fs::path>(disk1 / "ONE.TXT"));
+    ASSERT_EQ(other.chdir("A:\\DIR"), 0);
+
+    // The next disk comes in with its root current; after the last, the first.
+    ASSERT_TRUE(other.swap_disk('A'));
+    EXPECT_EQ(other.drive_dir('A'), std::optional<fs::path>(disk2));
+    EXPECT_EQ(other.file_access("A:TWO.TXT", 0), 0);
+    EXPECT_EQ(other.file_access("A:ONE.TXT", 0), -1);
+    ASSERT_TRUE(other.swap_disk('A'));
+    EXPECT_EQ(other.drive_dir('A'), std::optional<fs::path>(disk1));
+    ASSERT_EQ(other.getcwd(1, buf), 0);
+    EXPECT_STREQ(buf, "");
+    EXPECT_FALSE(other.swap_disk('B'));
+
+    // Defaults and refusals of the start settings.
+    Dos plain({{'C', {c()}, std::nullopt}});
+    EXPECT_EQ(plain.getdisk(), 2);
+    ASSERT_EQ(plain.getcwd(0, buf), 0);
+    EXPECT_STREQ(buf, "");
+    EXPECT_THROW(Dos({{'C', {c()}, std::nullopt}}, "C:\\NOPE"), std::invalid_argument);
+    EXPECT_THROW(Dos({{'C', {c()}, std::nullopt}}, "D:\\"), std::invalid_argument);
+    EXPECT_THROW(Dos({{'C', {root_ / "missing"}, std::nullopt}}), std::invalid_argument);
+    EXPECT_THROW(Dos({{'C', {}, std::nullopt}}), std::invalid_argument);
+    EXPECT_THROW(Dos({{'3', {c()}, std::nullopt}}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace pc::dos_test
