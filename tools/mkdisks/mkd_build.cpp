@@ -69,7 +69,14 @@ bool mkd_make_set(const MkdManifest& manifest, const MkdProgramFile& program_fil
         for (const MkdDiskFile& f : manifest.disks[d].files) {
             Pending p{d, &f, {}, {}, -1};
             switch (f.type) {
-                case MkdDiskFile::Type::program: p.bytes = program_file(f.program); break;
+                case MkdDiskFile::Type::program:
+                    // The program-file head, then padding to a size a real
+                    // program of its kind would have.
+                    p.bytes = program_file(f.program);
+                    if (p.bytes.size() < f.size)
+                        p.bytes += mkd_generate(manifest.seed, f.name, f.size - static_cast<uint32_t>(p.bytes.size()),
+                                                MkdKind::data);
+                    break;
                 case MkdDiskFile::Type::payload: p.bytes = mkd_generate(manifest.seed, f.name, f.size, f.kind); break;
                 case MkdDiskFile::Type::archive:
                     for (const MkdMember& m : f.members) {

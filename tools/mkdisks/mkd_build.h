@@ -28,7 +28,7 @@ struct MkdSet {
     uint64_t installed_bytes = 0;
 };
 
-// The contents of a program file that runs the named host program.
+// The head of a program file that runs the named host program.
 using MkdProgramFile = std::function<std::string(const std::string& program)>;
 
 // False with a one-line reason: a disk that does not hold its files, two

@@ -55,10 +55,11 @@ bool mkd_parse_manifest(std::istream& in, MkdManifest& manifest, std::string& er
             if (m.disks.empty()) return fail("\"" + op + "\" before the first \"disk\"");
             MkdDiskFile f;
             f.name = w[1 % w.size()];
-            if (op == "program" && w.size() == 4) {
+            if (op == "program" && w.size() == 5 && number(w[2], a) && a <= 0xFFFFFFFFu) {
                 f.type = MkdDiskFile::Type::program;
-                f.program = w[2];
-                f.installed = installed_path(w[3]);
+                f.program = w[3];
+                f.size = static_cast<uint32_t>(a);
+                f.installed = installed_path(w[4]);
             } else if (op == "payload" && w.size() == 5 && number(w[2], a) && a <= 0xFFFFFFFFu &&
                        mkd_kind_from_name(w[3], kind)) {
                 f.type = MkdDiskFile::Type::payload;
