@@ -53,7 +53,7 @@ void Dos::set_active(Dos* dos) { g_active = dos; }
 
 void Dos::map_drive(const DriveConfig& config) {
     impl_->drives.map(config);
-    if (impl_->drives.current() < 0) impl_->drives.set_current(config.letter - 'A');
+    if (impl_->drives.current() < 0) impl_->drives.set_current((config.letter & ~0x20) - 'A');
 }
 
 void Dos::unmap_drive(char letter) { impl_->drives.unmap(letter); }

@@ -64,7 +64,7 @@ class Dos {
 public:
     // Maps the drives and makes start_cwd ("C:\\GAMES", "C:") the current
     // drive and directory; an empty start_cwd means the root of C: when C:
-    // is mapped, else drive A: with nothing current. Throws
+    // is mapped, else of the first mapped drive. Throws
     // std::invalid_argument naming the problem when a drive config is bad
     // (letter, no disk, a folder that is not a directory) or start_cwd is
     // not a directory of a mapped drive.

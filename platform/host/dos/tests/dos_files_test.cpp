@@ -173,7 +173,9 @@ TEST_F(DosFiles, SeekAndLargeTransfers) {
 TEST_F(DosFiles, HandleTableAndProgramEnd) {
     std::vector<int16_t> handles;
     for (int i = 0; i < 15; ++i) {
-        const std::string name = "F" + std::to_string(i) + ".DAT";
+        std::string name = "F";
+        name += std::to_string(i);
+        name += ".DAT";
         const int16_t h = file_creat(name.c_str(), FILE_ATTR_ARCHIVE);
         ASSERT_EQ(h, 5 + i);
         handles.push_back(h);

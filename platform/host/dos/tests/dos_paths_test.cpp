@@ -205,7 +205,8 @@ TEST_F(DosPaths, DirectoriesPerDrive) {
     ASSERT_EQ(dos_chdir("C:\\"), 0);
     std::string path = "C:";
     for (int i = 0; i < 6; ++i) {
-        path += "\\DIRNAME" + std::to_string(i);  // 9 characters each
+        path += "\\DIRNAME";  // 9 characters each
+        path += std::to_string(i);
         ASSERT_EQ(dos_mkdir(path.c_str()), 0) << path;
     }
     ASSERT_EQ(dos_chdir(path.c_str()), 0);
