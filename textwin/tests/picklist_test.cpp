@@ -133,6 +133,7 @@ TEST_F(PickListTest, FirstRunShowsTheFirstPageInItsSlots) {
     pc_.script({key(KEY_ENTER)});
     int16_t chosen = -2;
     std::string row5, row6;
+    uint8_t first_slot = 0, window_column_1 = 0, slot_gap = 0;
     run([&] {
         Window* w = list_window();
         PickList* list = pick_create(kTen, 4, 14);
@@ -140,6 +141,9 @@ TEST_F(PickListTest, FirstRunShowsTheFirstPageInItsSlots) {
         chosen = pick_run(list, w);
         row5 = pc_.row_text(5);
         row6 = pc_.row_text(6);
+        first_slot = pc_.attr(21, 5);
+        window_column_1 = pc_.attr(20, 5);
+        slot_gap = pc_.attr(26, 5);
         heap_free(list);
         win_destroy(w);
     });
@@ -147,9 +151,9 @@ TEST_F(PickListTest, FirstRunShowsTheFirstPageInItsSlots) {
     // Column 1 of the window blank, one blank between slots.
     EXPECT_EQ(row5.substr(18, 22), "\xB3 ITEM0 ITEM1 ITEM2  \xB3");
     EXPECT_EQ(row6.substr(18, 22), "\xB3 ITEM3 ITEM4 ITEM5  \xB3");
-    EXPECT_EQ(pc_.attr(21, 5), kHilite);
-    EXPECT_EQ(pc_.attr(20, 5), kText);
-    EXPECT_EQ(pc_.attr(26, 5), kText);
+    EXPECT_EQ(first_slot, kHilite);
+    EXPECT_EQ(window_column_1, kText);
+    EXPECT_EQ(slot_gap, kText);
 }
 
 TEST_F(PickListTest, EscapeClosesTheWindowAndRestoresTheCursor) {

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "platform/far.h"
@@ -72,6 +73,7 @@ TEST_F(ScreenTest, ScreenOperationsBeforeAnyWindowChooseTheSegment) {
 struct FillTextCase {
     const char* name;
     const char* text;
+    friend std::ostream& operator<<(std::ostream& os, const FillTextCase& c) { return os << c.name; }
 };
 
 class FillTextTest : public TextwinTest, public ::testing::WithParamInterface<FillTextCase> {};
@@ -124,6 +126,7 @@ struct MonoCase {
     bool text;  // screen_fill_text instead of screen_fill_char
     uint16_t attr;
     uint8_t expected;
+    friend std::ostream& operator<<(std::ostream& os, const MonoCase& c) { return os << c.name; }
 };
 
 class MonoFillTest : public TextwinTest, public ::testing::WithParamInterface<MonoCase> {

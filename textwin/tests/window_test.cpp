@@ -1,5 +1,6 @@
 #include <cstring>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ void paint_backdrop() { screen_fill_text("INSTALL ", 0x7F00); }
 class WindowTest : public TextwinTest {
 protected:
     Screen screen() const { return pc_.screen(); }
+    std::vector<uint16_t> rect_cells(int left, int top, int right, int bottom) const {
+        std::vector<uint16_t> cells;
+        for (int r = top; r <= bottom; ++r) {
+            for (int c = left; c <= right; ++c) cells.push_back(pc_.cell(c, r));
+        }
+        return cells;
+    }
 };
 
 // The installer's dialog: frame, title, shadow and saved rectangle while it
@@ -127,6 +135,7 @@ struct EdgeCase {
     int16_t right;
     bool shadow;
     int last_saved_column;
+    friend std::ostream& operator<<(std::ostream& os, const EdgeCase& c) { return os << c.name; }
 };
 
 class RightEdgeTest : public WindowTest, public ::testing::WithParamInterface<EdgeCase> {};
@@ -371,6 +380,7 @@ TEST_F(WindowTest, NoMemoryForTheRecordOrTheBuffer) {
     uint16_t flags = 0xFFFF;
     bool buffer_null = false;
     con_info before{}, after{};
+    std::vector<uint16_t> frame_row_before, frame_row_after;
     run([&] {
         pc_.refuse_alloc(1);
         record_refused = win_create(10, 12, 72, 14, 2, 0x1F00, kTitle, 0x4E00, 1, 15) == nullptr;
@@ -379,9 +389,11 @@ TEST_F(WindowTest, NoMemoryForTheRecordOrTheBuffer) {
         con_textattr(0x07);
         con_gotoxy(3, 2);
         before = console_state();
+        frame_row_before = rect_cells(9, 11, 75, 11);
         pc_.refuse_alloc(1);
         win_open(w);
         after = console_state();
+        frame_row_after = rect_cells(9, 11, 75, 11);
         flags = w->flags;
         buffer_null = w->saved == nullptr;
         win_destroy(w);
@@ -391,7 +403,7 @@ TEST_F(WindowTest, NoMemoryForTheRecordOrTheBuffer) {
     EXPECT_TRUE(buffer_null);
     EXPECT_EQ(pc_.row_text(2).substr(2, 21), "No space for buffer !");
     EXPECT_EQ(pc_.attr(3, 2), 0x07);
-    EXPECT_EQ(pc_.ch(9, 11), 'I');  // no frame drawn (backdrop still there)
+    EXPECT_EQ(frame_row_after, frame_row_before);  // no frame drawn
     EXPECT_EQ(after.view_left, before.view_left);
     EXPECT_EQ(after.view_right, before.view_right);
     EXPECT_EQ(after.attr, before.attr);
