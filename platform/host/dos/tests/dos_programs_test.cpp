@@ -1,0 +1,72 @@
+// The DOS inside a whole machine: files of a program that ends, files of a
+// child, far-memory transfers.
+#include <gtest/gtest.h>
+
+#include "platform/dos.h"
+#include "platform/far.h"
+#include "platform/host/dos/dos_machine.h"
+#include "platform/host/testing/pc_harness.h"
+
+namespace pc::dos_test {
+namespace {
+
+int16_t g_child_handle = -1;
+
+int16_t child_leaves_a_file_open() {
+    g_child_handle = file_creat("C:\\CHILD.DAT", FILE_ATTR_ARCHIVE);
+    file_write(g_child_handle, "child", 5);
+    TextStream* s = text_open("C:\\CHILD.TXT", "wt");
+    text_puts("unflushed\n", s);
+    return 3;
+}
+
+TEST(DosPrograms, FilesCloseWhenTheirProgramEnds) {
+    test::Pc pc;
+    pc.register_program("child", child_leaves_a_file_open, "C:\\CHILD.EXE");
+    int16_t parent = -1;
+    int16_t spawned = -2;
+    test::RunResult result = pc.run([&] {
+        parent = file_creat("C:\\PARENT.DAT", FILE_ATTR_ARCHIVE);
+        const char* const args[] = {nullptr};
+        spawned = dos_spawn("C:\\CHILD.EXE", args);
+        // The child's handle is gone with the child; the parent's stays.
+        EXPECT_EQ(file_write(g_child_handle, "x", 1), FILE_IO_ERROR);
+        EXPECT_EQ(file_write(parent, "parent", 6), 6);
+        TextStream* s = text_open("C:\\PARENT.TXT", "wt");
+        text_puts("left open\n", s);
+    });
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(spawned, 3);
+    EXPECT_GE(g_child_handle, 5);
+    EXPECT_EQ(pc.read_file("C:\\CHILD.DAT"), "child");
+    EXPECT_EQ(pc.read_file("C:\\CHILD.TXT"), "unflushed\r\n");
+    EXPECT_EQ(pc.read_file("C:\\PARENT.DAT"), "parent");
+    EXPECT_EQ(pc.read_file("C:\\PARENT.TXT"), "left open\r\n");
+    ASSERT_NE(Dos::active(), nullptr);
+    EXPECT_EQ(Dos::active()->open_count(), 0);
+}
+
+TEST(DosPrograms, FarTransfers) {
+    test::Pc pc;
+    pc.run([] {
+        // A block that crosses the end of its segment wraps to offset 0.
+        const FarPtr src = far_ptr(0x2000, 0xFFF0);
+        for (uint16_t i = 0; i < 32; ++i) poke8(0x2000, static_cast<uint16_t>(0xFFF0 + i), static_cast<uint8_t>('a' + i % 26));
+        const int16_t h = file_creat("C:\\FAR.DAT", FILE_ATTR_ARCHIVE);
+        ASSERT_GE(h, 5);
+        EXPECT_EQ(file_write_far(h, src, 32), 32);
+        EXPECT_EQ(file_seek(h, 0, FILE_SEEK_SET), 0);
+        EXPECT_EQ(file_read_far(h, far_ptr(0x3000, 0x0100), 40), 32);
+        for (uint16_t i = 0; i < 32; ++i) EXPECT_EQ(peek8(0x3000, static_cast<uint16_t>(0x100 + i)), 'a' + i % 26);
+        EXPECT_EQ(file_read_far(h, far_ptr(0x3000, 0), 10), 0);
+        EXPECT_EQ(file_read_far(99, far_ptr(0x3000, 0), 10), FILE_IO_ERROR);
+        EXPECT_EQ(file_close(h), 0);
+    });
+    const std::string bytes = pc.read_file("C:\\FAR.DAT");
+    ASSERT_EQ(bytes.size(), 32u);
+    EXPECT_EQ(bytes.substr(0, 3), "abc");
+    EXPECT_EQ(bytes[16], 'q');  // the 17th byte came from 2000:0000
+}
+
+}  // namespace
+}  // namespace pc::dos_test
