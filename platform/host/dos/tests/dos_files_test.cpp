@@ -247,6 +247,14 @@ TEST_F(DosFiles, InjectedFaults) {
     char buf[4];
     EXPECT_EQ(file_read(h1, buf, 3), FILE_IO_ERROR);
     EXPECT_EQ(file_read(h1, buf, 3), 3);
+    dos_->fail_io(IoOp::seek, 1);
+    EXPECT_EQ(file_seek(h1, 0, FILE_SEEK_SET), -1);
+    EXPECT_EQ(file_seek(h1, 0, FILE_SEEK_SET), 0);
+    const int16_t w = file_creat("W.DAT", FILE_ATTR_ARCHIVE);
+    dos_->fail_io(IoOp::write, 1);
+    EXPECT_EQ(file_write(w, "abc", 3), FILE_IO_ERROR);
+    EXPECT_EQ(file_write(w, "abc", 3), 3);
+    EXPECT_EQ(file_close(w), 0);
 
     // A failed close still gives back the handle and its descriptor.
     dos_->fail_io(IoOp::close, 1);
