@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include "frontend/frontend.h"
+#include "platform/host/frontend/frontend.h"
 
 namespace pc {
 

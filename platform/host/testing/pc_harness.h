@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,13 @@ public:
     // sys_reboot.
     RunResult run(const std::function<void()>& body);
     RunResult run_main(int16_t (*program_main)());
+    // The same with a command tail made of args (each after one blank).
+    RunResult run_main(int16_t (*program_main)(), const std::vector<std::string>& args);
+    // Adds a program to the machine's program table (process-wide) under
+    // name, and writes a program file for it at dos_path when one is given,
+    // so that dos_spawn can start it.
+    void register_program(const std::string& name, int16_t (*program_main)(),
+                          const std::string& dos_path = {});
 
     // ---- faults
     // The n-th (1-based) DOS I/O operation of kind op from now fails.
@@ -124,6 +132,10 @@ public:
     void refuse_alloc(int nth);
     uint64_t io_count() const;                    // DOS I/O operations so far
     void clear_faults();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace pc::test

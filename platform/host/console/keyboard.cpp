@@ -1,0 +1,53 @@
+// The keyboard calls of console.h: keys come from the BIOS ring through
+// INT 16h; every poll or wait lets the frontend run first.
+#include "bios/keyboard_bios.h"
+#include "machine/machine.h"
+#include "platform/console.h"
+
+namespace {
+
+uint16_t wait_key() {
+    IntFrame regs{};
+    regs.ax = 0x0000;
+    int_call(0x16, regs);
+    return regs.ax;
+}
+
+// The next key word without taking it; false when none waits.
+bool peek_key(uint16_t& word) {
+    pc::machine().poll_frontend(false);
+    IntFrame regs{};
+    regs.ax = 0x0100;
+    int_call(0x16, regs);
+    if (regs.flags & pc::keyboard::kZeroFlag) return false;
+    word = regs.ax;
+    return true;
+}
+
+}  // namespace
+
+int16_t kbd_getch() {
+    pc::ConsoleState& s = pc::machine().console();
+    if (s.pending_scan != 0) {
+        const int16_t scan = s.pending_scan;
+        s.pending_scan = 0;
+        return scan;
+    }
+    const uint16_t word = wait_key();
+    const uint8_t ch = static_cast<uint8_t>(word & 0xFF);
+    if (ch == 0) s.pending_scan = static_cast<uint8_t>(word >> 8);
+    return ch;
+}
+
+int16_t kbd_hit() {
+    if (pc::machine().console().pending_scan != 0) return 1;
+    uint16_t word = 0;
+    return peek_key(word) ? 1 : 0;
+}
+
+int16_t kbd_key(int16_t cmd) {
+    if (cmd == KBD_WAIT) return static_cast<int16_t>(wait_key());
+    uint16_t word = 0;
+    if (!peek_key(word)) return 0;
+    return word == 0 ? int16_t{-1} : static_cast<int16_t>(word);
+}

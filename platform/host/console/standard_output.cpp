@@ -1,0 +1,41 @@
+// out_puts: the program's standard output. On the console the bytes go
+// teletype through the video BIOS (INT 10h 0Eh) at the cursor; redirected,
+// they are written as they are. Either way "\n" becomes CR LF, as the DOS
+// C runtime's text mode writes it, and a line end follows the string.
+#include "console/standard_output.h"
+
+#include <string>
+
+#include "machine/machine.h"
+#include "platform/console.h"
+
+namespace pc {
+
+void StandardOutput::write_bytes(const char* data, std::size_t size) {
+    if (sink_)
+        sink_(data, size);
+    else
+        captured_.append(data, size);
+}
+
+}  // namespace pc
+
+void out_puts(const char* s) {
+    std::string bytes;
+    for (const char* p = s ? s : ""; *p; ++p) {
+        if (*p == '\n') bytes += '\r';
+        bytes += *p;
+    }
+    bytes += "\r\n";
+    pc::Machine& m = pc::machine();
+    if (!m.output().is_console()) {
+        m.output().write_bytes(bytes.data(), bytes.size());
+        return;
+    }
+    for (char c : bytes) {
+        IntFrame regs{};
+        regs.ax = static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(c));
+        int_call(0x10, regs);
+    }
+    m.refresh_frontend();
+}

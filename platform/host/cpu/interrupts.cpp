@@ -1,0 +1,24 @@
+// interrupts.h on the host: INT n through the vector table, and the
+// interrupt flag.
+#include "platform/interrupts.h"
+
+#include "cpu/handler_registry.h"
+#include "cpu/vector_table.h"
+#include "machine/machine.h"
+
+void int_call(uint8_t n, IntFrame& regs) {
+    pc::Machine& m = pc::machine();
+    pc::dispatch_far(pc::read_vector(m, n), regs);
+}
+
+uint16_t int_disable() {
+    pc::Machine& m = pc::machine();
+    const uint16_t previous = m.cpu_flags();
+    m.set_cpu_flags(static_cast<uint16_t>(previous & ~INT_FLAG_IF));
+    return previous;
+}
+
+void int_restore(uint16_t previous_flags) {
+    pc::Machine& m = pc::machine();
+    m.set_cpu_flags(static_cast<uint16_t>((m.cpu_flags() & ~INT_FLAG_IF) | (previous_flags & INT_FLAG_IF)));
+}

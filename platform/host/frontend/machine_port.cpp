@@ -1,0 +1,27 @@
+#include "frontend/machine_port.h"
+
+#include "bios/bios_data_area.h"
+#include "bios/keyboard_bios.h"
+#include "bios/video_bios.h"
+#include "machine/machine.h"
+
+namespace pc {
+
+const uint16_t* MachinePort::video_cells() const {
+    for (int row = 0; row < video::kRows; ++row)
+        for (int col = 0; col < video::kColumns; ++col)
+            cells_[static_cast<size_t>(row * video::kColumns + col)] = video::read_cell(machine_, col, row);
+    return cells_.data();
+}
+
+bool MachinePort::mono() const { return machine_.mono(); }
+int MachinePort::cursor_column() const { return video::cursor_column(machine_); }
+int MachinePort::cursor_row() const { return video::cursor_row(machine_); }
+uint8_t MachinePort::cursor_start() const { return machine_.bda8(bda::kCursorStart); }
+uint8_t MachinePort::cursor_end() const { return machine_.bda8(bda::kCursorEnd); }
+bool MachinePort::cursor_visible() const { return video::cursor_visible(machine_); }
+bool MachinePort::push_key(uint16_t word) { return keyboard::push(machine_, word); }
+void MachinePort::ctrl_break() { machine_.ctrl_break(); }
+void MachinePort::swap_disk(char drive) { machine_.dos().swap_disk(drive); }
+
+}  // namespace pc

@@ -1,0 +1,100 @@
+#include "machine/machine.h"
+
+#include <stdexcept>
+
+#include "bios/bios_data_area.h"
+#include "frontend/headless.h"
+#include "frontend/machine_port.h"
+
+namespace pc {
+
+namespace {
+Machine* g_current = nullptr;
+constexpr int kWaitPollMs = 100;
+}  // namespace
+
+Machine::Machine(const MachineSettings& settings)
+    : settings_(settings),
+      memory_(settings.extended_kb),
+      output_(settings.stdout_is_console),
+      programs_(*this) {
+    if (g_current) throw std::logic_error("an emulated PC already exists in this process");
+    dos_ = std::make_unique<Dos>(settings.drives, settings.cwd);
+    if (settings.xms) xms_.emplace(settings.extended_kb);
+    port_ = std::make_unique<MachinePort>(*this);
+    g_current = this;
+    Dos::set_active(dos_.get());
+    boot_bios();
+}
+
+Machine::~Machine() {
+    if (Dos::active() == dos_.get()) Dos::set_active(nullptr);
+    g_current = nullptr;
+}
+
+Machine* Machine::current() { return g_current; }
+
+Machine& machine() {
+    if (!g_current) throw std::logic_error("no emulated PC: build one (pc::test::Pc) first");
+    return *g_current;
+}
+
+uint8_t Machine::bda8(uint16_t off) const { return memory_.low()[bda::kBase + off]; }
+
+uint16_t Machine::bda16(uint16_t off) const {
+    const uint8_t* p = memory_.low() + bda::kBase + off;
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+void Machine::set_bda8(uint16_t off, uint8_t value) { memory_.low()[bda::kBase + off] = value; }
+
+void Machine::set_bda16(uint16_t off, uint16_t value) {
+    uint8_t* p = memory_.low() + bda::kBase + off;
+    p[0] = static_cast<uint8_t>(value & 0xFF);
+    p[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void Machine::set_cpu_flags(uint16_t flags) {
+    cpu_flags_ = static_cast<uint16_t>(flags | 0x0002);
+    if ((cpu_flags_ & INT_FLAG_IF) && break_pending_) {
+        break_pending_ = false;
+        ctrl_break();
+    }
+}
+
+void Machine::ctrl_break() {
+    if (!(cpu_flags_ & INT_FLAG_IF)) {
+        break_pending_ = true;
+        return;
+    }
+    IntFrame regs{};
+    regs.flags = cpu_flags_;
+    int_call(0x1B, regs);
+}
+
+void Machine::attach_frontend(Frontend& frontend) {
+    frontend_ = &frontend;
+    frontend.attach(*port_);
+}
+
+void Machine::detach_frontend() {
+    if (frontend_) frontend_->detach();
+    frontend_ = nullptr;
+}
+
+FrontendPort& Machine::port() { return *port_; }
+
+void Machine::poll_frontend(bool waiting) {
+    if (!frontend_) {
+        if (waiting) throw KeysRanOut{};
+        return;
+    }
+    if (waiting) frontend_->refresh();
+    frontend_->poll(waiting, waiting ? kWaitPollMs : 0);
+}
+
+void Machine::refresh_frontend() {
+    if (frontend_) frontend_->refresh();
+}
+
+}  // namespace pc

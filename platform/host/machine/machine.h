@@ -1,0 +1,97 @@
+#pragma once
+// The emulated PC: one machine per process at a time. Construction boots it
+// (memory cleared, BIOS data area and vector table set up, DOS drives
+// mapped, XMS driver loaded when asked); the platform contracts act on the
+// current machine.
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "console/console_state.h"
+#include "console/speaker.h"
+#include "console/standard_output.h"
+#include "dos/dos_machine.h"
+#include "frontend/frontend.h"
+#include "machine/machine_settings.h"
+#include "memory/physical_memory.h"
+#include "runtime/dos_memory.h"
+#include "runtime/programs.h"
+#include "xms/xms_driver.h"
+
+namespace pc {
+
+class MachinePort;
+
+class Machine {
+public:
+    // Throws std::invalid_argument when the settings cannot be honoured, and
+    // std::logic_error when another machine exists.
+    explicit Machine(const MachineSettings& settings);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // The machine now built, or null.
+    static Machine* current();
+
+    const MachineSettings& settings() const { return settings_; }
+    bool mono() const { return settings_.mono; }
+    // Segment of display page 0 in video memory.
+    uint16_t video_segment() const { return settings_.mono ? 0xB000 : 0xB800; }
+
+    PhysicalMemory& memory() { return memory_; }
+    const PhysicalMemory& memory() const { return memory_; }
+    Dos& dos() { return *dos_; }
+    ConsoleState& console() { return console_; }
+    StandardOutput& output() { return output_; }
+    Speaker& speaker() { return speaker_; }
+    XmsDriver* xms() { return xms_ ? &*xms_ : nullptr; }
+    Programs& programs() { return programs_; }
+    DosMemory& dos_memory() { return dos_memory_; }
+
+    // BIOS data area words and bytes.
+    uint8_t bda8(uint16_t off) const;
+    uint16_t bda16(uint16_t off) const;
+    void set_bda8(uint16_t off, uint8_t value);
+    void set_bda16(uint16_t off, uint16_t value);
+
+    // ---- interrupt flag (no hardware interrupts on the host; Ctrl-Break
+    // is the one asynchronous event, delivered while the flag is set)
+    uint16_t cpu_flags() const { return cpu_flags_; }
+    void set_cpu_flags(uint16_t flags);
+    // The keyboard's Ctrl-Break: INT 1Bh now, or once interrupts are enabled.
+    void ctrl_break();
+
+    // ---- frontend
+    void attach_frontend(Frontend& frontend);
+    void detach_frontend();
+    Frontend* frontend() { return frontend_; }
+    FrontendPort& port();
+    // Lets the frontend run: waiting means the program waits for a key and
+    // the ring is empty. Without a frontend, a wait can never end: it throws
+    // KeysRanOut.
+    void poll_frontend(bool waiting);
+    void refresh_frontend();
+
+private:
+    void boot_bios();
+
+    MachineSettings settings_;
+    PhysicalMemory memory_;
+    std::unique_ptr<Dos> dos_;
+    ConsoleState console_;
+    StandardOutput output_;
+    Speaker speaker_;
+    std::optional<XmsDriver> xms_;
+    Programs programs_;
+    DosMemory dos_memory_;
+    uint16_t cpu_flags_ = 0x0202;  // IF set
+    bool break_pending_ = false;
+    Frontend* frontend_ = nullptr;
+    std::unique_ptr<MachinePort> port_;
+};
+
+// The current machine; a clear error (std::logic_error) when none exists.
+Machine& machine();
+
+}  // namespace pc

@@ -1,0 +1,24 @@
+#pragma once
+// Program files of the emulated machine. A program file on an emulated disk
+// (A:\XPAND.COM, C:\KALDRIX\TUNESYS.EXE, ...) stands for a host program of
+// the program table. Its format:
+//
+//     PCHOST <name><CR><LF>  followed by any bytes (padding, a size to copy)
+//
+// The file begins with the 7 bytes "PCHOST " (upper case, one blank); the
+// name is 1-32 characters of letters, digits, '_' and '-', looked up in the
+// program table without regard to case; the line ends with CR LF or LF.
+// Anything else is not a program file.
+#include <optional>
+#include <string>
+
+namespace pc {
+
+inline constexpr const char* kProgramFileMagic = "PCHOST ";
+
+// The program name a file's first bytes give, or nullopt.
+std::optional<std::string> program_file_name(const std::string& head);
+// The first bytes of a program file for name.
+std::string program_file_contents(const std::string& name);
+
+}  // namespace pc
