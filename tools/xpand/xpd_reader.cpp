@@ -9,6 +9,7 @@ std::string one_line(const char* text) {
     std::string s = text != nullptr ? text : "unknown archive error";
     for (char& c : s)
         if (c == '\n' || c == '\r') c = ' ';
+    while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
 

@@ -1,0 +1,200 @@
+// The extractor, started from its program file: the demo archives of both
+// disks, damaged and hostile archives, and a disk that fills up.
+#include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "common/tool_path.h"
+#include "tool_machine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The host folder form of a relative DOS path: DOS makes names in upper case.
+std::string host_form(std::string dos_path) {
+    for (char& c : dos_path) c = c == '\\' ? '/' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return dos_path;
+}
+
+// A ZIP archive made here, for names and methods the demo set never has.
+std::string zip_of(const std::vector<std::pair<std::string, std::string>>& members, bool stored) {
+    std::string out;
+    struct archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_write_set_options(a, stored ? "zip:compression=store" : "zip:compression=deflate");
+    archive_write_set_bytes_in_last_block(a, 1);
+    archive_write_open2(
+        a, &out, nullptr,
+        [](struct archive*, void* o, const void* data, size_t size) -> la_ssize_t {
+            static_cast<std::string*>(o)->append(static_cast<const char*>(data), size);
+            return static_cast<la_ssize_t>(size);
+        },
+        nullptr, nullptr);
+    for (const auto& [name, bytes] : members) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, name.c_str());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, static_cast<la_int64_t>(bytes.size()));
+        archive_write_header(a, e);
+        archive_write_data(a, bytes.data(), bytes.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+    return out;
+}
+
+class Xpand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The installer runs its copy of the extractor in the target
+        // directory; so do these tests, whichever disk is in the drive.
+        m.pc.write_file("C:\\XPAND.COM", slurp(demo_disks().dir / "disk1" / "XPAND.com"));
+        fs::create_directories(m.pc.drive_dir('C') / "GAME");
+        m.go_to("C:\\GAME");
+    }
+    int xpand(const std::vector<std::string>& args) {
+        m.pc.clear_out();
+        return m.spawn("C:\\XPAND.COM", args);
+    }
+    fs::path game() { return m.pc.drive_dir('C') / "GAME"; }
+
+    // Every member of archive (a file of the manifest) is below dest_host
+    // with the size and CRC-32 of the list of installed files.
+    void expect_members(const MkdDiskFile& archive, const fs::path& dest_host) {
+        for (const MkdMember& member : archive.members) {
+            if (member.is_list) continue;
+            const ToolListEntry* e = demo_disks().installed(tool_join(archive.dest, member.path));
+            ASSERT_NE(e, nullptr) << member.path;
+            HostSum sum = host_sum(dest_host / host_form(member.path));
+            EXPECT_TRUE(sum.exists) << archive.name << ": " << member.path;
+            EXPECT_EQ(sum.size, e->size) << member.path;
+            EXPECT_EQ(sum.crc, e->crc) << member.path;
+        }
+    }
+    ToolMachine m;
+};
+
+TEST_F(Xpand, UnpacksEveryDemoArchiveIntoTheDestinationOrTheCurrentDirectory) {
+    for (const MkdDisk& disk : demo_disks().manifest.disks) {
+        for (const MkdDiskFile& f : disk.files) {
+            if (f.type != MkdDiskFile::Type::archive) continue;
+            SCOPED_TRACE(f.name);
+            std::string archive = "A:\\" + f.name.substr(0, f.name.size() - 4);
+            std::string dest = f.dest.empty() ? "." : f.dest;
+
+            // With a destination, relative to the current directory.
+            m.go_to("C:\\GAME");
+            EXPECT_EQ(xpand({"-r", archive, "GIVEN\\" + dest}), 0) << m.pc.out();
+            EXPECT_EQ(m.pc.out(), "");
+            expect_members(f, game() / "GIVEN" / host_form(dest));
+
+            // Without one: into the current directory.
+            fs::create_directories(game() / "HERE" / host_form(dest));
+            m.go_to("C:\\GAME\\HERE\\" + dest);
+            EXPECT_EQ(xpand({"-r", archive}), 0) << m.pc.out();
+            expect_members(f, game() / "HERE" / host_form(dest));
+        }
+        m.pc.swap_disk('A');
+    }
+    // Nothing but the archives' files: no temporary file left anywhere.
+    for (const std::string& file : ToolMachine::files_below(game()))
+        EXPECT_EQ(file.find(".TMP"), std::string::npos) << file;
+}
+
+TEST_F(Xpand, ReplacesExistingFilesAndMakesMissingDirectories) {
+    fs::create_directories(game() / "VEXA" / "ANIM");
+    std::ofstream(game() / "VEXA" / "ANIM" / "INTRO.ANM") << "an older, shorter file";
+    m.pc.swap_disk('A');
+    EXPECT_EQ(xpand({"-r", "A:\\vexa_g", "C:\\GAME\\VEXA"}), 0) << m.pc.out();
+    const MkdDiskFile* vexa_g = nullptr;
+    for (const MkdDiskFile& f : demo_disks().manifest.disks[1].files)
+        if (f.name == "vexa_g.xpd") vexa_g = &f;
+    ASSERT_NE(vexa_g, nullptr);
+    expect_members(*vexa_g, game() / "VEXA");
+
+    // A destination several levels below anything that exists.
+    EXPECT_EQ(xpand({"-r", "A:\\sorni", "C:\\NEW\\DEEP\\PLACE"}), 0) << m.pc.out();
+    EXPECT_TRUE(fs::is_regular_file(m.pc.drive_dir('C') / "NEW" / "DEEP" / "PLACE" / "SORNI.DAT"));
+}
+
+TEST_F(Xpand, RefusesBadArchivesAndWritesNothing) {
+    std::string vexa = slurp(demo_disks().dir / "disk1" / "vexa.xpd");
+    std::string stored = zip_of({{"FIRST.TXT", "first file, intact"}, {"SECOND.TXT", std::string(4000, 'k')}}, true);
+    std::string bad_crc = stored;
+    bad_crc[bad_crc.find("kkkk") + 100] = 'X';  // stored data changed, its CRC-32 not
+    std::string flipped = vexa;
+    flipped[vexa.size() / 2] = static_cast<char>(flipped[vexa.size() / 2] ^ 0x55);
+
+    const struct {
+        const char* situation;
+        std::string bytes;  // of C:\BAD.XPD; empty: no such file
+        const char* says;
+    } cases[] = {
+        {"missing archive", "", "cannot read C:\\BAD.xpd"},
+        {"not an archive", "plain text, not a ZIP archive", "damaged archive"},
+        {"truncated archive", vexa.substr(0, vexa.size() / 2), "damaged archive"},
+        {"corrupt deflate data", flipped, "damaged entry"},
+        {"CRC-32 mismatch", bad_crc, "CRC"},
+        {"climbs with ..", zip_of({{"GOOD.TXT", "g"}, {"../EVIL.TXT", "e"}}, false), "refused entry name \"../EVIL.TXT\""},
+        {"climbs deeper", zip_of({{"SUB/../../EVIL.TXT", "e"}}, false), "refused entry name"},
+        {"absolute name", zip_of({{"GOOD.TXT", "g"}, {"/EVIL.TXT", "e"}}, false), "refused entry name \"/EVIL.TXT\""},
+        {"drive letter", zip_of({{"C:EVIL.TXT", "e"}}, false), "refused entry name \"C:EVIL.TXT\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        fs::remove(m.pc.drive_dir('C') / "BAD.XPD");
+        if (!c.bytes.empty()) m.pc.write_file("C:\\BAD.XPD", c.bytes);
+        EXPECT_EQ(xpand({"-r", "C:\\BAD", "C:\\GAME\\DEST"}), 1);
+        std::string out = m.pc.out();
+        EXPECT_EQ(out.rfind("xpand: ", 0), 0u) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
+        EXPECT_EQ(ToolMachine::files_below(game()), std::vector<std::string>{});
+        std::vector<std::string> on_c = {"XPAND.COM"};
+        if (!c.bytes.empty()) on_c.insert(on_c.begin(), "BAD.XPD");
+        EXPECT_EQ(ToolMachine::files_below(m.pc.drive_dir('C')), on_c) << "nothing outside the destination either";
+    }
+}
+
+TEST_F(Xpand, FullDiskLeavesOnlyWholeFiles) {
+    m.pc.fill_disk_after('C', 700000);
+    EXPECT_EQ(xpand({"-r", "A:\\vexa", "VEXA"}), 1);
+    EXPECT_NE(m.pc.out().find("xpand: A:\\vexa.xpd: disk full or write error on VEXA\\"), std::string::npos)
+        << m.pc.out();
+    std::vector<std::string> left = ToolMachine::files_below(game() / "VEXA");
+    EXPECT_LT(left.size(), 4u) << "the disk filled before the last file";
+    for (const std::string& file : left) {
+        SCOPED_TRACE(file);
+        const ToolListEntry* e = demo_disks().installed("vexa\\" + file);
+        ASSERT_NE(e, nullptr) << "a temporary file was left behind";
+        HostSum sum = host_sum(game() / "VEXA" / file);
+        EXPECT_EQ(sum.size, e->size);
+        EXPECT_EQ(sum.crc, e->crc);
+    }
+}
+
+TEST_F(Xpand, SwitchesOtherThanRecursiveGetTheUsageLine) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{}, {"-r"}, {"A:\\vexa"}, {"-x", "A:\\vexa"}, {"-r", "A:\\vexa", "D1", "D2"}}) {
+        EXPECT_EQ(xpand(args), 2);
+        EXPECT_EQ(m.pc.out(), "xpand: usage: xpand -r ARCHIVE [DESTINATION]\r\n");
+    }
+    EXPECT_EQ(ToolMachine::files_below(game()), std::vector<std::string>{});
+}
+
+}  // namespace
