@@ -192,15 +192,16 @@ TEST(HxExt, TheHandlerPassesOnToWhateverWasInstalledBefore) {
         Int15Spy spy;
         spy.install();
         ASSERT_EQ(hx_ext_open(1024), 0);
+        EXPECT_EQ(spy.count_of(0x88), 1);  // the open's own size query
         FarBuffer buffer(16);
         ASSERT_EQ(hx_ext_write(0, buffer.ptr(), 16), 0);
         EXPECT_EQ(bios_ext_size(), 2048);
-        // The move reached the spy, the size query did not.
+        // The move reached the spy; the size query was answered in front of it.
         EXPECT_EQ(spy.count_of(0x87), 1);
-        EXPECT_EQ(spy.count_of(0x88), 0);
+        EXPECT_EQ(spy.count_of(0x88), 1);
         ASSERT_EQ(hx_ext_close(), 0);
         EXPECT_EQ(bios_ext_size(), 3072);
-        EXPECT_EQ(spy.count_of(0x88), 1);
+        EXPECT_EQ(spy.count_of(0x88), 2);
         spy.remove();
     });
 }
@@ -244,7 +245,27 @@ TEST(HxExt, FatalHookWithTheStoreOpenPutsInt15Back) {
     });
     EXPECT_EQ(result.exit_code, 255);
     EXPECT_FALSE(after_hook);
-    EXPECT_EQ(pc.out().rfind("Hoardix error !\a", 0), 0u) << pc.out();
+    EXPECT_EQ(pc.out(), "Hoardix error !\a\r\r\n\r\n");
+    hx_test::fresh_program();
+    hx_test::run_ok(pc, [&] {
+        EXPECT_TRUE(far_equal(dos_getvect(0x15), bios));
+        EXPECT_EQ(bios_ext_size(), 3072);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// A program that simply ends with the store open leaves INT 15h as it found it.
+TEST(HxExt, ProgramEndWithTheStoreOpenPutsInt15Back) {
+    Pc pc(bios_reports(3072));
+    hx_test::fresh_program();
+    IntVector bios{};
+    hx_test::run_ok(pc, [&] {
+        bios = dos_getvect(0x15);
+        ASSERT_EQ(hx_open(HX_EXTMEM, 0, 1024), 0);
+    });
     hx_test::fresh_program();
     hx_test::run_ok(pc, [&] {
         EXPECT_TRUE(far_equal(dos_getvect(0x15), bios));

@@ -77,7 +77,24 @@ TEST(HxQuery, InvalidDriveWithTheDefaultHookEndsTheProgram) {
     EXPECT_FALSE(after_hook);
     EXPECT_EQ(pc.video_mode(), 3);
     EXPECT_EQ(pc.row_text(1), std::string(80, ' '));
-    EXPECT_EQ(pc.out().rfind("Hoardix error !\a", 0), 0u) << pc.out();
+    EXPECT_EQ(pc.out(), "Hoardix error !\a\r\r\n\r\n");
+}
+
+// On the console the message is shown on the fresh screen, with a beep.
+TEST(HxQuery, DefaultHookMessageOnTheConsoleBeeps) {
+    Options options;
+    options.stdout_is_console = true;
+    Pc pc(options);
+    hx_test::fresh_program_default_hooks();
+    pc::test::RunResult result = pc.run([] {
+        con_gotoxy(10, 10);
+        con_puts("screen contents");
+        hx_query_free(HX_SWAP, 7);
+    });
+    EXPECT_EQ(result.exit_code, 255);
+    EXPECT_EQ(pc.row_text(1), "Hoardix error !" + std::string(65, ' '));
+    EXPECT_EQ(pc.row_text(10), std::string(80, ' '));
+    EXPECT_EQ(pc.beeps(), 1);
 }
 
 TEST(HxQuery, NoXmsDriverGivesZeroWithoutHookAndLeavesTheEntryNull) {

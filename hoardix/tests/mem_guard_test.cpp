@@ -16,7 +16,9 @@ namespace {
 using hx_test::mem_hook_calls;
 using pc::test::Pc;
 
-const std::string kMemMessage = "Memory _alloc/_free error !\a";
+// The message carries its own CR LF, which redirected output writes as CR
+// CR LF, and out_puts adds a line end of its own.
+const std::string kMemOutput = "Memory _alloc/_free error !\a\r\r\n\r\n";
 
 TEST(MemGuard, ZeroByteRequestIsAFailureThatReachesTheHook) {
     Pc pc;
@@ -85,8 +87,7 @@ TEST(MemGuard, DefaultHookResetsScreenReportsExitsAndRestoresVectors) {
     EXPECT_FALSE(after_hook);
     EXPECT_EQ(pc.video_mode(), 3);
     EXPECT_EQ(pc.row_text(1), std::string(80, ' '));
-    EXPECT_EQ(pc.out().rfind(kMemMessage, 0), 0u) << pc.out();
-    EXPECT_EQ(pc.out().find(kMemMessage, 1), std::string::npos);
+    EXPECT_EQ(pc.out(), kMemOutput);
 
     guard_calls = 0;
     hx_test::run_ok(pc, [&] { EXPECT_TRUE(far_equal(dos_getvect(0x1B), before)); });
@@ -102,7 +103,7 @@ TEST(MemGuard, DefaultHookEndsTheProgramOnAnExhaustedHeap) {
         mem_alloc_checked(100);
     });
     EXPECT_EQ(result.exit_code, 255);
-    EXPECT_EQ(pc.out().rfind(kMemMessage, 0), 0u);
+    EXPECT_EQ(pc.out(), kMemOutput);
 }
 
 }  // namespace
