@@ -100,7 +100,8 @@ void win_draw_frame(Window* w);
 // Copy the saved rectangle to / from saved: the wide rectangle (left-1,
 // top-1)-(right+3, bottom+2) when the shadow fits (right + 3 < 80), else the
 // frame rectangle (left-1, top-1)-(right+1, bottom+1). A console refusal
-// writes WIN_MSG_SAVE_FAILED / WIN_MSG_RESTORE_FAILED and goes on.
+// writes WIN_MSG_SAVE_FAILED / WIN_MSG_RESTORE_FAILED and goes on. Nothing
+// happens while the window holds no buffer (closed).
 void win_save(Window* w);
 void win_restore(Window* w);
 // Bytes of the saved buffer: always the size of the wide rectangle.
