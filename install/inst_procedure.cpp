@@ -20,9 +20,8 @@ constexpr size_t count_of(const T (&)[N]) {
 // dst = a + b, cut to fit INST_PATH_MAX with its NUL.
 void join_path(char* dst, const char* a, const char* b) {
     size_t n = 0;
-    for (const char* s : {a, b}) {
-        while (*s != '\0' && n + 1 < static_cast<size_t>(INST_PATH_MAX)) dst[n++] = *s++;
-    }
+    while (*a != '\0' && n + 1 < static_cast<size_t>(INST_PATH_MAX)) dst[n++] = *a++;
+    while (*b != '\0' && n + 1 < static_cast<size_t>(INST_PATH_MAX)) dst[n++] = *b++;
     dst[n] = '\0';
 }
 
