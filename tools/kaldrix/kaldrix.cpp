@@ -6,6 +6,7 @@
 #include "common/tool_args.h"
 #include "kaldrix/kal_check.h"
 #include "platform/console.h"
+#include "platform/dos.h"
 
 namespace {
 
@@ -63,7 +64,13 @@ int16_t kaldrix_main() {
     std::string game_dir = args.empty() ? "" : args[0];
     KalReport report = kal_check(game_dir);
 
-    show(report, game_dir.empty() ? "the current directory" : game_dir);
+    std::string where = game_dir;
+    if (where.empty()) {
+        char cwd[80] = {};
+        dos_getcwd(0, cwd);
+        where = std::string(1, static_cast<char>('A' + dos_getdisk())) + ":\\" + cwd;
+    }
+    show(report, where);
     if (kbd_getch() == 0) kbd_getch();  // a key without a character: take its scan code too
     con_textattr(kDosAttr);
     con_clrscr();

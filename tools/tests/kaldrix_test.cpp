@@ -75,6 +75,7 @@ TEST_F(Kaldrix, DamagedInstallationNamesEveryBadFile) {
     m.pc.script({});
     m.spawn("C:\\KALDRIX\\KALDRIX.EXE", {});
     std::string report = screen();
+    EXPECT_NE(report.find("Checking the installation in C:\\KALDRIX ..."), std::string::npos) << report;
     EXPECT_NE(report.find("missing         vexa\\ANIM\\INTRO.ANM"), std::string::npos) << report;
     EXPECT_NE(report.find("wrong size      rimu\\ossa\\LEVEL03.MAP"), std::string::npos) << report;
     EXPECT_NE(report.find("damaged (CRC)   tunesys.exe"), std::string::npos) << report;

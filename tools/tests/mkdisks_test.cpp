@@ -12,6 +12,7 @@
 #include "common/tool_list.h"
 #include "mkdisks/mkd_build.h"
 #include "mkdisks/mkd_manifest.h"
+#include "runtime/program_file.h"
 #include "tool_temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -83,6 +84,12 @@ TEST(MkDisks, DemoSetFitsItsFloppiesAndPassesUnzip) {
                                      "rimu_a.xpd"}));
     EXPECT_EQ(names_in(out / "disk2"),
               (std::set<std::string>{"vexa_g.xpd", "sorni.xpd", "rimu_bk.xpd", "rimu_tul.xpd"}));
+    // The .COM and .EXE files that stand for host programs name them.
+    for (const auto& [file, program] : {std::pair{"hopto.com", "hopto"}, {"XPAND.com", "xpand"},
+                                        {"kaldrix.exe", "kaldrix"}, {"tunesys.exe", "tunesys"},
+                                        {"install.exe", "install"}}) {
+        EXPECT_EQ(pc::program_file_name(slurp(out / "disk1" / file)), std::optional<std::string>(program)) << file;
+    }
     for (const char* disk : {"disk1", "disk2"}) {
         EXPECT_LE(disk_usage(out / disk), 1457664u) << disk;
         for (const auto& e : fs::directory_iterator(out / disk)) {
