@@ -1,0 +1,99 @@
+// Machine settings from the environment.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "settings/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Settings : public ::testing::Test {
+protected:
+    Settings() {
+        root = fs::temp_directory_path() / ("pc-settings-" + std::to_string(::getpid()));
+        fs::create_directories(root / "c");
+        fs::create_directories(root / "d1");
+        fs::create_directories(root / "d2");
+    }
+    ~Settings() override { fs::remove_all(root); }
+
+    std::optional<std::string> parse(const std::map<std::string, std::string>& env) {
+        return pc::parse_settings(
+            [&env](const char* name) -> const char* {
+                auto it = env.find(name);
+                return it == env.end() ? nullptr : it->second.c_str();
+            },
+            settings);
+    }
+    std::string dir(const char* name) { return (root / name).string(); }
+
+    fs::path root;
+    pc::MachineSettings settings;
+};
+
+TEST_F(Settings, DefaultsWithoutAnySetting) {
+    EXPECT_FALSE(parse({}));
+    EXPECT_TRUE(settings.drives.empty());
+    EXPECT_EQ(settings.cwd, "");
+    EXPECT_FALSE(settings.mono);
+    EXPECT_EQ(settings.extended_kb, 15360u);
+    EXPECT_TRUE(settings.xms);
+}
+
+TEST_F(Settings, ReadsDrivesFloppyListsAndMachineValues) {
+    EXPECT_FALSE(parse({{"PC_A", dir("d1") + ":" + dir("d2")},
+                        {"PC_C", dir("c")},
+                        {"PC_FREE_C", "6656"},
+                        {"PC_CWD", "C:\\GAMES"},
+                        {"PC_DISPLAY", "mono"},
+                        {"PC_MEMORY", "65599"},
+                        {"PC_XMS", "off"}}));
+    ASSERT_EQ(settings.drives.size(), 2u);
+    EXPECT_EQ(settings.drives[0].letter, 'A');
+    ASSERT_EQ(settings.drives[0].disks.size(), 2u);
+    EXPECT_EQ(settings.drives[0].disks[1], fs::path(dir("d2")));
+    EXPECT_EQ(settings.drives[1].letter, 'C');
+    EXPECT_EQ(settings.drives[1].free_kb, 6656u);
+    EXPECT_EQ(settings.cwd, "C:\\GAMES");
+    EXPECT_TRUE(settings.mono);
+    EXPECT_EQ(settings.extended_kb, 65599u);
+    EXPECT_FALSE(settings.xms);
+}
+
+TEST_F(Settings, BadValuesNameTheSettingAndChangeNothing) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        const char* setting;
+    };
+    const Case cases[] = {
+        {{{"PC_C", "/no/such/folder"}}, "PC_C"},
+        {{{"PC_A", dir("d1") + "::" + dir("d2")}}, "PC_A"},
+        {{{"PC_B", dir("d1") + ":/missing"}}, "PC_B"},
+        {{{"PC_C", dir("c")}, {"PC_FREE_C", "12kb"}}, "PC_FREE_C"},
+        {{{"PC_C", dir("c")}, {"PC_FREE_C", "-1"}}, "PC_FREE_C"},
+        {{{"PC_C", dir("c")}, {"PC_FREE_C", "99999999999"}}, "PC_FREE_C"},
+        {{{"PC_FREE_D", "100"}}, "PC_FREE_D"},
+        {{{"PC_CWD", "GAMES"}}, "PC_CWD"},
+        {{{"PC_DISPLAY", "colour"}}, "PC_DISPLAY"},
+        {{{"PC_MEMORY", "lots"}}, "PC_MEMORY"},
+        {{{"PC_MEMORY", "5000000"}}, "PC_MEMORY"},
+        {{{"PC_MEMORY", " 100"}}, "PC_MEMORY"},
+        {{{"PC_XMS", "yes"}}, "PC_XMS"},
+    };
+    for (const Case& c : cases) {
+        settings = pc::MachineSettings{};
+        settings.extended_kb = 4321;
+        const auto error = parse(c.env);
+        ASSERT_TRUE(error) << c.setting;
+        EXPECT_EQ(error->rfind(c.setting, 0), 0u) << *error;
+        EXPECT_EQ(error->find('\n'), std::string::npos);
+        EXPECT_EQ(settings.extended_kb, 4321u) << "untouched";
+        EXPECT_TRUE(settings.drives.empty());
+    }
+}
+
+}  // namespace
