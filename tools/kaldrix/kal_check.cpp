@@ -18,12 +18,13 @@ bool read_list(const std::string& path, std::vector<ToolListEntry>& entries, std
     while (text_gets(line, static_cast<int16_t>(sizeof line), list) != nullptr) {
         ++number;
         ToolListEntry entry;
-        if (tool_list_parse(line, entry) == ToolListLine::malformed) {
+        ToolListLine kind = tool_list_parse(line, entry);
+        if (kind == ToolListLine::malformed) {
             error = path + " line " + std::to_string(number) + " is not a file entry";
             text_close(list);
             return false;
         }
-        if (!entry.path.empty()) entries.push_back(entry);
+        if (kind == ToolListLine::entry) entries.push_back(entry);
     }
     text_close(list);
     return true;

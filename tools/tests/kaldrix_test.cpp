@@ -90,6 +90,10 @@ TEST_F(Kaldrix, GameDirectoryCanBeNamedAndAMissingListIsReported) {
     EXPECT_EQ(play({"C:\\KALDRIX"}), 0) << m.pc.out();
     EXPECT_EQ(play({"C:\\ELSEWHERE"}), 1);
     EXPECT_EQ(m.pc.out(), "KALDRIX is not installed here: cannot read C:\\ELSEWHERE\\KALDRIX.LST.\r\n");
+
+    m.pc.write_file("C:\\ODD\\KALDRIX.LST", "; list\r\n16 0000ABCD KALDRIX.EXE\r\nsixteen bytes KALDRIX.EXE\r\n");
+    EXPECT_EQ(play({"C:\\ODD"}), 1);
+    EXPECT_EQ(m.pc.out(), "KALDRIX is not installed here: C:\\ODD\\KALDRIX.LST line 3 is not a file entry.\r\n");
 }
 
 }  // namespace
