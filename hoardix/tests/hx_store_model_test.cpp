@@ -34,8 +34,12 @@ public:
     };
 
     // The index alloc must give and the hook calls it must make.
+    // How often each outcome of alloc came up.
+    int placed = 0, odd = 0, no_gap = 0, table_full = 0;
+
     int16_t alloc(uint16_t bytes, int* hook_calls) {
         if (bytes % 2 != 0) {
+            ++odd;
             *hook_calls = 1;
             return -1;
         }
@@ -49,9 +53,11 @@ public:
                 found = true;
                 break;
             }
+            if (at == order_.size()) break;  // the tail reached
             end = static_cast<uint32_t>(order_[at].start_kb) + order_[at].kb;
         }
         if (!found) {
+            ++no_gap;
             *hook_calls = 2;
             return -1;
         }
@@ -63,10 +69,12 @@ public:
             }
         }
         if (index == -1) {
+            ++table_full;
             *hook_calls = 1;
             return -1;
         }
         *hook_calls = 0;
+        ++placed;
         order_.insert(order_.begin() + static_cast<long>(at),
                       Block{index, static_cast<uint16_t>(end), bytes, kb, {}});
         return index;
@@ -99,15 +107,21 @@ private:
 
 class StoreModelCheck : public testing::TestWithParam<int16_t> {};
 
+// Sizes of every kind: zero, odd (refused), whole KB, up to the largest
+// block, and many small ones.
 uint16_t random_size(std::mt19937& rng) {
     switch (rng() % 8) {
     case 0: return 0;
-    case 1: return static_cast<uint16_t>(rng() % 65535);  // odd ones are refused
+    case 1: return static_cast<uint16_t>(rng() % 65535);
     case 2: return static_cast<uint16_t>(1024 * (1 + rng() % 8));
     case 3: return static_cast<uint16_t>(2 * (rng() % 32767 + 1));
     default: return static_cast<uint16_t>(2 * (rng() % 2048));
     }
 }
+
+// Phases of mostly tiny blocks and few frees, so that the table fills up
+// as well as the region.
+uint16_t tiny_size(std::mt19937& rng) { return rng() % 2 == 0 ? 0 : static_cast<uint16_t>(2 * (1 + rng() % 3)); }
 
 TEST_P(StoreModelCheck, RandomOperationsMatchTheModel) {
     const int16_t kind = GetParam();
@@ -120,13 +134,16 @@ TEST_P(StoreModelCheck, RandomOperationsMatchTheModel) {
         std::mt19937 rng(20240601u + static_cast<uint32_t>(kind));
         FarBuffer buffer(65536);
         int hooks = 0;
-        for (int step = 0; step < 3000; ++step) {
+        for (int step = 0; step < 4000; ++step) {
             SCOPED_TRACE(testing::Message() << "step " << step);
+            const bool tiny_phase = (step / 800) % 2 == 1;
             const auto& blocks = model.order();
             int16_t some_block = blocks.empty() ? int16_t(2) : blocks[rng() % blocks.size()].index;
-            switch (rng() % 10) {
+            uint32_t op = rng() % 10;
+            if (tiny_phase && op >= 4 && op <= 5 && rng() % 4 != 0) op = 0;
+            switch (op) {
             case 0: case 1: case 2: case 3: {
-                uint16_t bytes = random_size(rng);
+                uint16_t bytes = tiny_phase ? tiny_size(rng) : random_size(rng);
                 int calls = 0;
                 int16_t want = model.alloc(bytes, &calls);
                 ASSERT_EQ(hx_alloc(bytes), want) << bytes << " bytes";
@@ -182,6 +199,11 @@ TEST_P(StoreModelCheck, RandomOperationsMatchTheModel) {
             ASSERT_EQ(buffer.read(b.bytes), b.data) << "block " << b.index;
         }
         EXPECT_EQ(hx_close(), 0);
+        // The sequence went through every outcome of an allocation.
+        EXPECT_GT(model.placed, 0);
+        EXPECT_GT(model.odd, 0);
+        EXPECT_GT(model.no_gap, 0);
+        EXPECT_GT(model.table_full, 0);
     });
 }
 
