@@ -160,6 +160,24 @@ TEST(HxQuery, XmsErrorCodesAndTheLargestPossibleBlock) {
     }
 }
 
+// The machine's own driver over 64 MB of extended memory, the HMA's 64 KB
+// not counted: its largest block is 65535 KB.
+TEST(HxQuery, MachineDriverWithA65535KbBlockIsAFailure) {
+    for (uint32_t pool_kb : {65534u, 65535u}) {
+        Options options;
+        options.ext_kb = pool_kb + 64;
+        Pc pc(options);
+        hx_test::fresh_program();
+        hx_test::run_ok(pc, [&] {
+            XmsRegs direct = xms_call(xms_entry_point(), 0x08, 0, 0);
+            ASSERT_EQ(direct.ax, pool_kb);
+            const bool fails = pool_kb == 65535;
+            EXPECT_EQ(hx_query_free(HX_XMS, 0), fails ? HX_QUERY_FAILED : uint16_t(65534));
+            EXPECT_EQ(hx_hook_calls, fails ? 1 : 0);
+        });
+    }
+}
+
 TEST(HxQuery, ExtendedMemoryIsWhatTheBiosReports) {
     for (uint32_t ext_kb : {0u, 3072u, 15360u, 65534u}) {
         Options options;
