@@ -37,6 +37,9 @@
 //   entries of a DOS handle table less the 5 devices. A program's files and
 //   streams are flushed and closed when it ends (close_files_of).
 // - The archive attribute has no host equivalent and is not kept.
+// - Text streams: a read error ends text_gets with null but leaves text_eof
+//   clear, so a caller can tell it from the end of the file; text_close of a
+//   writing stream gives -1 when any flush or the close failed.
 // - Free space: see dos_free_space.h for the figures of dos_getdfree.
 #include <cstdint>
 #include <filesystem>
@@ -135,7 +138,9 @@ public:
     // unlink, rename, chmod, mkdir.
     // The nth (1-based) operation of kind op from now fails (any: of every kind).
     void fail_io(test::IoOp op, int nth);
-    // Writes to the drive stop once its files have grown by `bytes` more bytes.
+    // Writes to the drive stop once its files have grown by `bytes` more bytes
+    // (rewriting bytes a file has takes no room). The free space that
+    // dos_getdfree reports is not changed by it.
     void fill_disk_after(char letter, uint64_t bytes);
     uint64_t io_count() const;
     void clear_faults();
