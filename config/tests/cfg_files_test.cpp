@@ -102,6 +102,8 @@ const Case kCases[] = {
      std::string(250, 'E') + "FILES=5\r\nFILES = 20"},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class FilesRule : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FilesRule, CheckAndRewrite) {
@@ -163,6 +165,8 @@ const Fault kFaults[] = {
     {"old_file_read_fails", [](Pc& pc) { pc.fail_io(IoOp::read, 1); }, false},
     {"old_file_cannot_be_opened", [](Pc& pc) { pc.fail_io(IoOp::open, 1); }, false},
 };
+
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
 
 class FilesRuleFault : public ::testing::TestWithParam<Fault> {};
 
