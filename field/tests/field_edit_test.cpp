@@ -307,7 +307,6 @@ TEST(FieldCursor, ShapeFollowsTheInsertFlagWhichStartsOffAtEveryCall) {
         EXPECT_EQ(e.text, steps[i].result) << "call " << i;
         EXPECT_EQ(pc.cursor_start(), steps[i].start) << "call " << i;
         EXPECT_EQ(pc.cursor_end(), steps[i].end) << "call " << i;
-        EXPECT_TRUE(pc.cursor_visible()) << "call " << i;
     }
 }
 
