@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/host/testing/pc_harness.h"
+#include "polled_keys.h"
 
 namespace {
 
@@ -57,14 +58,11 @@ struct Edited {
 };
 
 // Opens the dialog viewport, clears it, and edits a field at column 8, row 2
-// of it in attribute 0x4F with keys delivered from the script.
+// of it in attribute 0x4F with the keys typed as it polls.
 Edited edit_in_dialog(Pc& pc, int16_t mode, const std::string& initial, int16_t width,
                       const std::vector<uint16_t>& words) {
-    std::vector<t::Input> script;
-    for (uint16_t w : words) script.push_back(t::key(w));
-    pc.script(script);
     Edited e;
-    e.run = pc.run([&] {
+    e.run = polled_keys::run(pc, words, [&] {
         con_window(VIEW_LEFT, VIEW_TOP, VIEW_RIGHT, VIEW_BOTTOM);
         con_textattr(WINDOW_ATTR);
         con_clrscr();
@@ -229,11 +227,8 @@ TEST(FieldScreen, KeysChangeNothingOutsideTheField) {
         keys({"D:\\GAMES\\", KEY_INS, "KAL", KEY_END, KEY_TAB, KEY_SHIFT_TAB, KEY_HOME, KEY_LEFT,
               KEY_BACKSPACE, KEY_DEL, KEY_UP, KEY_DOWN, KEY_F1, KEY_PGUP, KEY_CTRL_END, KEY_RIGHT}) +
         repeat(KEY_TAB, 8) + repeat(KEY_RIGHT, 3) + keys({"xyz", KEY_INS, "!?", KEY_CTRL_HOME, KEY_ENTER});
-    std::vector<Input> script;
-    for (uint16_t w : words) script.push_back(key(w));
-    pc.script(script);
     std::string text;
-    RunResult run = pc.run([&] {
+    RunResult run = polled_keys::run(pc, words, [&] {
         con_puttext(1, 1, 80, 25, before.data());
         con_window(VIEW_LEFT, VIEW_TOP, VIEW_RIGHT, VIEW_BOTTOM);
         con_textattr(FIELD_ATTR);
@@ -341,10 +336,7 @@ TEST(FieldCapacity, WidestFieldAndLongestTextStayInTheBuffer) {
     for (const Run& r : runs) {
         Pc pc;
         std::string text;
-        std::vector<Input> script;
-        for (uint16_t w : r.words) script.push_back(key(w));
-        pc.script(script);
-        RunResult run = pc.run([&] {
+        RunResult run = polled_keys::run(pc, r.words, [&] {
             char* s = field_edit(r.initial.c_str(), 1, 1, r.width, FIELD_MODE_CONFIRM);
             text = s != nullptr ? s : "<null>";
             heap_free(s);
