@@ -50,6 +50,17 @@ void set_style(std::string& out, const std::optional<CellStyle>& from, const Cel
 
 bool is_blank_char(uint8_t ch) { return ch == 0x00 || ch == 0x20 || ch == 0xFF; }
 
+bool row_shows_anything(const Frame& f, int row, bool mono) {
+    for (int column = 0; column < kColumns; ++column) {
+        const uint16_t cell = f.cells[static_cast<std::size_t>(row * kColumns + column)];
+        const CellStyle style = style_of(static_cast<uint8_t>(cell >> 8), mono);
+        if (style.invisible) continue;
+        if (!is_blank_char(static_cast<uint8_t>(cell)) || style.reverse || style.underline || style.bg > 0)
+            return true;
+    }
+    return false;
+}
+
 void draw_cell(std::string& out, std::optional<CellStyle>& pen, uint16_t cell, bool mono) {
     CellStyle style = style_of(static_cast<uint8_t>(cell >> 8), mono);
     uint8_t ch = static_cast<uint8_t>(cell & 0xFF);
@@ -132,26 +143,18 @@ std::string setup_sequence(int terminal_rows) {
 }
 
 std::string restore_sequence(const Frame& last, const RenderOptions& options) {
-    // The last row that shows anything: text, or a background colour.
-    int last_row = last.cursor_row;
-    for (int row = kRows - 1; row > last_row; --row) {
-        bool shown = false;
-        for (int column = 0; column < kColumns && !shown; ++column) {
-            const uint16_t cell = last.cells[static_cast<std::size_t>(row * kColumns + column)];
-            const CellStyle style = style_of(static_cast<uint8_t>(cell >> 8), options.mono);
-            if (style.invisible) continue;
-            shown = !is_blank_char(static_cast<uint8_t>(cell)) || style.reverse ||
-                    style.underline || (style.bg > 0);
-        }
-        if (shown) {
-            last_row = row;
-            break;
-        }
-    }
+    int last_shown = -1;  // the last row that shows text or a background colour
+    for (int row = kRows - 1; row >= 0 && last_shown < 0; --row)
+        if (row_shows_anything(last, row, options.mono)) last_shown = row;
     std::string out = "\x1b[0m\x1b[?7h\x1b[?25h";
     out += options.cursor_control == CursorControl::linux_console ? "\x1b[?0c" : "\x1b[0 q";
-    move_to(out, 0, last_row);
-    out += "\r\n";
+    if (last_shown < last.cursor_row) {
+        // The cursor's row and all below are blank: the prompt goes there, as on DOS.
+        move_to(out, 0, last.cursor_row);
+    } else {
+        move_to(out, 0, last_shown);
+        out += "\r\n";
+    }
     return out;
 }
 

@@ -190,12 +190,13 @@ TEST(Render, LeavingPutsTheCursorBelowTheLastScreenText) {
         uint8_t text_attr;
         int cursor_row;
         bool mono;
-        std::string to_row;  // the cursor move before the new line
+        std::string to;     // where the prompt goes
     };
     const Case cases[] = {
-        {"text below the cursor", 9, 0x07, 2, false, "\x1b[10H"},
-        {"cursor below the text", 3, 0x07, 7, false, "\x1b[8H"},
-        {"a coloured row counts though blank", 24, 0x1F, 0, false, "\x1b[25H"},
+        {"text below the cursor: a new line after it", 9, 0x07, 2, false, "\x1b[10H\r\n"},
+        {"text on the cursor's row: a new line after it", 4, 0x07, 4, false, "\x1b[5H\r\n"},
+        {"blank from the cursor's row on: the prompt at the cursor", 3, 0x07, 7, false, "\x1b[8H"},
+        {"a coloured row counts though blank", 24, 0x1F, 0, false, "\x1b[25H\r\n"},
         {"invisible text does not count (mono)", 20, 0x00, 1, true, "\x1b[2H"},
         {"empty screen", -1, 0x07, 0, false, "\x1b[1H"},
     };
@@ -204,7 +205,7 @@ TEST(Render, LeavingPutsTheCursorBelowTheLastScreenText) {
         if (c.text_row >= 0) set_text(f, 0, c.text_row, c.text_attr == 0x1F ? "  " : "Install ok ...", c.text_attr);
         f.cursor_row = c.cursor_row;
         const std::string out = restore_sequence(f, RenderOptions{c.mono, CursorControl::xterm});
-        EXPECT_EQ(out, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[0 q" + c.to_row + "\r\n") << c.what;
+        EXPECT_EQ(out, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[0 q" + c.to) << c.what;
     }
 }
 

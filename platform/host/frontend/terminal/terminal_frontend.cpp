@@ -1,0 +1,178 @@
+#include "platform/host/frontend/terminal/terminal_frontend.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/host/frontend/terminal/key_decoder.h"
+#include "platform/host/frontend/terminal/restore_guard.h"
+
+namespace pc::term {
+namespace {
+
+// How long the bytes after an Esc may take to be part of one sequence.
+constexpr int kEscapeWaitMs = 40;
+// Refreshes closer together than this are gathered into one frame.
+constexpr auto kFrameInterval = std::chrono::milliseconds(10);
+
+CursorControl cursor_control_from_env() {
+    const char* term = std::getenv("TERM");
+    return term && std::strcmp(term, "linux") == 0 ? CursorControl::linux_console : CursorControl::xterm;
+}
+
+}  // namespace
+
+TerminalFrontend::Opened TerminalFrontend::open() {
+    Opened result;
+    auto tty = Tty::open();
+    if (!tty) {
+        result.problem = Problem::no_terminal;
+        result.message = "no terminal to show the PC screen on";
+        return result;
+    }
+    const auto size = tty->size();
+    // A terminal that does not tell its size is taken as large enough.
+    if (size && (size->columns < kColumns || size->rows < kRows)) {
+        result.problem = Problem::too_small;
+        result.message = "the terminal is " + std::to_string(size->columns) + "x" +
+                         std::to_string(size->rows) + " but the PC screen needs 80x25: make it larger and start again";
+        return result;
+    }
+    RenderOptions options;
+    options.cursor_control = cursor_control_from_env();
+    result.frontend.reset(new TerminalFrontend(std::move(*tty), size ? size->rows : kRows, options));
+    return result;
+}
+
+TerminalFrontend::TerminalFrontend(Tty tty, int rows, RenderOptions options)
+    : tty_(std::move(tty)), terminal_rows_(rows), options_(options) {}
+
+TerminalFrontend::~TerminalFrontend() { detach(); }
+
+void TerminalFrontend::attach(FrontendPort& port) {
+    port_ = &port;
+    options_.mono = port.mono();
+    tty_.enter_raw();
+    restore_arm(tty_.fd(), tty_.saved_modes());
+    shown_.reset();
+    tty_.write_all(setup_sequence(terminal_rows_));
+    draw();
+}
+
+Frame TerminalFrontend::snapshot() const {
+    Frame f;
+    const uint16_t* cells = port_->video_cells();
+    std::copy(cells, cells + f.cells.size(), f.cells.begin());
+    f.cursor_column = port_->cursor_column();
+    f.cursor_row = port_->cursor_row();
+    f.cursor = cursor_shape_of(port_->cursor_visible(), port_->cursor_start(), port_->cursor_end());
+    return f;
+}
+
+void TerminalFrontend::draw() {
+    if (!port_) return;
+    dirty_ = false;
+    last_draw_ = std::chrono::steady_clock::now();
+    frame_bytes_.clear();
+    if (restore_take_resized()) {
+        // A resized terminal may have moved or dropped what it showed.
+        frame_bytes_ += "\x1b[0m\x1b[H\x1b[2J";
+        shown_.reset();
+    }
+    const Frame now = snapshot();
+    render_frame(shown_ ? &*shown_ : nullptr, now, options_, frame_bytes_);
+    if (frame_bytes_.empty()) return;
+    tty_.write_all(frame_bytes_);
+    restore_prepare(restore_sequence(now, options_));
+    shown_ = now;
+}
+
+void TerminalFrontend::refresh() {
+    if (!port_) return;
+    if (std::chrono::steady_clock::now() - last_draw_ < kFrameInterval) {
+        dirty_ = true;
+        return;
+    }
+    draw();
+}
+
+void TerminalFrontend::beep() {
+    if (port_) tty_.write_all("\a");
+}
+
+bool TerminalFrontend::read_some(int timeout_ms) {
+    pollfd p{tty_.fd(), POLLIN, 0};
+    const int r = ::poll(&p, 1, timeout_ms);
+    if (r < 0) {
+        if (errno == EINTR) draw();  // a resize shows at once
+        return false;
+    }
+    if (r == 0) return false;
+    if (p.revents & POLLIN) {
+        char buf[256];
+        const ssize_t n = ::read(tty_.fd(), buf, sizeof buf);
+        if (n > 0) {
+            input_.append(buf, static_cast<std::size_t>(n));
+            return true;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    }
+    // The terminal hung up: end as its SIGHUP would, terminal state put back.
+    ::raise(SIGHUP);
+    return false;
+}
+
+void TerminalFrontend::decode(bool input_may_continue) {
+    DecodedKeys keys = decode_keys(input_, input_may_continue);
+    for (const ScriptEvent& e : keys.events) events_.push_back(e);
+    input_.erase(0, keys.consumed);
+}
+
+void TerminalFrontend::read_input(int timeout_ms) {
+    if (!read_some(timeout_ms)) return;
+    decode(true);
+    // Part of a sequence came: wait a moment for the rest, then take what
+    // there is (a lone Esc is the Esc key).
+    while (!input_.empty()) {
+        if (!read_some(kEscapeWaitMs)) {
+            decode(false);
+            return;
+        }
+        decode(true);
+    }
+}
+
+void TerminalFrontend::deliver() {
+    while (!events_.empty() && port_) {
+        const ScriptEvent e = events_.front();
+        if (e.kind == ScriptEvent::Kind::key) {
+            if (!port_->push_key(e.word)) return;  // ring full: keep it for later
+            events_.pop_front();
+        } else {
+            events_.pop_front();
+            if (e.kind == ScriptEvent::Kind::ctrl_break) port_->ctrl_break();
+            else port_->swap_disk(e.drive);
+        }
+    }
+}
+
+void TerminalFrontend::poll(bool waiting, int timeout_ms) {
+    if (!port_) return;
+    if (dirty_ || waiting) draw();
+    deliver();
+    read_input(waiting && events_.empty() ? timeout_ms : 0);
+    deliver();
+}
+
+void TerminalFrontend::detach() {
+    if (!port_) return;
+    draw();
+    restore_disarm();
+    port_ = nullptr;
+}
+
+}  // namespace pc::term
