@@ -1,0 +1,59 @@
+#include "install_fixture.h"
+
+#include <algorithm>
+
+#include "runtime/program_table.h"
+
+namespace fs = std::filesystem;
+
+namespace install_test {
+
+fs::path disk_set() { return fs::path(KALDRIX_DISK_SET); }
+
+InstallMachine::InstallMachine(pc::test::Options options) {
+    // The installer starts the directory tool and the extractor from disk.
+    pc::register_builtin_programs();
+    fresh(options);
+}
+
+pc::test::Pc& InstallMachine::fresh(pc::test::Options options) {
+    pc_.reset();
+    pc_ = std::make_unique<pc::test::Pc>(options);
+    disks_ = {disk_set() / "disk1", disk_set() / "disk2"};
+    pc_->map_drive('A', disks_);
+    pc_->set_free_kb('C', 20000);
+    return *pc_;
+}
+
+void InstallMachine::use_disk_copies() {
+    std::vector<fs::path> copies;
+    for (const char* name : {"disk1", "disk2"}) {
+        fs::path copy = pc_->root() / "floppies" / name;
+        fs::create_directories(copy);
+        fs::copy(disk_set() / name, copy, fs::copy_options::recursive);
+        copies.push_back(copy);
+    }
+    disks_ = copies;
+    pc_->map_drive('A', disks_);
+}
+
+std::vector<std::string> InstallMachine::tree(const fs::path& dir) {
+    std::vector<std::string> files;
+    if (!fs::exists(dir)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        std::string rel = fs::relative(entry.path(), dir).generic_string();
+        std::transform(rel.begin(), rel.end(), rel.begin(), [](unsigned char c) { return std::toupper(c); });
+        files.push_back(rel);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string trimmed_row(const pc::test::Pc& pc, int row) {
+    std::string text = pc.row_text(row);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+}  // namespace install_test

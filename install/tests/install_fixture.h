@@ -1,0 +1,41 @@
+#pragma once
+// A machine with the demo disk set in drive A: (disk 1 in the drive) and an
+// empty C: with room to spare.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/testing/pc_harness.h"
+
+namespace install_test {
+
+std::filesystem::path disk_set();  // the built demo set: disk1/, disk2/
+
+class InstallMachine : public ::testing::Test {
+protected:
+    explicit InstallMachine(pc::test::Options options = {});
+    // Replaces the machine by a new one (only one exists at a time) with the
+    // demo disks in A: and room on C:.
+    pc::test::Pc& fresh(pc::test::Options options = {});
+    // Copies the demo disks into the machine's folder so a test may damage
+    // them, and puts them into drive A:.
+    void use_disk_copies();
+    std::filesystem::path disk1() const { return disks_[0]; }
+    std::filesystem::path disk2() const { return disks_[1]; }
+    // Files (relative paths, '/' separated, upper case) below a host folder.
+    static std::vector<std::string> tree(const std::filesystem::path& dir);
+
+    pc::test::Pc& machine() { return *pc_; }
+
+private:
+    std::unique_ptr<pc::test::Pc> pc_;
+    std::vector<std::filesystem::path> disks_;
+};
+
+// The screen row as text without trailing blanks.
+std::string trimmed_row(const pc::test::Pc& pc, int row);
+
+}  // namespace install_test

@@ -1,0 +1,255 @@
+// The installer from its first screen to its end, in the headless machine.
+#include <gtest/gtest.h>
+
+#include "install/install.h"
+#include "install_fixture.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/far.h"
+#include "platform/interrupts.h"
+
+namespace fs = std::filesystem;
+using namespace pc::test;
+using install_test::InstallMachine;
+using install_test::trimmed_row;
+
+namespace {
+
+constexpr const char* COMPLETION = "Install ok ...\r\nPlease enter KALDRIX to play.\r\n";
+constexpr const char* REBOOT_LINE = "Preset any key to REBOOT.\r\n";
+
+// Keys that answer the disk-2 prompt with disk 2.
+std::vector<Input> disk2_keys() { return {swap_disk('A'), key(KEY_ENTER)}; }
+
+std::vector<Input> concat(std::vector<Input> a, const std::vector<Input>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Blanks the field (Ctrl-Home) and types text into it.
+std::vector<Input> retype(const std::string& text) {
+    return concat({key(KEY_CTRL_HOME)}, text_keys(text));
+}
+
+class Installer : public InstallMachine {
+protected:
+    explicit Installer(Options o = {}) : InstallMachine(o) {}
+
+    RunResult install(const std::vector<Input>& keys) {
+        original_break_ = dos_getvect(0x1B);
+        machine().script(keys);
+        return machine().run_main(install_main);
+    }
+    bool break_vector_restored() { return far_equal(dos_getvect(0x1B), original_break_); }
+    bool installed_into(const std::string& dos_dir) {
+        return machine().exists(dos_dir + "\\KALDRIX.EXE") && machine().exists(dos_dir + "\\TUNESYS.EXE") &&
+               machine().exists(dos_dir + "\\RIMU\\RIMU.EXE") && !machine().exists(dos_dir + "\\XPAND.COM");
+    }
+
+    IntVector original_break_{};
+};
+
+TEST_F(Installer, EnterOnTheDefaultWithConfigInOrder) {
+    machine().write_file("C:\\CONFIG.SYS", "BUFFERS=20\r\nFILES=30\r\n");
+    RunResult r = install(concat({key(KEY_ENTER)}, disk2_keys()));
+    EXPECT_FALSE(r.keys_ran_out);
+    EXPECT_FALSE(r.rebooted);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(machine().out(), COMPLETION);
+    EXPECT_TRUE(installed_into("C:\\KALDRIX"));
+    EXPECT_EQ(machine().read_file("C:\\CONFIG.SYS"), "BUFFERS=20\r\nFILES=30\r\n");
+    EXPECT_TRUE(break_vector_restored());
+    EXPECT_TRUE(machine().cursor_visible());
+}
+
+TEST_F(Installer, LowFilesRewritesConfigAndRestartsAfterOneKey) {
+    machine().write_file("C:\\CONFIG.SYS", "device=himem.sys\r\nfiles=10\r\n");
+    // The key after the reboot line restarts; nothing is left over.
+    RunResult r = install(concat(concat({key(KEY_ENTER)}, disk2_keys()), {key(key_of('y'))}));
+    EXPECT_TRUE(r.rebooted);
+    EXPECT_EQ(r.exit_code, 254);
+    EXPECT_FALSE(r.keys_ran_out);
+    EXPECT_EQ(machine().out(), std::string(COMPLETION) + REBOOT_LINE);
+    EXPECT_EQ(machine().read_file("C:\\CONFIG.SYS"), "DEVICE=HIMEM.SYS\r\nFILES = 20");
+    EXPECT_TRUE(break_vector_restored());
+}
+
+TEST_F(Installer, MissingConfigIsCreatedAndTheMachineRestarts) {
+    RunResult r = install(concat(concat({key(KEY_ENTER)}, disk2_keys()), {key(KEY_F1)}));
+    EXPECT_TRUE(r.rebooted);
+    EXPECT_EQ(machine().read_file("C:\\CONFIG.SYS"), "FILES = 20");
+}
+
+TEST_F(Installer, ReadOnlyConfigStaysAndTheRestartFollows) {
+    machine().write_file("C:\\CONFIG.SYS", "FILES=5\r\n");
+    machine().set_read_only("C:\\CONFIG.SYS", true);
+    RunResult r = install(concat(concat({key(KEY_ENTER)}, disk2_keys()), {key(KEY_ENTER)}));
+    EXPECT_TRUE(r.rebooted);
+    EXPECT_EQ(machine().read_file("C:\\CONFIG.SYS"), "FILES=5\r\n");
+    EXPECT_EQ(machine().read_file("C:\\CONFIG.NEW"), "FILES = 20");
+    EXPECT_EQ(machine().out(), std::string(COMPLETION) + REBOOT_LINE);
+}
+
+TEST_F(Installer, EscInstallsNothingAndSaysNothing) {
+    machine().write_file("C:\\CONFIG.SYS", "FILES=10\r\n");
+    RunResult r = install({key(KEY_ESC)});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_FALSE(r.rebooted);
+    EXPECT_EQ(machine().out(), "");
+    EXPECT_FALSE(machine().exists("C:\\KALDRIX"));
+    EXPECT_EQ(machine().read_file("C:\\CONFIG.SYS"), "FILES=10\r\n");
+    EXPECT_TRUE(break_vector_restored());
+    // The window is gone and the screen cleared.
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(trimmed_row(machine(), row), "") << row;
+}
+
+TEST_F(Installer, TargetPathIsTheFirstToken) {
+    struct Case {
+        const char* typed;
+        const char* installs_into;
+    } cases[] = {{"C:\\MY GAME", "C:\\MY"}, {"   C:\\LEAD", "C:\\LEAD"}, {"D:\\PLAY  X", "D:\\PLAY"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Pc& m = fresh();
+        m.map_drive('A', {disk1(), disk2()});
+        m.add_drive('D');
+        m.set_free_kb('C', 20000);
+        m.set_free_kb('D', 20000);
+        m.write_file("C:\\CONFIG.SYS", "FILES=30\r\n");
+        m.script(concat(concat(retype(c.typed), {key(KEY_ENTER)}), disk2_keys()));
+        RunResult r = m.run_main(install_main);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(m.out(), COMPLETION);
+        EXPECT_TRUE(m.exists(std::string(c.installs_into) + "\\KALDRIX.EXE"));
+        EXPECT_FALSE(m.exists("C:\\KALDRIX"));
+    }
+}
+
+TEST_F(Installer, BlankFieldAsksAgainWithTheDefault) {
+    machine().write_file("C:\\CONFIG.SYS", "FILES=20\r\n");
+    // Blank the field and press Enter: the label and the default come back;
+    // stop there (the keys run out while the field waits).
+    RunResult r = install({key(KEY_CTRL_HOME), key(KEY_ENTER)});
+    EXPECT_TRUE(r.keys_ran_out);
+    EXPECT_EQ(trimmed_row(machine(), 13).substr(9, 17), " PATH: C:\\KALDRIX");
+    EXPECT_FALSE(machine().exists("C:\\KALDRIX"));
+
+    Pc& m = fresh();
+    m.map_drive('A', {disk1(), disk2()});
+    m.set_free_kb('C', 20000);
+    m.write_file("C:\\CONFIG.SYS", "FILES=20\r\n");
+    m.script(concat({key(KEY_CTRL_HOME), key(KEY_ENTER), key(KEY_ENTER)}, disk2_keys()));
+    EXPECT_EQ(m.run_main(install_main).exit_code, 0);
+    EXPECT_TRUE(m.exists("C:\\KALDRIX\\KALDRIX.EXE"));
+}
+
+TEST_F(Installer, DialogOnTheColourScreen) {
+    RunResult r = install({});  // stop while the field waits for its first key
+    EXPECT_TRUE(r.keys_ran_out);
+    // Backdrop: "INSTALL " repeating with period 9; row 2 starts with the
+    // code-0 cell.
+    EXPECT_EQ(machine().cell(1, 1), 0x7F00 | 'I');
+    EXPECT_EQ(machine().cell(1, 2), 0x7F00);
+    // Frame, title, inner area, field, shadow.
+    EXPECT_EQ(machine().cell(9, 11), 0x1F00 | 0xC9);
+    EXPECT_EQ(machine().cell(73, 15), 0x1F00 | 0xBC);
+    EXPECT_EQ(trimmed_row(machine(), 11).substr(31, 17), " KALDRIX INSTALL ");
+    EXPECT_EQ(machine().attr(32, 11), 0x4E);
+    EXPECT_EQ(trimmed_row(machine(), 13).substr(9, 17), " PATH: C:\\KALDRIX");
+    EXPECT_EQ(machine().attr(10, 13), 0x1F);
+    EXPECT_EQ(machine().attr(17, 13), 0x4F);
+    EXPECT_EQ(machine().attr(71, 13), 0x4F);  // the field's last column
+    EXPECT_EQ(machine().attr(72, 13), 0x1F);
+    EXPECT_EQ(machine().attr(74, 12), 0x0F);  // shadow over the backdrop
+    EXPECT_EQ(machine().attr(11, 16), 0x0F);
+    EXPECT_EQ(machine().cursor_row(), 13);
+    EXPECT_EQ(machine().cursor_column(), 17);
+}
+
+class MonoInstaller : public Installer {
+protected:
+    MonoInstaller() : Installer(mono_options()) {}
+    static Options mono_options() {
+        Options o;
+        o.mono = true;
+        return o;
+    }
+};
+
+TEST_F(MonoInstaller, DialogUsesTheMonochromeAttributes) {
+    RunResult r = install({});
+    EXPECT_TRUE(r.keys_ran_out);
+    EXPECT_EQ(machine().cell(1, 1), 0x7000 | 'I');   // backdrop in reverse video
+    EXPECT_EQ(machine().attr(9, 11), 0x07);          // frame
+    EXPECT_EQ(machine().attr(32, 11), 0x70);         // title
+    EXPECT_EQ(machine().attr(10, 13), 0x0F);         // window text
+    EXPECT_EQ(machine().attr(74, 12), 0x07);         // shadow over the reverse backdrop
+}
+
+TEST_F(Installer, CtrlBreakSweepsAndTheFlowGoesOn) {
+    machine().write_file("C:\\CONFIG.SYS", "FILES=30\r\n");
+    // Once in the field, once at the disk-2 prompt.
+    RunResult r = install({ctrl_break(), key(KEY_ENTER), ctrl_break(), swap_disk('A'), key(KEY_ENTER)});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(machine().out(), COMPLETION);
+    const auto& tones = machine().tones();
+    // Two sweeps: 50 Hz up to 2999 Hz in 1 Hz steps, then the speaker off.
+    ASSERT_EQ(tones.size(), 2u * (2950 + 1));
+    for (size_t sweep = 0; sweep < 2; ++sweep) {
+        const size_t base = sweep * 2951;
+        EXPECT_EQ(tones[base].hz, 50);
+        EXPECT_EQ(tones[base + 2949].hz, 2999);
+        EXPECT_EQ(tones[base + 2950].hz, 0);
+    }
+    EXPECT_TRUE(installed_into("C:\\KALDRIX"));
+}
+
+TEST_F(Installer, BreakGuardEmptiesTheKeyboardRing) {
+    IntVector guard = int_vector_of(break_guard);
+    machine().run([&] {
+        IntVector old = dos_getvect(0x1B);
+        dos_setvect(0x1B, guard);
+        machine().push_keys({key_of('a'), key_of('b'), key_of('c')});
+        EXPECT_TRUE(kbd_hit());
+        IntFrame regs{};
+        int_call(0x1B, regs);
+        EXPECT_FALSE(kbd_hit());
+        EXPECT_EQ(peek16(0x40, 0x1A), peek16(0x40, 0x1C));
+        dos_setvect(0x1B, old);
+    });
+    EXPECT_EQ(machine().tones().back().hz, 0);
+}
+
+TEST_F(Installer, RefusedAllocationsEndWithTheBreakVectorBack) {
+    // Refuse each allocation in turn; every run must end by itself or through
+    // the allocation hook (exit 255 and its message), never with the break
+    // guard left in the vector table. One of them is the copy buffer.
+    bool copy_buffer_refused = false;
+    for (int nth = 1; nth <= 12; ++nth) {
+        SCOPED_TRACE(nth);
+        Pc& m = fresh();
+        m.map_drive('A', {disk1(), disk2()});
+        m.set_free_kb('C', 20000);
+        m.write_file("C:\\CONFIG.SYS", "FILES=30\r\n");
+        IntVector before{};
+        m.run([&] { before = dos_getvect(0x1B); });
+        m.refuse_alloc(nth);
+        m.script(concat({key(KEY_ENTER)}, disk2_keys()));
+        RunResult r = m.run_main(install_main);
+        IntVector after{};
+        m.run([&] { after = dos_getvect(0x1B); });
+        EXPECT_TRUE(far_equal(before, after));
+        if (r.exit_code == 255) {
+            // The message carries its own CR LF; redirected output writes its "\n" as CR LF too.
+            EXPECT_EQ(m.out(), "Memory _alloc/_free error !\a\r\r\n\r\n");
+            if (m.exists("C:\\KALDRIX\\RIMU\\TUL") && !m.exists("C:\\KALDRIX\\XPAND.COM")) {
+                copy_buffer_refused = true;
+            }
+        } else {
+            EXPECT_EQ(r.exit_code, 0);
+        }
+    }
+    EXPECT_TRUE(copy_buffer_refused);
+}
+
+}  // namespace
