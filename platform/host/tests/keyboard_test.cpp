@@ -117,3 +117,25 @@ TEST(Keyboard, TextKeysTypeEachCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Keyboard, AProgramThatKeepsPollingGetsTheScriptedKeys) {
+    pc::test::Pc pc;
+    pc.script({pc::test::key(pc::test::KEY_DOWN), pc::test::key(pc::test::key_of('x'))});
+    std::vector<int16_t> got;
+    const auto r = pc.run([&] {
+        for (int i = 0; i < 2; ++i) {
+            while (kbd_key(KBD_PEEK) == 0) {
+            }
+            got.push_back(kbd_key(KBD_WAIT));
+        }
+        while (kbd_hit() == 0) {
+        }
+        ADD_FAILURE() << "polling after the script should end the run";
+    });
+    EXPECT_TRUE(r.keys_ran_out);
+    EXPECT_EQ(got, (std::vector<int16_t>{0x5000, static_cast<int16_t>(pc::test::key_of('x'))}));
+}
+
+}  // namespace
