@@ -127,6 +127,12 @@ TEST_F(Xpand, ReplacesExistingFilesAndMakesMissingDirectories) {
     ASSERT_NE(vexa_g, nullptr);
     expect_members(*vexa_g, game() / "VEXA");
 
+    // Stored (not deflated) members are fine too.
+    m.pc.write_file("C:\\STORED.XPD", zip_of({{"DOCS/READ.ME", "stored, not deflated"}, {"TOP.TXT", "top"}}, true));
+    EXPECT_EQ(xpand({"-r", "C:\\STORED"}), 0) << m.pc.out();
+    EXPECT_EQ(slurp(game() / "DOCS" / "READ.ME"), "stored, not deflated");
+    EXPECT_EQ(slurp(game() / "TOP.TXT"), "top");
+
     // A destination several levels below anything that exists.
     EXPECT_EQ(xpand({"-r", "A:\\sorni", "C:\\NEW\\DEEP\\PLACE"}), 0) << m.pc.out();
     EXPECT_TRUE(fs::is_regular_file(m.pc.drive_dir('C') / "NEW" / "DEEP" / "PLACE" / "SORNI.DAT"));
