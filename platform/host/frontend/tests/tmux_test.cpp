@@ -1,0 +1,179 @@
+// The terminal frontend end to end: host programs run in a tmux pane, keys
+// typed with send-keys, the screen read with capture-pane.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tmux_session.h"
+
+namespace pc::term::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TerminalEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed (scripts/setup-deps.sh installs it)";
+        dir_ = fs::temp_directory_path() / ("kaldrix-term-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "C");
+        fs::create_directories(dir_ / "disk1");
+        fs::create_directories(dir_ / "disk2");
+        std::ofstream(dir_ / "disk2" / "DISK2.TAG") << "2";
+    }
+    void TearDown() override {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    // A sh command line that runs program with the machine's settings, then
+    // reports its exit status and the terminal modes it left, and stays.
+    std::string run_line(const std::string& program, const std::string& extra_env = "") const {
+        const std::string env = "PC_C=" + shell_quote((dir_ / "C").string()) + " PC_A=" +
+                                shell_quote((dir_ / "disk1").string() + ":" + (dir_ / "disk2").string()) +
+                                " KEYPROBE_PID_FILE=" + shell_quote((dir_ / "pid").string()) + " " + extra_env;
+        return env + " " + shell_quote(program) +
+               "; echo \"exit=$?\"; echo \"modes: $(stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e -icanon "
+               "-e echo -e -echo | tr '\\n' ' ')\"; sleep 600";
+    }
+
+    int pid() const {
+        std::ifstream in(dir_ / "pid");
+        int p = 0;
+        in >> p;
+        return p;
+    }
+
+    fs::path dir_;
+};
+
+constexpr const char* kRestored = "modes: icanon echo";
+
+std::string joined(const std::vector<std::string>& rows, std::size_t count) {
+    std::string s;
+    for (std::size_t i = 0; i < count && i < rows.size(); ++i) s += rows[i] + "\n";
+    return s;
+}
+
+TEST_F(TerminalEndToEnd, KeysTypedReachTheProgramAsBiosKeyWordsAndTheScreenShowsIt) {
+    TmuxSession tmux(run_line(KEYPROBE_PATH));
+    ASSERT_TRUE(tmux.wait_for_text("KEYPROBE")) << tmux.screen_text();
+    tmux.send({"a", "Z", "1", "Enter", "BSpace", "Tab", "BTab", "Up", "Down", "Left", "Right", "Home", "End",
+               "PPage", "NPage", "IC", "DC", "C-Home", "C-End", "F1", "F10", "F12"});
+    ASSERT_TRUE(tmux.wait_for_text("8600")) << tmux.screen_text();
+
+    const std::string frame_middle = "\u2551" + std::string(38, ' ') + "\u2551";
+    std::string top = "\u2554", bottom = "\u255A";
+    for (int i = 0; i < 38; ++i) top += "\u2550", bottom += "\u2550";
+    top += "\u2557";
+    bottom += "\u255D";
+    std::vector<std::string> expected = {
+        top,
+        "\u2551 KEYPROBE \u2591\u2592\u2593 Esc ends" + std::string(16, ' ') + "\u2551",
+        bottom,
+        "",
+        "1E61 2C5A 0231 1C0D 0E08 0F09 0F00 4800 5000 4B00 4D00 4700 4F00 4900 5100 5200",
+        "5300 7700 7500 3B00 4400 8600",
+    };
+    expected.resize(25);
+    EXPECT_EQ(tmux.screen_text(), joined(expected, 25));
+    // The hardware cursor sits where the program waits: after the last word.
+    EXPECT_EQ(tmux.display("#{cursor_flag} #{cursor_x},#{cursor_y}"), "1 30,5");
+
+    // Ctrl-F4 puts the next disk of A:'s list into the drive.
+    tmux.send({"d"});
+    ASSERT_TRUE(tmux.wait_for_text("A: disk 1")) << tmux.screen_text();
+    tmux.send({"C-F4", "d"});
+    ASSERT_TRUE(tmux.wait_for_text("A: disk 2")) << tmux.screen_text();
+
+    // Standard error is held while the screen is up, shown after it.
+    tmux.send({"e"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(tmux.screen_text().find("a note on standard error"), std::string::npos) << tmux.screen_text();
+
+    tmux.send({"Escape"});
+    ASSERT_TRUE(tmux.wait_for_text("exit=0")) << tmux.screen_text();
+    ASSERT_TRUE(tmux.wait_for_text(kRestored)) << tmux.screen_text();
+    // The last screen stays readable (all of it: its blue background fills
+    // every row), and what came after is below it.
+    const auto rows = tmux.screen(true);
+    std::size_t top_row = 0;
+    while (top_row < rows.size() && rows[top_row] != expected[0]) ++top_row;
+    ASSERT_LT(top_row + 25, rows.size()) << tmux.screen_text(true);
+    std::vector<std::string> last_screen(rows.begin() + static_cast<long>(top_row),
+                                         rows.begin() + static_cast<long>(top_row) + 25);
+    expected[5] += " 2064 2064 1265 keyprobe done";
+    expected[19] = "A: disk 2";
+    EXPECT_EQ(joined(last_screen, 25), joined(expected, 25));
+    EXPECT_EQ(rows[top_row + 25], "keyprobe: a note on standard error");
+    EXPECT_EQ(rows[top_row + 26], "exit=0");
+    EXPECT_EQ(tmux.display("#{cursor_flag}"), "1");
+}
+
+TEST_F(TerminalEndToEnd, CtrlCIsCtrlBreakAndEndsAProgramWithoutAHandlerAsDosDoes) {
+    TmuxSession tmux(run_line(KEYPROBE_PATH));
+    ASSERT_TRUE(tmux.wait_for_text("KEYPROBE")) << tmux.screen_text();
+    tmux.send({"q", "C-c"});
+    ASSERT_TRUE(tmux.wait_for_text("exit=3")) << tmux.screen_text();
+    EXPECT_TRUE(tmux.wait_for_text(kRestored)) << tmux.screen_text();
+    EXPECT_NE(tmux.screen_text(true).find("KEYPROBE"), std::string::npos);
+}
+
+TEST_F(TerminalEndToEnd, EveryWayOutRestoresTheTerminal) {
+    struct Case {
+        const char* what;
+        int signal;          // sent from outside; 0: the '!' key crashes it
+        const char* status;  // as the shell reports it
+    };
+    const Case cases[] = {
+        {"crash (abort)", 0, "exit=134"},
+        {"SIGTERM", SIGTERM, "exit=143"},
+        {"SIGHUP", SIGHUP, "exit=129"},
+    };
+    for (const Case& c : cases) {
+        TmuxSession tmux(run_line(KEYPROBE_PATH));
+        ASSERT_TRUE(tmux.wait_for_text("KEYPROBE")) << c.what << "\n" << tmux.screen_text();
+        tmux.send({"e"});
+        if (c.signal == 0) tmux.send({"!"});
+        else ::kill(pid(), c.signal);
+        ASSERT_TRUE(tmux.wait_for_text(c.status)) << c.what << "\n" << tmux.screen_text();
+        EXPECT_TRUE(tmux.wait_for_text(kRestored)) << c.what << "\n" << tmux.screen_text();
+        EXPECT_NE(tmux.screen_text(true).find("KEYPROBE"), std::string::npos) << c.what;
+        EXPECT_NE(tmux.screen_text().find("a note on standard error"), std::string::npos) << c.what;
+        EXPECT_EQ(tmux.display("#{cursor_flag}"), "1") << c.what;
+    }
+}
+
+TEST_F(TerminalEndToEnd, ATerminalSmallerThan80x25IsRefusedBeforeTheProgramStarts) {
+    TmuxSession tmux(run_line(KEYPROBE_PATH), 70, 20);
+    ASSERT_TRUE(tmux.wait_for_text("exit=125")) << tmux.screen_text();
+    const std::string screen = tmux.screen_text();
+    EXPECT_NE(screen.find("keyprobe: the terminal is 70x20 but the PC screen needs 80x25"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("KEYPROBE"), std::string::npos) << screen;
+}
+
+TEST_F(TerminalEndToEnd, TunesysAsksForAKeyThenRestartsTheMachine) {
+    std::ofstream(dir_ / "C" / "CONFIG.SYS") << "BUFFERS=20\r\nFILES=10\r\n";
+    TmuxSession tmux(run_line(TUNESYS_PATH));
+    ASSERT_TRUE(tmux.wait_for_text("Preset any key to REBOOT.")) << tmux.screen_text();
+    const auto rows = tmux.screen();
+    EXPECT_EQ(joined(rows, 2), "Update your CONFIG.SYS\nPreset any key to REBOOT.\n");
+    tmux.send({"x"});
+    ASSERT_TRUE(tmux.wait_for_text("exit=254")) << tmux.screen_text();
+    EXPECT_TRUE(tmux.wait_for_text(kRestored)) << tmux.screen_text();
+    // The lines stay readable, the shell's output right after them.
+    const auto after = tmux.screen();
+    EXPECT_EQ(joined(after, 3), "Update your CONFIG.SYS\nPreset any key to REBOOT.\nexit=254\n");
+    std::ifstream in(dir_ / "C" / "CONFIG.SYS");
+    std::stringstream config;
+    config << in.rdbuf();
+    EXPECT_EQ(config.str().find("FILES=10"), std::string::npos) << config.str();
+}
+
+}  // namespace
+}  // namespace pc::term::testing
