@@ -1,0 +1,69 @@
+// The host frontend chosen from the environment: key scripts and their errors.
+#include "platform/host/frontend/select.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/host/frontend/headless.h"
+
+namespace pc {
+namespace {
+
+class FrontendChoiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { clear(); }
+    void TearDown() override { clear(); }
+    static void clear() {
+        ::unsetenv("PC_KEYS");
+        ::unsetenv("PC_KEYS_TEXT");
+    }
+};
+
+std::size_t scripted_events(const FrontendChoice& choice) {
+    const auto* headless = dynamic_cast<const HeadlessFrontend*>(choice.frontend.get());
+    return headless ? headless->events_left() : static_cast<std::size_t>(-1);
+}
+
+TEST_F(FrontendChoiceTest, AKeyScriptGivesTheHeadlessFrontendWithItsEvents) {
+    ::setenv("PC_KEYS_TEXT", "text ab\nkey Enter\nswap A\nctrl-break\n", 1);
+    FrontendChoice choice = choose_host_frontend();
+    ASSERT_TRUE(choice.frontend) << choice.error;
+    EXPECT_EQ(scripted_events(choice), 5u);
+
+    clear();
+    const auto file = std::filesystem::temp_directory_path() / ("keys-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(file) << "# from a file\r\nkey F1 F2\r\n";
+    ::setenv("PC_KEYS", file.c_str(), 1);
+    choice = choose_host_frontend();
+    std::filesystem::remove(file);
+    ASSERT_TRUE(choice.frontend) << choice.error;
+    EXPECT_EQ(scripted_events(choice), 2u);
+}
+
+TEST_F(FrontendChoiceTest, ABadKeySettingIsRefusedNamingIt) {
+    struct Case {
+        const char* keys_file;
+        const char* keys_text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {nullptr, "key Enter\nkey Entr", "PC_KEYS_TEXT: line 2: unknown key \"Entr\""},
+        {"/nonexistent/keys.txt", nullptr, "PC_KEYS: cannot read the key script /nonexistent/keys.txt"},
+        {"/tmp", nullptr, "PC_KEYS: cannot read the key script /tmp"},
+        {"/tmp/x", "key Enter", "PC_KEYS and PC_KEYS_TEXT are both set: give only one"},
+    };
+    for (const Case& c : cases) {
+        clear();
+        if (c.keys_file) ::setenv("PC_KEYS", c.keys_file, 1);
+        if (c.keys_text) ::setenv("PC_KEYS_TEXT", c.keys_text, 1);
+        const FrontendChoice choice = choose_host_frontend();
+        EXPECT_FALSE(choice.frontend) << c.error;
+        EXPECT_EQ(choice.error, c.error);
+    }
+}
+
+}  // namespace
+}  // namespace pc
