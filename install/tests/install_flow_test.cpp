@@ -16,7 +16,6 @@ using install_test::trimmed_row;
 namespace {
 
 constexpr const char* COMPLETION = "Install ok ...\r\nPlease enter KALDRIX to play.\r\n";
-constexpr const char* REBOOT_LINE = "Preset any key to REBOOT.\r\n";
 
 // Keys that answer the disk-2 prompt with disk 2.
 std::vector<Input> disk2_keys() { return {swap_disk('A'), key(KEY_ENTER)}; }
@@ -31,9 +30,33 @@ std::vector<Input> retype(const std::string& text) {
     return concat({key(KEY_CTRL_HOME)}, text_keys(text));
 }
 
+// Standard output is the console, as when a person runs the installer: the
+// field's redraws and the completion lines go to the screen.
+Options console_options(bool mono = false) {
+    Options o;
+    o.stdout_is_console = true;
+    o.mono = mono;
+    return o;
+}
+
+// The top rows of the screen, trimmed, up to the first blank one.
+std::vector<std::string> top_lines(const Pc& pc) {
+    std::vector<std::string> lines;
+    for (int row = 1; row <= 25; ++row) {
+        std::string text = trimmed_row(pc, row);
+        if (text.empty()) break;
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+const std::vector<std::string> COMPLETION_LINES = {"Install ok ...", "Please enter KALDRIX to play."};
+const std::vector<std::string> REBOOT_LINES = {"Install ok ...", "Please enter KALDRIX to play.",
+                                               "Preset any key to REBOOT."};
+
 class Installer : public InstallMachine {
 protected:
-    explicit Installer(Options o = {}) : InstallMachine(o) {}
+    explicit Installer(Options o = console_options()) : InstallMachine(o) {}
 
     RunResult install(const std::vector<Input>& keys) {
         original_break_ = dos_getvect(0x1B);
@@ -49,17 +72,31 @@ protected:
     IntVector original_break_{};
 };
 
+class InstallerRedirected : public Installer {
+protected:
+    InstallerRedirected() : Installer(Options{}) {}
+};
+
 TEST_F(Installer, EnterOnTheDefaultWithConfigInOrder) {
     machine().write_file("C:\\CONFIG.SYS", "BUFFERS=20\r\nFILES=30\r\n");
     RunResult r = install(concat({key(KEY_ENTER)}, disk2_keys()));
     EXPECT_FALSE(r.keys_ran_out);
     EXPECT_FALSE(r.rebooted);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(machine().out(), COMPLETION);
+    EXPECT_EQ(top_lines(machine()), COMPLETION_LINES);
+    EXPECT_EQ(machine().cursor_row(), 3);
+    EXPECT_EQ(machine().cursor_column(), 1);
     EXPECT_TRUE(installed_into("C:\\KALDRIX"));
     EXPECT_EQ(machine().read_file("C:\\CONFIG.SYS"), "BUFFERS=20\r\nFILES=30\r\n");
     EXPECT_TRUE(break_vector_restored());
     EXPECT_TRUE(machine().cursor_visible());
+}
+
+TEST_F(InstallerRedirected, CompletionLinesGoToRedirectedOutput) {
+    machine().write_file("C:\\CONFIG.SYS", "FILES=25\r\n");
+    RunResult r = install(concat({key(KEY_ENTER)}, disk2_keys()));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(machine().out(), COMPLETION);
 }
 
 TEST_F(Installer, LowFilesRewritesConfigAndRestartsAfterOneKey) {
@@ -69,7 +106,7 @@ TEST_F(Installer, LowFilesRewritesConfigAndRestartsAfterOneKey) {
     EXPECT_TRUE(r.rebooted);
     EXPECT_EQ(r.exit_code, 254);
     EXPECT_FALSE(r.keys_ran_out);
-    EXPECT_EQ(machine().out(), std::string(COMPLETION) + REBOOT_LINE);
+    EXPECT_EQ(top_lines(machine()), REBOOT_LINES);
     EXPECT_EQ(machine().read_file("C:\\CONFIG.SYS"), "DEVICE=HIMEM.SYS\r\nFILES = 20");
     EXPECT_TRUE(break_vector_restored());
 }
@@ -87,7 +124,7 @@ TEST_F(Installer, ReadOnlyConfigStaysAndTheRestartFollows) {
     EXPECT_TRUE(r.rebooted);
     EXPECT_EQ(machine().read_file("C:\\CONFIG.SYS"), "FILES=5\r\n");
     EXPECT_EQ(machine().read_file("C:\\CONFIG.NEW"), "FILES = 20");
-    EXPECT_EQ(machine().out(), std::string(COMPLETION) + REBOOT_LINE);
+    EXPECT_EQ(top_lines(machine()), REBOOT_LINES);
 }
 
 TEST_F(Installer, EscInstallsNothingAndSaysNothing) {
@@ -96,6 +133,7 @@ TEST_F(Installer, EscInstallsNothingAndSaysNothing) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_FALSE(r.rebooted);
     EXPECT_EQ(machine().out(), "");
+    EXPECT_TRUE(top_lines(machine()).empty());
     EXPECT_FALSE(machine().exists("C:\\KALDRIX"));
     EXPECT_EQ(machine().read_file("C:\\CONFIG.SYS"), "FILES=10\r\n");
     EXPECT_TRUE(break_vector_restored());
@@ -110,8 +148,7 @@ TEST_F(Installer, TargetPathIsTheFirstToken) {
     } cases[] = {{"C:\\MY GAME", "C:\\MY"}, {"   C:\\LEAD", "C:\\LEAD"}, {"D:\\PLAY  X", "D:\\PLAY"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        Pc& m = fresh();
-        m.map_drive('A', {disk1(), disk2()});
+        Pc& m = fresh(console_options());
         m.add_drive('D');
         m.set_free_kb('C', 20000);
         m.set_free_kb('D', 20000);
@@ -119,7 +156,7 @@ TEST_F(Installer, TargetPathIsTheFirstToken) {
         m.script(concat(concat(retype(c.typed), {key(KEY_ENTER)}), disk2_keys()));
         RunResult r = m.run_main(install_main);
         EXPECT_EQ(r.exit_code, 0);
-        EXPECT_EQ(m.out(), COMPLETION);
+        EXPECT_EQ(top_lines(m), COMPLETION_LINES);
         EXPECT_TRUE(m.exists(std::string(c.installs_into) + "\\KALDRIX.EXE"));
         EXPECT_FALSE(m.exists("C:\\KALDRIX"));
     }
@@ -134,9 +171,7 @@ TEST_F(Installer, BlankFieldAsksAgainWithTheDefault) {
     EXPECT_EQ(trimmed_row(machine(), 13).substr(9, 17), " PATH: C:\\KALDRIX");
     EXPECT_FALSE(machine().exists("C:\\KALDRIX"));
 
-    Pc& m = fresh();
-    m.map_drive('A', {disk1(), disk2()});
-    m.set_free_kb('C', 20000);
+    Pc& m = fresh(console_options());
     m.write_file("C:\\CONFIG.SYS", "FILES=20\r\n");
     m.script(concat({key(KEY_CTRL_HOME), key(KEY_ENTER), key(KEY_ENTER)}, disk2_keys()));
     EXPECT_EQ(m.run_main(install_main).exit_code, 0);
@@ -166,14 +201,12 @@ TEST_F(Installer, DialogOnTheColourScreen) {
     EXPECT_EQ(machine().cursor_column(), 17);
 }
 
+// The screen routines choose the video segment once for the whole program,
+// as on DOS, where each run of the installer starts with fresh data; run this
+// test in a process of its own (ctest does, one test per process).
 class MonoInstaller : public Installer {
 protected:
-    MonoInstaller() : Installer(mono_options()) {}
-    static Options mono_options() {
-        Options o;
-        o.mono = true;
-        return o;
-    }
+    MonoInstaller() : Installer(console_options(true)) {}
 };
 
 TEST_F(MonoInstaller, DialogUsesTheMonochromeAttributes) {
@@ -191,7 +224,7 @@ TEST_F(Installer, CtrlBreakSweepsAndTheFlowGoesOn) {
     // Once in the field, once at the disk-2 prompt.
     RunResult r = install({ctrl_break(), key(KEY_ENTER), ctrl_break(), swap_disk('A'), key(KEY_ENTER)});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(machine().out(), COMPLETION);
+    EXPECT_EQ(top_lines(machine()), COMPLETION_LINES);
     const auto& tones = machine().tones();
     // Two sweeps: 50 Hz up to 2999 Hz in 1 Hz steps, then the speaker off.
     ASSERT_EQ(tones.size(), 2u * (2950 + 1));
@@ -228,8 +261,6 @@ TEST_F(Installer, RefusedAllocationsEndWithTheBreakVectorBack) {
     for (int nth = 1; nth <= 12; ++nth) {
         SCOPED_TRACE(nth);
         Pc& m = fresh();
-        m.map_drive('A', {disk1(), disk2()});
-        m.set_free_kb('C', 20000);
         m.write_file("C:\\CONFIG.SYS", "FILES=30\r\n");
         IntVector before{};
         m.run([&] { before = dos_getvect(0x1B); });
