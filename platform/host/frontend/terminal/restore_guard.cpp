@@ -14,8 +14,8 @@
 namespace pc::term {
 namespace {
 
-constexpr std::array<int, 9> kFatalSignals = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT, SIGSEGV,
-                                              SIGBUS,  SIGFPE,  SIGILL, SIGABRT};
+constexpr std::array<int, 10> kFatalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
+                                               SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // All state lives in static storage: the signal handlers read it.
 struct Guard {
@@ -113,7 +113,11 @@ void restore_arm(int tty_fd, const termios& saved_modes) {
     sa.sa_handler = on_fatal_signal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) ::sigaction(kFatalSignals[i], &sa, &g.previous[i]);
+    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+        ::sigaction(kFatalSignals[i], nullptr, &g.previous[i]);
+        // An ignored signal (nohup's SIGHUP, a parent's SIGPIPE) stays ignored.
+        if (g.previous[i].sa_handler != SIG_IGN) ::sigaction(kFatalSignals[i], &sa, nullptr);
+    }
     struct sigaction winch {};
     winch.sa_handler = on_winch;
     winch.sa_flags = SA_RESTART;

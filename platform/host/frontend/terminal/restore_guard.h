@@ -1,7 +1,7 @@
 #pragma once
 // Gives the terminal back on every way out while the PC screen is up: the
 // normal end, exit() from anywhere, and the signals that end a process
-// (SIGTERM, SIGHUP, SIGINT, SIGQUIT, and crashes: SIGSEGV, SIGBUS, SIGFPE,
+// (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, and crashes: SIGSEGV, SIGBUS, SIGFPE,
 // SIGILL, SIGABRT). Everything the restore needs is prepared ahead, so a
 // signal handler can do it with write(2), dup2(2) and tcsetattr(3) alone.
 //
