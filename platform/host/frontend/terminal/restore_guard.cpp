@@ -21,6 +21,7 @@ constexpr std::array<int, 10> kFatalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,
 struct Guard {
     int tty_fd = -1;
     termios modes{};
+    bool restore_modes = false;
     // Two buffers so that a signal never sees one half written: the writer
     // fills the one not current, then flips `current`.
     char bytes[2][kMaxRestoreBytes]{};
@@ -103,9 +104,11 @@ void at_exit() { restore_run(); }
 
 }  // namespace
 
-void restore_arm(int tty_fd, const termios& saved_modes) {
+void restore_arm(int tty_fd, const termios* saved_modes) {
+    restore_disarm();
     g.tty_fd = tty_fd;
-    g.modes = saved_modes;
+    g.restore_modes = saved_modes != nullptr;
+    if (saved_modes) g.modes = *saved_modes;
     g.length[0] = g.length[1] = 0;
     g.current.store(0);
     hold_stderr();
@@ -143,7 +146,7 @@ void restore_run() {
     if (!g.pending.exchange(false)) return;
     const int cur = g.current.load();
     write_fd(g.tty_fd, g.bytes[cur], g.length[cur]);
-    ::tcsetattr(g.tty_fd, TCSAFLUSH, &g.modes);
+    if (g.restore_modes) ::tcsetattr(g.tty_fd, TCSAFLUSH, &g.modes);
     give_back_stderr();
 }
 

@@ -14,10 +14,11 @@
 
 namespace pc::term {
 
-// Arms the guard for one terminal: the modes to put back, the handlers of
-// the signals above (each chains to the handler there was before), an
-// exit() hook. One guard per process.
-void restore_arm(int tty_fd, const termios& saved_modes);
+// Arms the guard for one terminal: the modes to put back (null: leave the
+// modes alone), the handlers of the signals above (each chains to the
+// handler there was before), an exit() hook. One guard per process: arming
+// it again first restores and disarms.
+void restore_arm(int tty_fd, const termios* saved_modes);
 
 // The bytes to write on the way out, for the screen shown now. At most
 // kMaxRestoreBytes; longer is cut.

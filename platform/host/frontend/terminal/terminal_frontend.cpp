@@ -54,10 +54,11 @@ TerminalFrontend::TerminalFrontend(Tty tty, int rows, RenderOptions options)
 TerminalFrontend::~TerminalFrontend() { detach(); }
 
 void TerminalFrontend::attach(FrontendPort& port) {
+    detach();
     port_ = &port;
     options_.mono = port.mono();
-    tty_.enter_raw();
-    restore_arm(tty_.fd(), tty_.saved_modes());
+    const bool raw = tty_.enter_raw();
+    restore_arm(tty_.fd(), raw ? &tty_.saved_modes() : nullptr);
     shown_.reset();
     tty_.write_all(setup_sequence(terminal_rows_));
     draw();
