@@ -8,6 +8,7 @@
 
 void int_call(uint8_t n, IntFrame& regs) {
     pc::Machine& m = pc::machine();
+    m.tick();
     pc::dispatch_far(pc::read_vector(m, n), regs);
 }
 

@@ -11,6 +11,8 @@ namespace pc {
 namespace {
 Machine* g_current = nullptr;
 constexpr int kWaitPollMs = 100;
+// Interrupts or screen updates between two polls of a busy program.
+constexpr uint32_t kTicksPerPoll = 256;
 }  // namespace
 
 Machine::Machine(const MachineSettings& settings)
@@ -94,7 +96,13 @@ void Machine::poll_frontend(bool waiting) {
 }
 
 void Machine::refresh_frontend() {
-    if (frontend_) frontend_->refresh();
+    if (!frontend_) return;
+    frontend_->refresh();
+    tick();
+}
+
+void Machine::tick() {
+    if (frontend_ && ++ticks_ % kTicksPerPoll == 0) frontend_->poll(false, 0);
 }
 
 }  // namespace pc

@@ -71,7 +71,11 @@ public:
     // the ring is empty. Without a frontend, a wait can never end: it throws
     // KeysRanOut.
     void poll_frontend(bool waiting);
+    // The screen may have changed; now and then this also lets the frontend
+    // read its input, so a busy program still sees Ctrl-Break.
     void refresh_frontend();
+    // Called on every interrupt raised: now and then lets the frontend run.
+    void tick();
 
 private:
     void boot_bios();
@@ -88,6 +92,7 @@ private:
     uint16_t cpu_flags_ = 0x0202;  // IF set
     bool break_pending_ = false;
     Frontend* frontend_ = nullptr;
+    uint32_t ticks_ = 0;
     std::unique_ptr<MachinePort> port_;
 };
 
