@@ -123,6 +123,13 @@ TEST_F(Pcrun, BadSettingsGive125NamingTheSettingAndRunNothing) {
     }
 }
 
+TEST_F(Pcrun, WaitingForAKeyWithNoneToComeEndsWith124) {
+    const Outcome o = pcrun({"C:\\PCTEST.COM", "say:before", "key", "say:after"}, machine());
+    EXPECT_EQ(o.status, 124);
+    EXPECT_EQ(o.out, "before\r\n");
+    EXPECT_NE(o.err.find("key"), std::string::npos) << o.err;
+}
+
 TEST_F(Pcrun, ACommandTailLongerThan126CharactersIsRefused) {
     EXPECT_EQ(pcrun({"C:\\PCTEST.COM", std::string(126, 'x')}, machine()).status, 125);
 }

@@ -54,6 +54,11 @@ int16_t act(const char* action) {
         out_puts(line);
         return 0;
     }
+    if (std::strcmp(action, "key") == 0) {
+        const char typed[2] = {static_cast<char>(kbd_getch()), '\0'};
+        out_puts(typed);
+        return 0;
+    }
     if (starts_with(action, "exit:")) dos_exit(static_cast<int16_t>(std::atoi(action + 5)));
     return kUnknownAction;
 }

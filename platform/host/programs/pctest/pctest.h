@@ -7,6 +7,7 @@
 //               0 and leaves it there (the end of the program puts it back)
 //   say:TEXT    writes TEXT to standard output
 //   spawn:PATH  runs the program file PATH and writes its exit status
+//   key         waits for a key and writes its character
 //   exit:N      ends the program with exit status N
 // Without exit it ends with status 0. An action it does not know: status 99.
 #include <cstdint>
