@@ -5,9 +5,11 @@
 //   d         shows which disk is in A: (the disk holding DISK2.TAG is disk 2)
 //   e         writes a line to the host's standard error
 //   !         crashes it (abort)
+//   #         crashes it (SIGSEGV)
 // Ctrl-Break ends it as DOS does, since it installs no handler of its own.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +62,7 @@ int16_t keyprobe_main() {
         if (ch == 'd') put_at(1, 20, file_access("A:\\DISK2.TAG", 0) == 0 ? "A: disk 2" : "A: disk 1");
         if (ch == 'e') std::fprintf(stderr, "keyprobe: a note on standard error\n");
         if (ch == '!') std::abort();
+        if (ch == '#') std::raise(SIGSEGV);
     }
     out_puts("keyprobe done");
     return 0;

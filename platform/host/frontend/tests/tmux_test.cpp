@@ -115,6 +115,17 @@ TEST_F(TerminalEndToEnd, KeysTypedReachTheProgramAsBiosKeyWordsAndTheScreenShows
     EXPECT_EQ(tmux.display("#{cursor_flag}"), "1");
 }
 
+TEST_F(TerminalEndToEnd, KeysArrivingFasterThanTheRingHoldsAllComeInOrder) {
+    TmuxSession tmux(run_line(KEYPROBE_PATH));
+    ASSERT_TRUE(tmux.wait_for_text("KEYPROBE")) << tmux.screen_text();
+    // 30 keys in one write; the BIOS ring holds 15.
+    tmux.send({"abcdefghijklmnopqrstuvwxyz0123"});
+    ASSERT_TRUE(tmux.wait_for_text("0433")) << tmux.screen_text();
+    const auto rows = tmux.screen();
+    EXPECT_EQ(rows[4], "1E61 3062 2E63 2064 1265 2166 2267 2368 1769 246A 256B 266C 326D 316E 186F 1970");
+    EXPECT_EQ(rows[5], "1071 1372 1F73 1474 1675 2F76 1177 2D78 1579 2C7A 0B30 0231 0332 0433");
+}
+
 TEST_F(TerminalEndToEnd, CtrlCIsCtrlBreakAndEndsAProgramWithoutAHandlerAsDosDoes) {
     TmuxSession tmux(run_line(KEYPROBE_PATH));
     ASSERT_TRUE(tmux.wait_for_text("KEYPROBE")) << tmux.screen_text();
@@ -127,24 +138,31 @@ TEST_F(TerminalEndToEnd, CtrlCIsCtrlBreakAndEndsAProgramWithoutAHandlerAsDosDoes
 TEST_F(TerminalEndToEnd, EveryWayOutRestoresTheTerminal) {
     struct Case {
         const char* what;
-        int signal;          // sent from outside; 0: the '!' key crashes it
-        const char* status;  // as the shell reports it
+        const char* key;     // typed to crash it; null: a signal from outside
+        int signal;
+        std::vector<std::string> statuses;  // as the shell may report it
     };
     const Case cases[] = {
-        {"crash (abort)", 0, "exit=134"},
-        {"SIGTERM", SIGTERM, "exit=143"},
-        {"SIGHUP", SIGHUP, "exit=129"},
+        {"abort", "!", 0, {"exit=134"}},
+        // Under AddressSanitizer its own report ends the process with status 1.
+        {"SIGSEGV", "#", 0, {"exit=139", "exit=1\n"}},
+        {"SIGTERM", nullptr, SIGTERM, {"exit=143"}},
+        {"SIGHUP", nullptr, SIGHUP, {"exit=129"}},
     };
     for (const Case& c : cases) {
         TmuxSession tmux(run_line(KEYPROBE_PATH));
         ASSERT_TRUE(tmux.wait_for_text("KEYPROBE")) << c.what << "\n" << tmux.screen_text();
         tmux.send({"e"});
-        if (c.signal == 0) tmux.send({"!"});
+        if (c.key) tmux.send({c.key});
         else ::kill(pid(), c.signal);
-        ASSERT_TRUE(tmux.wait_for_text(c.status)) << c.what << "\n" << tmux.screen_text();
+        ASSERT_TRUE(tmux.wait_for([&](const std::string& screen) {
+            for (const std::string& status : c.statuses)
+                if (screen.find(status) != std::string::npos) return true;
+            return false;
+        })) << c.what << "\n" << tmux.screen_text();
         EXPECT_TRUE(tmux.wait_for_text(kRestored)) << c.what << "\n" << tmux.screen_text();
         EXPECT_NE(tmux.screen_text(true).find("KEYPROBE"), std::string::npos) << c.what;
-        EXPECT_NE(tmux.screen_text().find("a note on standard error"), std::string::npos) << c.what;
+        EXPECT_NE(tmux.screen_text(true).find("a note on standard error"), std::string::npos) << c.what;
         EXPECT_EQ(tmux.display("#{cursor_flag}"), "1") << c.what;
     }
 }
