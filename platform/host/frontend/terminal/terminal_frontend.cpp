@@ -123,6 +123,8 @@ bool TerminalFrontend::read_some(int timeout_ms) {
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     }
     // The terminal hung up: end as its SIGHUP would, terminal state put back.
+    // Where SIGHUP is ignored (nohup) no key can come any more.
+    hung_up_ = true;
     ::raise(SIGHUP);
     return false;
 }
@@ -165,6 +167,11 @@ void TerminalFrontend::poll(bool waiting, int timeout_ms) {
     if (!port_) return;
     if (dirty_ || waiting) draw();
     deliver();
+    if (hung_up_) {
+        // Nothing can answer the wait: end the run as a script that ran out.
+        if (waiting && events_.empty()) throw KeysRanOut{};
+        return;
+    }
     read_input(waiting && events_.empty() ? timeout_ms : 0);
     deliver();
 }

@@ -52,6 +52,7 @@ private:
     FrontendPort* port_ = nullptr;
     std::optional<Frame> shown_;           // what the terminal shows; none: unknown
     bool dirty_ = false;                   // a refresh was put off
+    bool hung_up_ = false;                 // the terminal is gone
     std::chrono::steady_clock::time_point last_draw_{};
     std::string input_;                    // bytes of an unfinished key sequence
     std::deque<ScriptEvent> events_;       // decoded, not yet taken by the machine
