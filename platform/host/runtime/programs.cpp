@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "cpu/vector_table.h"
+#include "heap/heap_faults.h"
 #include "machine/machine.h"
 
 namespace pc {
@@ -41,6 +42,7 @@ void Programs::end_program() {
     for (const auto& [n, first] : ending.first_values) write_vector(machine_, n, first);
     machine_.dos().close_files_of(ending.id);
     machine_.dos_memory().free_all_of(ending.id);
+    heap_release_program(ending.id);
     stack_.pop_back();
 }
 

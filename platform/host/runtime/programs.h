@@ -8,7 +8,7 @@
 // its entry, dos_exit, Ctrl-Break termination, sys_reboot, or a run that is
 // broken off. There every vector that it changed with dos_setvect and has
 // not put back gets the value it had before the first change, its files
-// are closed and its DOS memory blocks freed.
+// are closed, its DOS memory blocks and its heap blocks freed.
 //
 // dos_exit and sys_reboot unwind the host stack with the exceptions below;
 // they are caught here and by whoever started the outermost program.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/far.h"
+#include "platform/dos.h"
 #include "platform/heap.h"
 #include "platform/host/testing/pc_harness.h"
 
@@ -58,6 +59,26 @@ TEST(Heap, ZeroBytesGiveNullAndRefusalsHitTheNthCall) {
     heap_free(first);
     heap_free(third);
     heap_free(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Heap, AProgramsBlocksGoBackWhenItEndsHoweverItEnds) {
+    pc::test::Pc pc;
+    void* outside = heap_alloc(8);
+    const auto r = pc.run([] {
+        heap_alloc(100);
+        void* freed = heap_alloc(50);
+        heap_free(freed);
+        sys_reboot();
+    });
+    EXPECT_TRUE(r.rebooted);
+    // Nothing of the program's is left to leak (the sanitizer build checks);
+    // a block from outside any program stays usable.
+    static_cast<char*>(outside)[7] = 'x';
+    heap_free(outside);
 }
 
 }  // namespace
