@@ -48,7 +48,7 @@ void set_cursor(Machine& m, int column, int row) {
     m.set_bda8(bda::kCursorPos + 1, static_cast<uint8_t>(row));
 }
 
-uint8_t last_scan_line(const Machine& m) { return m.mono() ? 13 : 7; }
+uint8_t last_scan_line(const Machine& m) { return m.mono() ? 13 : 15; }
 
 bool cursor_visible(const Machine& m) {
     const uint8_t start = m.bda8(bda::kCursorStart);

@@ -34,7 +34,8 @@ void fill(Machine& m, int left, int top, int right, int bottom, uint16_t cell);
 int cursor_column(const Machine& m);
 int cursor_row(const Machine& m);
 void set_cursor(Machine& m, int column, int row);
-// The last scan line of a character cell: 7 on colour, 13 on monochrome.
+// The last scan line of a character cell: 15 on colour (a VGA's 16-line
+// font), 13 on monochrome (14 lines).
 uint8_t last_scan_line(const Machine& m);
 bool cursor_visible(const Machine& m);
 void set_cursor_shape(Machine& m, uint8_t start, uint8_t end);

@@ -57,7 +57,6 @@ int run_machine(const char* self, int argc, char** argv, int first_arg, ProgramE
         std::fprintf(stderr, "%s: %s\n", self, error->c_str());
         return kSettingsErrorStatus;
     }
-    settings.stdout_is_console = ::isatty(STDOUT_FILENO) == 1;
 
     std::vector<const char*> args(argv + first_arg, argv + argc);
     args.push_back(nullptr);
@@ -67,6 +66,20 @@ int run_machine(const char* self, int argc, char** argv, int first_arg, ProgramE
                      kMaxCommandTail);
         return kSettingsErrorStatus;
     }
+
+    std::unique_ptr<Frontend> frontend;
+    try {
+        frontend = host_frontend();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", self, e.what());
+        return kSettingsErrorStatus;
+    }
+    if (!frontend) return kSettingsErrorStatus;  // the frontend has said why
+    // Standard output is the console when it is the terminal that shows the
+    // screen; a scripted (headless) run shows no screen, so its lines go out
+    // as bytes, as to a file.
+    const bool screen_shown = dynamic_cast<HeadlessFrontend*>(frontend.get()) == nullptr;
+    settings.stdout_is_console = screen_shown && ::isatty(STDOUT_FILENO) == 1;
 
     std::optional<Machine> machine;
     try {
@@ -95,15 +108,6 @@ int run_machine(const char* self, int argc, char** argv, int first_arg, ProgramE
             return kSettingsErrorStatus;
         }
     }
-
-    std::unique_ptr<Frontend> frontend;
-    try {
-        frontend = host_frontend();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", self, e.what());
-        return kSettingsErrorStatus;
-    }
-    if (!frontend) return kSettingsErrorStatus;  // the frontend has said why
 
     int status = 0;
     try {

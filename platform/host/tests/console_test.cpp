@@ -190,17 +190,31 @@ TEST(Console, CursorTypesAndShapes) {
     con_cursor(CON_CURSOR_SOLID);
     EXPECT_TRUE(pc.cursor_visible());
     EXPECT_EQ(pc.cursor_start(), 0);
-    EXPECT_EQ(pc.cursor_end(), 7);
+    EXPECT_EQ(pc.cursor_end(), 15);
     con_cursor(CON_CURSOR_NORMAL);
-    EXPECT_EQ(pc.cursor_start(), 6);
-    EXPECT_EQ(pc.cursor_end(), 7);
-    video_cursor_shape(0x26, 7);  // bit 0x20: hidden
-    EXPECT_FALSE(pc.cursor_visible());
-    video_cursor_shape(8, 9);  // starts below the cell
-    EXPECT_FALSE(pc.cursor_visible());
-    video_cursor_shape(7, 7);
+    EXPECT_EQ(pc.cursor_start(), 14);
+    EXPECT_EQ(pc.cursor_end(), 15);
+    // The colour cell has 16 scan lines: the field editor's shapes show, and
+    // 16-16 lies below the cell.
+    struct Shape {
+        uint8_t start, end;
+        bool visible;
+    } shapes[] = {{0x26, 7, false}, {12, 14, true}, {5, 14, true}, {16, 16, false}, {15, 15, true}};
+    for (const Shape& s : shapes) {
+        video_cursor_shape(s.start, s.end);
+        EXPECT_EQ(pc.cursor_visible(), s.visible) << int(s.start) << "-" << int(s.end);
+    }
+    EXPECT_EQ(peek8(0x40, 0x61), 15);
+}
+
+TEST(Console, MonochromeCellHasFourteenScanLines) {
+    Options o;
+    o.mono = true;
+    Pc pc(o);
+    video_cursor_shape(12, 13);
     EXPECT_TRUE(pc.cursor_visible());
-    EXPECT_EQ(peek8(0x40, 0x61), 7);
+    video_cursor_shape(14, 14);
+    EXPECT_FALSE(pc.cursor_visible());
 }
 
 TEST(Console, SetModeClearsTheScreenAndResetsTheConsole) {
