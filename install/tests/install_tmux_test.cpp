@@ -1,0 +1,89 @@
+// The installer as a person runs it: in a real terminal (tmux), from the two
+// demo disks, typing at its screens.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tmux_session.h"
+
+namespace fs = std::filesystem;
+using pc::term::testing::shell_quote;
+using pc::term::testing::tmux_available;
+using pc::term::testing::TmuxSession;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class InstallInTerminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+        root_ = fs::temp_directory_path() / ("install_tmux_" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "C");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // The installer under pcrun, its exit status printed after it.
+    std::string command() const {
+        const fs::path disks = KALDRIX_DISK_SET;
+        return "PC_A=" + shell_quote((disks / "disk1").string() + ":" + (disks / "disk2").string()) +
+               " PC_C=" + shell_quote((root_ / "C").string()) + " PC_FREE_C=20000 " +
+               shell_quote(PCRUN_PATH) + " 'A:\\INSTALL.EXE'; echo EXIT=$?; sleep 30";
+    }
+
+    fs::path root_;
+};
+
+TEST_F(InstallInTerminal, InstallsFromTwoDisksAndRestartsAfterTheRewrite) {
+    std::ofstream(root_ / "C" / "CONFIG.SYS", std::ios::binary) << "BUFFERS=20\r\nFILES=10\r\n";
+    TmuxSession t(command(), 80, 30);
+
+    ASSERT_TRUE(t.wait_for_text("PATH: C:\\KALDRIX")) << t.screen_text();
+    std::string dialog = t.screen_text();
+    EXPECT_NE(dialog.find("\u2554\u2550"), std::string::npos) << dialog;  // double frame
+    EXPECT_NE(dialog.find(" KALDRIX INSTALL "), std::string::npos) << dialog;
+    EXPECT_NE(dialog.find("INSTALL  INSTALL"), std::string::npos) << dialog;  // the backdrop
+
+    t.send({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("Please inster Kaldrix disk 2/2  into A:")) << t.screen_text();
+    EXPECT_NE(t.screen_text().find("Prese any KEY when ready!"), std::string::npos);
+    t.send({"C-F4"});
+    t.send({"Space"});
+
+    ASSERT_TRUE(t.wait_for_text("Preset any key to REBOOT.", std::chrono::seconds(30))) << t.screen_text();
+    std::string done = t.screen_text();
+    EXPECT_NE(done.find("Install ok ...\nPlease enter KALDRIX to play.\nPreset any key to REBOOT."),
+              std::string::npos)
+        << done;
+    t.send({"x"});
+    ASSERT_TRUE(t.wait_for_text("EXIT=254")) << t.screen_text();
+
+    EXPECT_EQ(slurp(root_ / "C" / "CONFIG.SYS"), "BUFFERS=20\r\nFILES = 20");
+    for (const char* file : {"KALDRIX.EXE", "TUNESYS.EXE", "KALDRIX.LST", "RIMU/RIMU.EXE"}) {
+        EXPECT_TRUE(fs::exists(root_ / "C" / "KALDRIX" / file)) << file;
+    }
+    EXPECT_FALSE(fs::exists(root_ / "C" / "KALDRIX" / "XPAND.COM"));
+}
+
+TEST_F(InstallInTerminal, EscLeavesNothingBehind) {
+    std::ofstream(root_ / "C" / "CONFIG.SYS", std::ios::binary) << "FILES=10\r\n";
+    TmuxSession t(command(), 80, 30);
+    ASSERT_TRUE(t.wait_for_text("PATH: C:\\KALDRIX")) << t.screen_text();
+    t.send({"Escape"});
+    ASSERT_TRUE(t.wait_for_text("EXIT=0")) << t.screen_text();
+    EXPECT_EQ(t.screen_text().find("Install ok"), std::string::npos);
+    EXPECT_FALSE(fs::exists(root_ / "C" / "KALDRIX"));
+    EXPECT_EQ(slurp(root_ / "C" / "CONFIG.SYS"), "FILES=10\r\n");
+}
+
+}  // namespace
