@@ -128,6 +128,30 @@ bool write_temp(TextStream* in) {
     return written;
 }
 
+// Writes the text of from into to, made anew. False, with to removed,
+// unless every line arrived.
+bool copy_text(const char* from, const char* to) {
+    TextStream* in = text_open(from, "rt");
+    if (in == nullptr) {
+        return false;
+    }
+    TextStream* out = text_open(to, "wt");
+    bool copied = out != nullptr;
+    LineBuffer piece;
+    while (copied && text_gets(piece, READ_LIMIT, in) != nullptr) {
+        copied = text_puts(piece, out) == 0;
+    }
+    copied = copied && text_eof(in) != 0;
+    if (out != nullptr && text_close(out) != 0) {
+        copied = false;
+    }
+    text_close(in);
+    if (!copied) {
+        file_unlink(to);
+    }
+    return copied;
+}
+
 }  // namespace
 
 int16_t cfg_files_ok() {
@@ -170,6 +194,13 @@ int16_t cfg_set_files(bool clear_readonly) {
     // A read-only file that could not be cleared stays, and so does the
     // new one beside it: the rename fails while the old name exists.
     file_unlink(CONFIG_PATH);
-    file_rename(TEMP_PATH, CONFIG_PATH);
+    if (file_rename(TEMP_PATH, CONFIG_PATH) != 0 && file_access(CONFIG_PATH, 0) != 0) {
+        // The old file is gone and the new one could not take its name: the
+        // machine must not start without a configuration, so its text is
+        // written under the name instead.
+        if (copy_text(TEMP_PATH, CONFIG_PATH)) {
+            file_unlink(TEMP_PATH);
+        }
+    }
     return 0;
 }

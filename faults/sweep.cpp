@@ -1,0 +1,54 @@
+#include "sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace faults {
+
+int sweep(int first, int step, const std::function<uint64_t(int nth)>& run,
+          const std::function<void(const SweepRun&)>& check, int limit) {
+    int reached = 0;
+    for (int nth = first; nth <= limit; nth += step) {
+        SweepRun r;
+        r.nth = nth;
+        r.operations = run(nth);
+        {
+            SCOPED_TRACE(testing::Message() << "I/O operation " << nth << " of " << r.operations << " failing");
+            check(r);
+        }
+        if (testing::Test::HasFatalFailure() || testing::Test::HasNonfatalFailure()) break;
+        if (!r.fault_reached()) return reached;
+        ++reached;
+    }
+    if (!testing::Test::HasFailure()) ADD_FAILURE() << "the sweep did not end within " << limit << " operations";
+    return reached;
+}
+
+std::vector<std::string> files_below(const fs::path& dir) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        std::string rel = fs::relative(entry.path(), dir).generic_string();
+        std::transform(rel.begin(), rel.end(), rel.begin(), [](unsigned char c) { return std::toupper(c); });
+        files.push_back(rel);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string host_bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+}  // namespace faults

@@ -1,0 +1,32 @@
+#pragma once
+// The sweep itself: run a scenario with its n-th I/O operation failing, for
+// n = 1, 2, ... until a run no longer reaches the fault.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace faults {
+
+struct SweepRun {
+    int nth = 0;             // the operation made to fail
+    uint64_t operations = 0; // I/O operations the run made
+    bool fault_reached() const { return operations >= static_cast<uint64_t>(nth); }
+};
+
+// run(nth) sets the machine up, arms the fault with Pc::fail_io and runs the
+// scenario, giving the operations it made; check(run) tests the invariants
+// afterwards. n goes from first in steps of step, so that a long sweep can
+// be split over several tests (first = 1..step). Stops after the first run
+// that did not reach its fault; gives the number of runs that did.
+int sweep(int first, int step, const std::function<uint64_t(int nth)>& run,
+          const std::function<void(const SweepRun&)>& check, int limit = 100000);
+
+// Names of the regular files below dir, relative, '/' separated, upper case.
+std::vector<std::string> files_below(const std::filesystem::path& dir);
+
+// Whole contents of a host file.
+std::string host_bytes(const std::filesystem::path& file);
+
+}  // namespace faults
