@@ -1,7 +1,9 @@
 // The file, text stream, drive and directory functions of platform/dos.h:
 // each acts on the machine's active Dos, and fails when there is none.
+#include <cstdint>
 #include <vector>
 
+#include "machine/machine.h"
 #include "platform/dos.h"
 #include "platform/far.h"
 #include "platform/host/dos/dos_machine.h"
@@ -9,6 +11,18 @@
 namespace {
 
 pc::Dos* dos() { return pc::Dos::active(); }
+
+// The machine's bytes behind a far buffer that wraps neither at the end of
+// its segment nor at 1 MB, so the host file is read into or written from
+// them directly; null for any other buffer (or without a machine), which
+// goes through far_read / far_write and their wrap-arounds instead.
+uint8_t* contiguous_far(FarPtr p, uint16_t count) {
+    pc::Machine* m = pc::Machine::current();
+    if (m == nullptr || uint32_t{p.off} + count > 0x10000) return nullptr;
+    const uint32_t linear = (uint32_t{p.seg} << 4) + p.off;
+    if (linear + count > pc::PhysicalMemory::kOneMegabyte) return nullptr;
+    return m->memory().low() + linear;
+}
 
 }  // namespace
 
@@ -25,6 +39,7 @@ uint16_t file_write(int16_t handle, const void* buf, uint16_t count) {
 
 uint16_t file_read_far(int16_t handle, FarPtr buf, uint16_t count) {
     if (!dos()) return FILE_IO_ERROR;
+    if (uint8_t* direct = contiguous_far(buf, count)) return dos()->file_read(handle, direct, count);
     std::vector<uint8_t> bytes(count);
     const uint16_t got = dos()->file_read(handle, bytes.data(), count);
     if (got != FILE_IO_ERROR && got > 0) far_write(buf, bytes.data(), got);
@@ -33,6 +48,7 @@ uint16_t file_read_far(int16_t handle, FarPtr buf, uint16_t count) {
 
 uint16_t file_write_far(int16_t handle, FarPtr buf, uint16_t count) {
     if (!dos()) return FILE_IO_ERROR;
+    if (const uint8_t* direct = contiguous_far(buf, count)) return dos()->file_write(handle, direct, count);
     std::vector<uint8_t> bytes(count);
     if (count > 0) far_read(bytes.data(), buf, count);
     return dos()->file_write(handle, bytes.data(), count);

@@ -17,6 +17,9 @@ public:
     uint64_t count() const { return count_; }
 
     void fill_after(char drive, uint64_t bytes) { room_[drive] = bytes; }
+    // True while fill_after limits the drive (a write must then know how far
+    // it grows its file).
+    bool limits_room(char drive) const { return room_.count(drive) != 0; }
     // How many of `growth` new bytes the drive still takes, and takes them.
     uint64_t take_room(char drive, uint64_t growth);
     void clear();

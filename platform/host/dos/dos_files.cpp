@@ -65,17 +65,20 @@ int16_t Dos::Impl::open(const char* path, const OpenRequest& request) {
 }
 
 long Dos::Impl::write(dos::OpenFile& file, const char* data, std::size_t n) {
-    struct stat st {};
-    const off_t pos = ::lseek(file.fd, 0, SEEK_CUR);
-    if (pos < 0 || ::fstat(file.fd, &st) != 0) return -1;
-    // Bytes past the end of the file take room on the drive.
-    const uint64_t end = static_cast<uint64_t>(pos) + n;
-    const uint64_t size = static_cast<uint64_t>(st.st_size);
-    if (end > size) {
-        const uint64_t growth = end - size;
-        const uint64_t room = faults.take_room(file.drive, growth);
-        const uint64_t missing = growth - room;
-        n = missing >= n ? 0 : n - static_cast<std::size_t>(missing);
+    // Bytes past the end of the file take room on a drive that fills up;
+    // on any other drive a write needs no position or size.
+    if (faults.limits_room(file.drive)) {
+        struct stat st {};
+        const off_t pos = ::lseek(file.fd, 0, SEEK_CUR);
+        if (pos < 0 || ::fstat(file.fd, &st) != 0) return -1;
+        const uint64_t end = static_cast<uint64_t>(pos) + n;
+        const uint64_t size = static_cast<uint64_t>(st.st_size);
+        if (end > size) {
+            const uint64_t growth = end - size;
+            const uint64_t room = faults.take_room(file.drive, growth);
+            const uint64_t missing = growth - room;
+            n = missing >= n ? 0 : n - static_cast<std::size_t>(missing);
+        }
     }
     std::size_t done = 0;
     bool failed = false;

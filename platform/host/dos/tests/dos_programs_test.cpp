@@ -68,5 +68,37 @@ TEST(DosPrograms, FarTransfers) {
     EXPECT_EQ(bytes[16], 'q');  // the 17th byte came from 2000:0000
 }
 
+// Reads into a block that crosses its segment's end, and writes from one
+// that crosses the top of the first megabyte, both wrapping as the machine
+// addresses them; a block that wraps nowhere is the same bytes either way.
+TEST(DosPrograms, FarTransfersWrapOnReadAndAtOneMegabyte) {
+    test::Pc pc;
+    std::string top, low;
+    pc.run([&] {
+        for (uint16_t i = 0; i < 16; ++i) {
+            top.push_back(static_cast<char>(peek8(0xFFFF, i)));
+            low.push_back(static_cast<char>(peek8(0x0000, i)));
+        }
+        const int16_t h = file_creat("C:\\WRAP.DAT", FILE_ATTR_ARCHIVE);
+        ASSERT_GE(h, 5);
+        EXPECT_EQ(file_write(h, "0123456789abcdefghijklmnopqrstuv", 32), 32);
+        EXPECT_EQ(file_seek(h, 0, FILE_SEEK_SET), 0);
+        EXPECT_EQ(file_read_far(h, far_ptr(0x4000, 0xFFF0), 32), 32);
+        EXPECT_EQ(peek8(0x4000, 0xFFF0), '0');
+        EXPECT_EQ(peek8(0x4000, 0xFFFF), 'f');
+        EXPECT_EQ(peek8(0x4000, 0x0000), 'g');  // the 17th byte went to 4000:0000
+        EXPECT_EQ(peek8(0x4000, 0x000F), 'v');
+        // FFFF:0000 + 16 ends at the last byte of the megabyte; the next 16
+        // bytes of the segment are 0000:0000 onwards (address line 20 off).
+        EXPECT_EQ(file_seek(h, 0, FILE_SEEK_SET), 0);
+        EXPECT_EQ(file_write_far(h, far_ptr(0xFFFF, 0x0000), 32), 32);
+        EXPECT_EQ(file_close(h), 0);
+    });
+    const std::string bytes = pc.read_file("C:\\WRAP.DAT");
+    ASSERT_EQ(bytes.size(), 32u);
+    EXPECT_EQ(bytes.substr(0, 16), top);
+    EXPECT_EQ(bytes.substr(16), low);
+}
+
 }  // namespace
 }  // namespace pc::dos_test

@@ -1,0 +1,90 @@
+#include "bench_machine.h"
+
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "hoardix/hx_ext.h"
+#include "hoardix/hx_query.h"
+#include "hoardix/hx_store.h"
+#include "hoardix/hx_swap.h"
+#include "hoardix/hx_xms.h"
+#include "platform/dos.h"
+#include "runtime/program_table.h"
+
+namespace fs = std::filesystem;
+
+namespace bench {
+
+fs::path demo_disks() { return fs::path(KALDRIX_DISK_SET); }
+
+std::unique_ptr<pc::test::Pc> install_machine(pc::test::Options options) {
+    static const bool registered = [] {
+        pc::register_builtin_programs();
+        return true;
+    }();
+    (void)registered;
+    auto pc = std::make_unique<pc::test::Pc>(options);
+    pc->map_drive('A', {demo_disks() / "disk1", demo_disks() / "disk2"});
+    pc->set_free_kb('C', 20000);
+    pc->write_file("C:\\CONFIG.SYS", "BUFFERS=20\r\nFILES=30\r\n");
+    return pc;
+}
+
+void run_program(pc::test::Pc& pc, const std::function<void()>& body) {
+    const pc::test::RunResult r = pc.run(body);
+    if (r.exit_code != 0 || r.rebooted || r.keys_ran_out)
+        throw std::runtime_error("the benchmark's program did not end by itself (exit status " +
+                                 std::to_string(r.exit_code) + ")");
+}
+
+std::vector<pc::test::Input> install_keys() {
+    using namespace pc::test;
+    return {key(KEY_ENTER), swap_disk('A'), key(KEY_ENTER)};
+}
+
+FarBlock::FarBlock(uint32_t bytes) : segment_(dos_allocmem(static_cast<uint16_t>((bytes + 15) / 16))) {
+    if (segment_ == 0) throw std::runtime_error("no conventional memory for a benchmark buffer");
+}
+
+FarBlock::~FarBlock() { dos_freemem(segment_); }
+
+void write_sample_file(const fs::path& path, std::size_t bytes) {
+    static const char prose[] = "The quick lines of a made-up manual, repeated with small changes. ";
+    std::string data(bytes, '\0');
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        if ((i / 4096) % 2 == 0) {
+            data[i] = prose[i % (sizeof prose - 1)];
+        } else {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            data[i] = static_cast<char>(x);
+        }
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+namespace {
+[[noreturn]] void throwing_store_hook() { throw std::runtime_error("a store operation failed"); }
+}  // namespace
+
+void fresh_store() {
+    hx_kind = 0;
+    std::memset(hx_blocks, 0, sizeof hx_blocks);
+    hx_xms_entry = FarPtr{0, 0};
+    hx_xms_handle = 0;
+    hx_xms_base_kb = 0;
+    hx_xms_size_kb = 0;
+    hx_ext_start_kb = HX_EXT_CLOSED;
+    hx_ext_size_kb = 0;
+    hx_ext_prev_vector = FarPtr{0, 0};
+    hx_swap_handle = -1;
+    std::memcpy(hx_swap_name, "?:DISKMEM?.SWP", HX_SWAP_NAME_BYTES);
+    hx_set_error_hook(throwing_store_hook);
+}
+
+}  // namespace bench

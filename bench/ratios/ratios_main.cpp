@@ -1,0 +1,72 @@
+// bench_ratios [REPETITIONS [ONLY]]: every comparison (or those whose key
+// contains ONLY), then the table of ratios (ours / peer, medians of the
+// repetitions) as Markdown on standard output.
+// Exit status 0 when every goal is met, 1 when one is missed.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "hoardix/hx_query.h"
+#include "ratios.h"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+    bench::RatioRun run;
+    if (argc > 1) run.repetitions = std::max(1, std::atoi(argv[1]));
+    const std::string only = argc > 2 ? argv[2] : "";
+    std::string pattern = (fs::temp_directory_path() / "bench-peers-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "bench_ratios: cannot make a work folder\n");
+        return 2;
+    }
+    run.work = pattern;
+
+    struct Step {
+        const char* key;
+        std::function<bench::Comparison()> compare;
+    };
+    const std::vector<Step> steps = {
+        {"install", [&] { return bench::compare_install(run); }},
+        {"copy", [&] { return bench::compare_copy(run); }},
+        {"extract", [&] { return bench::compare_extract(run); }},
+        {"swap-open", [&] { return bench::compare_swap_open(run); }},
+        {"store-xms", [&] { return bench::compare_store_transfers(run, HX_XMS); }},
+        {"store-ext", [&] { return bench::compare_store_transfers(run, HX_EXTMEM); }},
+        {"store-swap", [&] { return bench::compare_store_transfers(run, HX_SWAP); }},
+        {"keystroke", [&] { return bench::compare_keystroke_bytes(run); }},
+    };
+    std::vector<bench::Comparison> rows;
+    int status = 0;
+    try {
+        for (const Step& step : steps) {
+            if (std::string(step.key).find(only) == std::string::npos) continue;
+            rows.push_back(step.compare());
+            const bench::Comparison& c = rows.back();
+            std::fprintf(stderr, "bench_ratios: %s: %.3g %s against %.3g %s\n", c.what.c_str(), c.ours,
+                         c.unit.c_str(), c.theirs, c.unit.c_str());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_ratios: %s\n", e.what());
+        status = 2;
+    }
+    std::error_code ec;
+    fs::remove_all(run.work, ec);
+
+    std::printf("| measure | ours | peer | ours / peer | goal |\n|---|---|---|---|---|\n");
+    for (const bench::Comparison& c : rows) {
+        std::printf("| %s | %.4g %s | %s: %.4g %s | **%.3f** | <= %.2f %s |\n", c.what.c_str(), c.ours,
+                    c.unit.c_str(), c.peer.c_str(), c.theirs, c.unit.c_str(), c.ratio(), c.goal,
+                    c.met() ? "met" : "MISSED");
+        if (!c.met() && status == 0) status = 1;
+    }
+    std::printf("\n%d repetitions each, medians; every peer measured in the same run.\n", run.repetitions);
+    return status;
+}
