@@ -66,10 +66,11 @@ int16_t ask_target(char* target) {
         con_textattr(FIELD_ATTR);
         set_target(target, INST_DEFAULT_TARGET);
         char* edited = field_edit(target, FIELD_X, FIELD_Y, FIELD_WIDTH, FIELD_MODE);
-        if (edited != nullptr) {
-            set_target(target, edited);
-            heap_free(edited);
-        }
+        // No memory for the edited text: end as any other allocation failure
+        // does, rather than install somewhere the user did not type.
+        if (edited == nullptr) mem_default_error();
+        set_target(target, edited);
+        heap_free(edited);
         keep_first_token(target);
         int16_t key = field_last_key();
         if (key == KEY_ESC_CODE || target[0] != '\0') return key;
