@@ -78,6 +78,14 @@ bool ends_line(const char* piece) {
     return length > 0 && piece[length - 1] == '\n';
 }
 
+// Whether the piece just read from in ended its line. A NUL byte in the
+// file ends the piece's text early and hides the rest of it, line end
+// included: a piece shorter than a full read that is not the end of the
+// file is taken as a whole line, so that lines never join.
+bool ended_line(const char* piece, TextStream* in) {
+    return ends_line(piece) || (std::strlen(piece) < static_cast<size_t>(READ_LIMIT - 1) && text_eof(in) == 0);
+}
+
 // Copies the pieces of in that do not contain FILES to out, then the
 // setting. False when a write failed or in ended on a read error.
 bool copy_without_files(TextStream* in, TextStream* out) {
@@ -90,9 +98,11 @@ bool copy_without_files(TextStream* in, TextStream* out) {
                 return false;
             }
             line_open = !ends_line(piece);
-        } else if (line_open && ends_line(piece)) {
-            // The dropped piece carried the end of a line whose start was
-            // kept: end that line, so the next one does not join it.
+        }
+        if (line_open && ended_line(piece, in)) {
+            // This piece ended a line whose start was kept, and that line's
+            // end was not written (the piece was dropped, or a NUL hid its
+            // line end): end the line, so the next one does not join it.
             if (text_puts("\n", out) != 0) {
                 return false;
             }
