@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ g++-multilib clang libgtest-dev libgmock-dev libbenchmark-dev
-          libarchive-dev zlib1g-dev libncurses-dev pkg-config tmux unzip zip)
+          libarchive-dev zlib1g-dev libncurses-dev pkg-config tmux unzip zip
+          python3 dosbox xvfb xdotool x11-apps mtools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -14,4 +14,16 @@ for preset in default asan; do
   echo "== tests: $preset"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
+# The real DOS programs in DOSBox (dosbox/tests): built with the dos preset
+# when build-dos/bin has none yet; a scenario whose program is missing is
+# reported as skipped.
+echo "== tests: DOS programs in DOSBox"
+if ! compgen -G 'build-dos/bin/*.[CcEe][OoXx][MmEe]' >/dev/null; then
+  if cmake --list-presets 2>/dev/null | grep -q '"dos"'; then
+    { cmake --preset dos >/dev/null && cmake --build --preset dos -j "$jobs"; } || status=1
+  else
+    echo "dosbox: no dos preset yet; the scenarios of the DOS programs will be skipped"
+  fi
+fi
+dosbox/tests/run_scenarios.py || status=1
 exit $status
