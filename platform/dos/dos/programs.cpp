@@ -1,0 +1,90 @@
+// Programs: EXEC (INT 21h 4B00h, the program's own block having been
+// shrunk at start-up), the command tail in the PSP, exit, restart, DOS
+// memory blocks.
+#include <cstring>
+
+#include "cpu/machine.h"
+#include "dos/exit_cleanup.h"
+#include "platform/dos.h"
+
+namespace {
+
+constexpr uint16_t TAIL_MAX = 126;
+
+struct [[gnu::packed]] ExecBlock {
+    uint16_t environment;  // 0: a copy of ours
+    FarPtr tail;
+    FarPtr fcb1;
+    FarPtr fcb2;
+};
+
+// An unopened FCB with a blank name: what the child finds at PSP:5Ch/6Ch.
+const uint8_t blank_fcb[16] = {0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0, 0, 0, 0};
+
+}  // namespace
+
+int16_t dos_spawn(const char* path, const char* const* args) {
+    // Length byte, up to 126 characters, CR.
+    static char tail[1 + TAIL_MAX + 1];
+    uint16_t length = 0;
+    for (const char* const* a = args; a != nullptr && *a != nullptr; ++a) {
+        size_t n = std::strlen(*a);
+        if (length + 1u + n > TAIL_MAX) return -1;
+        tail[1 + length++] = ' ';
+        std::memcpy(tail + 1 + length, *a, n);
+        length = static_cast<uint16_t>(length + n);
+    }
+    tail[0] = static_cast<char>(length);
+    tail[1 + length] = '\r';
+
+    uint16_t ds = dosrt::data_segment();
+    static ExecBlock block;
+    block.environment = 0;
+    block.tail = far_ptr(ds, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(tail)));
+    block.fcb1 = far_ptr(ds, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(blank_fcb)));
+    block.fcb2 = block.fcb1;
+    if (dosrt_exec(path, &block) != 0) return -1;
+
+    IntFrame r = dosrt::regs();
+    dosrt::dos_call(0x4D, r);  // the child's exit code in AL
+    return static_cast<int16_t>(r.al());
+}
+
+const char* dos_command_tail() {
+    static char tail[128];
+    uint16_t psp = dosrt::psp_segment();
+    uint8_t length = peek8(psp, 0x80);
+    if (length > 127) length = 127;
+    far_read(tail, far_ptr(psp, 0x81), length);
+    tail[length] = '\0';
+    return tail;
+}
+
+void dos_exit(int16_t code) {
+    dosrt::close_streams();
+    dosrt::restore_vectors();
+    IntFrame r = dosrt::regs();
+    r.ax = static_cast<uint16_t>(0x4C00 | static_cast<uint8_t>(code));
+    dosrt::intr(0x21, r);
+    for (;;) {
+    }
+}
+
+void sys_reboot() {
+    asm volatile("ljmp $0xFFFF, $0x0000");
+    __builtin_unreachable();
+}
+
+uint16_t dos_allocmem(uint16_t paragraphs) {
+    IntFrame r = dosrt::regs();
+    r.bx = paragraphs;
+    dosrt::dos_call(0x48, r);
+    return dosrt::carry(r) ? 0 : r.ax;
+}
+
+int16_t dos_freemem(uint16_t segment) {
+    IntFrame r = dosrt::regs();
+    r.es = segment;
+    dosrt::dos_call(0x49, r);
+    return dosrt::carry(r) ? -1 : 0;
+}
