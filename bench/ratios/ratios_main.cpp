@@ -49,9 +49,6 @@ int main(int argc, char** argv) {
         for (const Step& step : steps) {
             if (std::string(step.key).find(only) == std::string::npos) continue;
             rows.push_back(step.compare());
-            const bench::Comparison& c = rows.back();
-            std::fprintf(stderr, "bench_ratios: %s: %.3g %s against %.3g %s\n", c.what.c_str(), c.ours,
-                         c.unit.c_str(), c.theirs, c.unit.c_str());
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_ratios: %s\n", e.what());
