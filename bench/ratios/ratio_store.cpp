@@ -13,6 +13,7 @@
 #include "bench/common/peer_command.h"
 #include "hoardix/hx_query.h"
 #include "hoardix/hx_store.h"
+#include "hoardix/hx_swap.h"
 #include "ratios.h"
 
 namespace fs = std::filesystem;
@@ -78,14 +79,28 @@ double memcpy_transfers(PageBuffer& near, PageBuffer& region) {
     });
 }
 
-double file_transfers(int fd, PageBuffer& near) {
-    return seconds_of([&] {
+// The same life as the store's swap file: made and written out in full in
+// pieces of the store's fill chunk (the page cache keeps the file in pieces
+// of that shape), then the transfers (timed), then deleted.
+double file_transfers(const fs::path& path, PageBuffer& near) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool made = fd >= 0;
+    for (uint32_t left = kStoreKb * 1024u; made && left > 0;) {
+        const uint32_t piece = left < HX_SWAP_FILL_CHUNK ? left : HX_SWAP_FILL_CHUNK;
+        made = ::write(fd, near.bytes, piece) == static_cast<ssize_t>(piece);
+        left -= piece;
+    }
+    if (!made) throw std::runtime_error("cannot make the peer's file");
+    const double seconds = seconds_of([&] {
         for (int i = 0; i < kTransfers; ++i) {
             if (::pwrite(fd, near.bytes, kBlockBytes, 0) != kBlockBytes ||
                 ::pread(fd, near.bytes, kBlockBytes, 0) != kBlockBytes)
                 throw std::runtime_error("pread / pwrite failed");
         }
     });
+    ::close(fd);
+    fs::remove(path);
+    return seconds;
 }
 
 }  // namespace
@@ -94,24 +109,10 @@ Comparison compare_store_transfers(const RatioRun& run, int kind) {
     auto pc = install_machine(options_for(kind));
     PageBuffer near, region;
     const fs::path peer_file = run.work / "store.bin";
-    int fd = -1;
-    if (kind == HX_SWAP) {
-        // Written out in full, as the store's swap file is at open.
-        fd = ::open(peer_file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        bool made = fd >= 0;
-        for (uint32_t at = 0; made && at < kStoreKb * 1024u; at += 65536)
-            made = ::pwrite(fd, near.bytes, 65536, at) == 65536;
-        if (!made) throw std::runtime_error("cannot make the peer's file");
-    }
-
     std::vector<double> ours, theirs;
     for (int i = 0; i < run.repetitions; ++i) {
         ours.push_back(our_transfers(*pc, kind));
-        theirs.push_back(kind == HX_SWAP ? file_transfers(fd, near) : memcpy_transfers(near, region));
-    }
-    if (fd >= 0) {
-        ::close(fd);
-        fs::remove(peer_file);
+        theirs.push_back(kind == HX_SWAP ? file_transfers(peer_file, near) : memcpy_transfers(near, region));
     }
     const char* name = kind == HX_XMS ? "store transfers, XMS" : kind == HX_EXTMEM ? "store transfers, extended memory"
                                                                                    : "store transfers, swap file";
