@@ -55,6 +55,7 @@ class Result:
     log: str                  # what DOSBox wrote on its own output
     elapsed: float            # seconds from DOSBox's start to its end
     screens: dict = field(default_factory=dict)  # Snap name -> dbx_screen.Screen
+    files: dict = field(default_factory=dict)    # what the batch left on the harness drive
     error: str | None = None  # why the run did not end as a run should
     starts: int = 1           # DOSBox start-ups it took
 
@@ -66,11 +67,14 @@ class Result:
         return text
 
 
-def _status_ladder(status_file: str) -> list:
-    lines = [f"IF ERRORLEVEL {n} GOTO S{n}" for n in range(255, -1, -1)]
+def status_ladder(status_file: str, label: str = "S") -> list:
+    """Batch lines that write the exit status of the line before them into
+    STATUS_FILE as a decimal number. LABEL keeps the labels of several
+    ladders in one batch apart."""
+    lines = [f"IF ERRORLEVEL {n} GOTO {label}{n}" for n in range(255, -1, -1)]
     for n in range(255, -1, -1):
-        lines += [f":S{n}", f"ECHO {n}>{status_file}", "GOTO DONE"]
-    lines.append(":DONE")
+        lines += [f":{label}{n}", f"ECHO {n}>{status_file}", f"GOTO {label}DONE"]
+    lines.append(f":{label}DONE")
     return lines
 
 
@@ -104,7 +108,7 @@ class Dosbox:
     def run(self, command: str, drives: dict, steps=(), settings: dict | None = None,
             mount_options: dict | None = None, redirect_stdout: bool = False,
             cwd: str | None = None, tools: dict | None = None, hold_end: bool = False,
-            timeout: float = 60.0, start_tries: int = 3) -> Result:
+            after=(), timeout: float = 60.0, start_tries: int = 3) -> Result:
         """Runs COMMAND (a DOS command line, or a list of lines of which the
         last one's exit status and output are taken) with DRIVES mounted.
 
@@ -120,6 +124,9 @@ class Dosbox:
         tools:    {DOS name: host file} put on the harness drive
         hold_end: after the exit status is written, DOSBox waits for a key,
                   and the screen the command left is kept as screens["end"]
+        after:    batch lines run once the exit status is written, e.g.
+                  "CD >Y:\\CWD.TXT"; files they write on the harness drive come
+                  back in Result.files
         """
         settings = _merge(_BASE_SETTINGS, settings or {})
         if keys.needs_screen(steps) or hold_end:
@@ -129,7 +136,7 @@ class Dosbox:
             tries += 1
             outcome = self._run_once(command, drives, list(steps), settings,
                                      mount_options or {}, redirect_stdout, cwd,
-                                     tools or {}, hold_end, timeout)
+                                     tools or {}, hold_end, list(after), timeout)
             if not isinstance(outcome, _StartFailure):
                 outcome.starts = tries
                 return outcome
@@ -138,17 +145,17 @@ class Dosbox:
             time.sleep(1.0 * tries)
 
     def _run_once(self, command, drives, steps, settings, mount_options, redirect_stdout,
-                  cwd, tools, hold_end, timeout):
+                  cwd, tools, hold_end, after, timeout):
         work = tempfile.mkdtemp(prefix="dbx_run_")
         try:
             return self._run_in(work, command, drives, steps, settings, mount_options,
-                                redirect_stdout, cwd, tools, hold_end, timeout)
+                                redirect_stdout, cwd, tools, hold_end, after, timeout)
         finally:
             if not self.keep_work:
                 shutil.rmtree(work, ignore_errors=True)
 
     def _run_in(self, work, command, drives, steps, settings, mount_options,
-                redirect_stdout, cwd, tools, hold_end, timeout):
+                redirect_stdout, cwd, tools, hold_end, after, timeout):
         hd = os.path.join(work, "harness")
         home = os.path.join(work, "home")
         os.makedirs(hd)
@@ -167,7 +174,8 @@ class Dosbox:
         lines = [command] if isinstance(command, str) else list(command)
         batch += lines[:-1]
         batch.append(lines[-1] + (f" >{y}:\\STDOUT.TXT" if redirect_stdout else ""))
-        batch += _status_ladder(f"{y}:\\STATUS.TXT")
+        batch += status_ladder(f"{y}:\\STATUS.TXT")
+        batch += after
         if hold_end:
             batch.append(f"{y}:\\HOLD.COM")
         with open(os.path.join(hd, "RUN.BAT"), "w", newline="\r\n") as f:
@@ -225,7 +233,14 @@ class Dosbox:
             if error is None and status is None and not rebooted:
                 error = f"DOSBox ended (status {proc.returncode}) without an exit status: " \
                         + _tail(log)
-            return Result(status, rebooted, stdout, log, elapsed, run.screens, error)
+            if error and stdout:
+                error += f"\n(its standard output: {stdout!r})"
+            own = {"RUN.BAT", "STARTED.TXT", "STATUS.TXT", "STDOUT.TXT", "HOLD.COM"} | \
+                {n.upper() for n in tools}
+            files = {n: _read_bytes(os.path.join(hd, n)) for n in os.listdir(hd)
+                     if n not in own and os.path.isfile(os.path.join(hd, n))}
+            return Result(status, rebooted, stdout, log, elapsed, screens=run.screens, files=files,
+                          error=error)
         finally:
             run.stop()
 

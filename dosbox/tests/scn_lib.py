@@ -51,10 +51,14 @@ class Context:
     _dirs: list = field(default_factory=list)
 
     def program(self, name: str) -> str:
-        path = os.path.join(self.dos_bin, name)
-        if not os.path.isfile(path):
-            raise Skip(f"{name} is not built ({path} is missing)")
-        return path
+        """A program of the DOS build: its programs in bin/, its test
+        programs in tests/ beside it."""
+        places = [os.path.join(self.dos_bin, name),
+                  os.path.join(os.path.dirname(self.dos_bin), "tests", name)]
+        for path in places:
+            if os.path.isfile(path):
+                return path
+        raise Skip(f"{name} is not built (not in {' or '.join(os.path.dirname(p) for p in places)})")
 
     def host(self, name: str) -> str:
         path = os.path.join(self.host_bin, name)
@@ -69,7 +73,9 @@ class Context:
         return path
 
     def begin(self, name: str):
-        self.work = tempfile.mkdtemp(prefix=f"dbx_{name.replace(' ', '_').replace('/', '_')[:40]}_")
+        # Letters and digits only: PC_A and PC_B take ':'-separated lists.
+        stem = "".join(ch if ch.isalnum() else "_" for ch in name)[:40]
+        self.work = tempfile.mkdtemp(prefix=f"dbx_{stem}_")
 
     def end(self):
         if self.work and not self.keep:
@@ -165,3 +171,22 @@ def check_text_equal(actual: bytes, expected: bytes, what: str):
 def check_screen(screen, text: str, what: str):
     if not screen.contains(text):
         raise Failed(f"{what}: {text!r} is not on the screen, which showed:\n{screen.text()}")
+
+
+def run_host(executable: str, args=(), drives=None, keys_text="# no keys", cwd=None):
+    """Runs a host executable of the emulated PC as its own tests do: drives
+    from PC_<letter>, keys from a key script, standard output a pipe.
+    Returns (exit status, standard output bytes)."""
+    import subprocess
+    env = dict(os.environ, PC_KEYS_TEXT=keys_text)
+    for letter, folder in (drives or {}).items():
+        env[f"PC_{letter.upper()}"] = folder if isinstance(folder, str) else ":".join(folder)
+    if cwd:
+        env["PC_CWD"] = cwd
+    done = subprocess.run([executable, *args], env=env, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=60)
+    return done.returncode, done.stdout
+
+
+def copy_tree(source: str, destination: str):
+    shutil.copytree(source, destination, dirs_exist_ok=True)

@@ -1,0 +1,109 @@
+"""TUNESYS.EXE on a C: drive: the rewrite of CONFIG.SYS (byte for byte what
+the host build writes from the same file), its message, the restart after
+one key, and the silent path."""
+
+import os
+
+import dbx_keys as k
+from scn_lib import (check, check_equal, check_run, check_screen, check_tree, read_bytes,
+                     run_host, scenario)
+
+PROMPT = "Preset any key to REBOOT."
+
+# CONFIG.SYS files whose FILES setting is missing or below 20.
+REWRITTEN = [
+    ("FILES=10 among other lines", b"DEVICE=C:\\DOS\\HIMEM.SYS\r\nbuffers=20\r\nFILES=10\r\n"),
+    ("FILES=10 alone, no line end", b"files=10"),
+    ("FILES=19, LF line ends", b"BUFFERS=30\nFILES=19\nSHELL=C:\\COMMAND.COM\n"),
+    ("no FILES line", b"BUFFERS=20\r\n"),
+]
+# In order: the program says nothing and ends with status 0.
+IN_ORDER = [
+    ("FILES=30", b"BUFFERS=20\r\nFILES=30\r\n"),
+    ("FILES = 20", b"FILES = 20"),
+]
+
+
+def _host_rewrite(ctx, config: bytes, read_only: bool):
+    """What the host build makes of CONFIG, when a key is pressed at its
+    prompt: (exit status, standard output, the C: tree after)."""
+    c = ctx.folder(f"host_{len(os.listdir(ctx.work))}")
+    path = os.path.join(c, "CONFIG.SYS")
+    with open(path, "wb") as f:
+        f.write(config)
+    if read_only:
+        os.chmod(path, 0o444)
+    status, out = run_host(ctx.host("tunesys"), drives={"C": c}, keys_text="key Enter")
+    files = {n: read_bytes(os.path.join(c, n)) for n in os.listdir(c)}
+    return status, out, files
+
+
+def _dos_rewrite(ctx, config: bytes, read_only: bool, what: str):
+    c = ctx.folder(f"dos_{len(os.listdir(ctx.work))}")
+    path = os.path.join(c, "CONFIG.SYS")
+    with open(path, "wb") as f:
+        f.write(config)
+    lines = ["Y:\\TUNESYS.EXE"]
+    if read_only:
+        # Both ways a user could make it read-only: on the host and in DOS.
+        os.chmod(path, 0o444)
+        lines.insert(0, "ATTRIB +R C:\\CONFIG.SYS")
+    result = ctx.box.run(lines, {"C": c}, tools={"TUNESYS.EXE": ctx.program("TUNESYS.EXE")},
+                         steps=[k.WaitScreen(PROMPT), k.Snap("prompt"), k.Key("Return")])
+    check_run(result, rebooted=True, what=f"TUNESYS.EXE on {what}")
+    return result, c
+
+
+def _check_rewrite(ctx, config: bytes, what: str, read_only=False):
+    host_status, host_out, host_files = _host_rewrite(ctx, config, read_only)
+    check_equal(host_status, 254, f"the host tunesys's exit status on {what} (a restart)")
+    result, c = _dos_rewrite(ctx, config, read_only, what)
+    shown = result.screens["prompt"]
+    # The host's standard output is the text the DOS program shows.
+    lines = [t for t in host_out.decode("latin-1").split("\r\n") if t]
+    check_equal(lines, ["Update your CONFIG.SYS", PROMPT], "the host tunesys's messages")
+    at = shown.find(PROMPT)
+    check(at is not None and at[0] > 0 and shown.rows[at[0] - 1].rstrip() == lines[0],
+          f"{what}: the screen should show {lines[0]!r} above {PROMPT!r}; it showed:\n"
+          f"{shown.text()}")
+    check_tree(c, host_files, f"C: after TUNESYS.EXE on {what}, against the host build")
+
+
+@scenario("tunesys: FILES below 20 is rewritten as the host build does, then the restart",
+          needs=["TUNESYS.EXE"])
+def rewrites(ctx):
+    for what, config in REWRITTEN:
+        _check_rewrite(ctx, config, what)
+
+
+@scenario("tunesys: a read-only CONFIG.SYS is rewritten as well", needs=["TUNESYS.EXE"])
+def read_only(ctx):
+    _check_rewrite(ctx, b"BUFFERS=20\r\nFILES=10\r\n", "a read-only CONFIG.SYS", read_only=True)
+
+
+@scenario("tunesys: FILES of 20 or more ends silently with status 0", needs=["TUNESYS.EXE"])
+def in_order(ctx):
+    for what, config in IN_ORDER:
+        c = ctx.folder(f"c_{len(os.listdir(ctx.work))}")
+        with open(os.path.join(c, "CONFIG.SYS"), "wb") as f:
+            f.write(config)
+        result = ctx.box.run("Y:\\TUNESYS.EXE", {"C": c}, redirect_stdout=True, timeout=30,
+                             tools={"TUNESYS.EXE": ctx.program("TUNESYS.EXE")})
+        check_run(result, status=0, what=f"TUNESYS.EXE on {what}")
+        check_equal(result.stdout, b"", f"TUNESYS.EXE's output on {what}")
+        check_tree(c, {"CONFIG.SYS": config}, f"C: after TUNESYS.EXE on {what}")
+
+
+@scenario("tunesys: the prompt waits until a key comes", needs=["TUNESYS.EXE"])
+def waits_for_the_key(ctx):
+    c = ctx.folder("c")
+    with open(os.path.join(c, "CONFIG.SYS"), "wb") as f:
+        f.write(b"FILES=10\r\n")
+    # Two seconds at the prompt without a key: DOSBox must still be running
+    # (a step fails when DOSBox has ended), and the program still waiting.
+    result = ctx.box.run("Y:\\TUNESYS.EXE", {"C": c},
+                         tools={"TUNESYS.EXE": ctx.program("TUNESYS.EXE")},
+                         steps=[k.WaitScreen(PROMPT), k.Sleep(2.0), k.WaitProgram("TUNESYS"),
+                                k.Snap("still"), k.Key("space")])
+    check_run(result, rebooted=True, what="TUNESYS.EXE after a wait")
+    check_screen(result.screens["still"], PROMPT, "the screen two seconds into the wait")

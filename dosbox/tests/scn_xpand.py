@@ -1,0 +1,122 @@
+"""XPAND.COM: every demo archive unpacks to files byte-identical to unzip's;
+a damaged archive and entries that climb out of the destination are refused
+with nothing written, as the host build's xpand refuses them."""
+
+import glob
+import io
+import os
+import subprocess
+import zipfile
+
+from scn_lib import Skip, check, check_equal, check_run, check_tree, run_host, scenario, tree
+
+
+def _archives(ctx):
+    found = sorted(glob.glob(os.path.join(ctx.disks, "disk*", "*.xpd")))
+    if not found:
+        raise Skip(f"no demo archives in {ctx.disks} (the host build makes them)")
+    return found
+
+
+def _unzip(archive, into):
+    os.makedirs(into)
+    done = subprocess.run(["unzip", "-q", archive, "-d", into], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise Skip(f"unzip could not unpack {archive}: {done.stderr.strip()}")
+    return tree(into)
+
+
+def _xpand(ctx, archive_bytes: bytes, name: str, destination: str, what: str):
+    """Runs XPAND.COM -r A:\\NAME DESTINATION with the archive on A: and an
+    empty C:. Returns (result, C: folder)."""
+    a, c = ctx.folder(f"a_{name}"), ctx.folder(f"c_{name}")
+    with open(os.path.join(a, f"{name}.XPD"), "wb") as f:
+        f.write(archive_bytes)
+    result = ctx.box.run(f"Y:\\XPAND.COM -r A:\\{name} {destination}", {"C": c, "A": a},
+                         redirect_stdout=True, tools={"XPAND.COM": ctx.program("XPAND.COM")},
+                         timeout=120)
+    return result, c
+
+
+@scenario("xpand: each demo archive unpacks byte-identical to unzip", needs=["XPAND.COM"])
+def demo_archives(ctx):
+    for archive in _archives(ctx):
+        name = os.path.splitext(os.path.basename(archive))[0].upper()
+        expected = _unzip(archive, os.path.join(ctx.work, "unzip", name))
+        with open(archive, "rb") as f:
+            result, c = _xpand(ctx, f.read(), name, "C:\\GAME", archive)
+        check_run(result, status=0, what=f"XPAND.COM on {os.path.basename(archive)}")
+        check_equal(result.stdout, b"", f"XPAND.COM's output on {os.path.basename(archive)}")
+        whole = {"GAME": None, **{f"GAME/{k}": v for k, v in expected.items()}}
+        check_tree(c, whole, f"C: after XPAND.COM on {os.path.basename(archive)}, against unzip",
+                   upper_case_names=True)
+
+
+def _zip(entries) -> bytes:
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            z.writestr(zipfile.ZipInfo(name, date_time=(1994, 6, 1, 12, 0, 0)), data)
+    return out.getvalue()
+
+
+def _damaged(ctx):
+    """A sound small archive and damaged copies of it."""
+    sound = _zip([("README.TXT", b"read me " * 400), ("DATA/LEVEL1.DAT", bytes(range(256)) * 40)])
+    with zipfile.ZipFile(io.BytesIO(sound)) as z:
+        first = z.infolist()[0]
+    body = first.header_offset + 30 + len(first.filename)
+    flipped = bytearray(sound)
+    for i in range(body + 10, body + 20):
+        flipped[i] ^= 0x5A
+    return [
+        ("a member's data damaged", bytes(flipped)),
+        ("an archive cut in half", sound[: len(sound) // 2]),
+        ("a file that is no archive", b"PK not really an archive\r\n" * 20),
+    ]
+
+
+CLIMBING = [
+    ("a '../' entry", "../EVIL.TXT"),
+    ("a '../' entry in a sub-directory", "SUB/../../EVIL.TXT"),
+    ("an absolute entry", "/EVIL.TXT"),
+    ("an entry with a drive", "C:/EVIL.TXT"),
+]
+
+
+def _check_refused(ctx, archive: bytes, name: str, what: str):
+    destination = "C:\\DEST\\IN"
+    host_a, host_c = ctx.folder(f"host_a_{name}"), ctx.folder(f"host_c_{name}")
+    with open(os.path.join(host_a, f"{name}.XPD"), "wb") as f:
+        f.write(archive)
+    host_status, _ = run_host(ctx.host("xpand"), ["-r", f"A:\\{name}", destination],
+                              {"A": host_a, "C": host_c})
+    check_equal(host_status, 1, f"the host xpand's exit status on {what}")
+
+    result, c = _xpand(ctx, archive, name, destination, what)
+    check_run(result, status=1, what=f"XPAND.COM on {what}")
+    lines = result.stdout.decode("latin-1").splitlines()
+    check(len(lines) == 1 and lines[0].startswith("xpand: "),
+          f"XPAND.COM on {what} should say one line 'xpand: ...', it said {result.stdout!r}")
+    left = tree(c)
+    written = sorted(k for k, v in left.items() if v is not None)
+    check(not written, f"XPAND.COM on {what} left files on C:: {', '.join(written)}")
+    check_tree(c, tree(host_c), f"C: after XPAND.COM on {what}, against the host build")
+
+
+@scenario("xpand: a damaged archive is refused and nothing is written", needs=["XPAND.COM"])
+def damaged(ctx):
+    for i, (what, archive) in enumerate(_damaged(ctx)):
+        _check_refused(ctx, archive, f"BAD{i}", what)
+
+
+@scenario("xpand: entries that leave the destination are refused, nothing written anywhere",
+          needs=["XPAND.COM"])
+def climbing(ctx):
+    for i, (what, entry) in enumerate(CLIMBING):
+        # A sound entry first: an extractor that wrote as it went would have
+        # written it before meeting the bad one.
+        archive = _zip([("GOOD.TXT", b"good\r\n"), (entry, b"evil\r\n")])
+        with zipfile.ZipFile(io.BytesIO(archive)) as z:
+            check_equal(z.namelist()[1], entry, "the entry name the test archive holds")
+        _check_refused(ctx, archive, f"EVIL{i}", what)
