@@ -116,12 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     int16_t check = 99;
     pc.run([&] { check = cfg_files_ok(); });
-    fuzz::require(check == 0 || check == -1, "the check answered " + std::to_string(check));
-    fuzz::require(check == model_check(before), "the check answered " + std::to_string(check) + ", the model not");
+    if (check != model_check(before)) fuzz::fail("the check answered " + std::to_string(check) + ", the model not");
 
     int16_t rewrite = 99;
     pc.run([&] { rewrite = cfg_set_files(true); });
-    fuzz::require(rewrite == 0, "the rewrite answered " + std::to_string(rewrite));
+    fuzz::require(rewrite == 0, "the rewrite did not answer 0");
     fuzz::require(pc.exists("C:\\CONFIG.SYS"), "CONFIG.SYS is gone after the rewrite");
     fuzz::require(!pc.exists("C:\\CONFIG.NEW"), "CONFIG.NEW is left after the rewrite");
     const std::string after = pc.read_file("C:\\CONFIG.SYS");

@@ -19,9 +19,10 @@ pc::test::Pc& machine(const pc::test::Options& options = {});
 void empty_folder(const std::filesystem::path& folder);
 
 // Stops the process with a message when an invariant does not hold;
-// libFuzzer saves the input that did it.
+// libFuzzer saves the input that did it. require takes a plain string so
+// that a check that holds costs nothing.
 [[noreturn]] void fail(const std::string& what);
-inline void require(bool holds, const std::string& what) {
+inline void require(bool holds, const char* what) {
     if (!holds) fail(what);
 }
 
