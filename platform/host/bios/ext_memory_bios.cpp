@@ -28,9 +28,7 @@ uint8_t block_move(Machine& m, const IntFrame& regs) {
     const uint32_t destination = base24(mem, table + 26);
     const uint32_t bytes = uint32_t{regs.cx} * 2;
     if (!mem.contains(source, bytes) || !mem.contains(destination, bytes)) return kMoveFailed;
-    std::vector<uint8_t> buffer(bytes);
-    mem.read(source, buffer.data(), bytes);
-    mem.write(destination, buffer.data(), bytes);
+    mem.copy(destination, source, bytes);
     return 0;
 }
 

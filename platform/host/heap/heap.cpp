@@ -41,7 +41,10 @@ void heap_release_program(int program_id) {
 void* heap_alloc(size_t size) {
     if (g_refuse_in > 0 && --g_refuse_in == 0) return nullptr;
     if (size == 0) return nullptr;
-    void* block = std::malloc(size);
+    // Cache-line aligned, so copies into and out of a block run at full speed
+    // wherever the host allocator would have put it.
+    constexpr size_t kAlign = 64;
+    void* block = std::aligned_alloc(kAlign, (size + kAlign - 1) / kAlign * kAlign);
     if (block) owners().emplace(block, pc::current_program_id());
     return block;
 }

@@ -3,6 +3,8 @@
 // outside it.
 #include "platform/far.h"
 
+#include <cstring>
+
 #include "machine/machine.h"
 
 namespace {
@@ -12,6 +14,13 @@ uint32_t real_mode_address(uint16_t seg, uint16_t off) {
 }
 
 uint8_t* low() { return pc::machine().memory().low(); }
+
+// Whether count bytes at p lie in one piece: no wrap at the segment's end
+// nor at 1 MB.
+bool contiguous(FarPtr p, uint16_t count) {
+    const uint32_t linear = (uint32_t{p.seg} << 4) + p.off;
+    return uint32_t{p.off} + count <= 0x10000 && linear + count <= 0x100000;
+}
 
 }  // namespace
 
@@ -33,6 +42,10 @@ void poke16(uint16_t seg, uint16_t off, uint16_t value) {
 void far_read(void* dst, FarPtr src, uint16_t count) {
     auto* out = static_cast<uint8_t*>(dst);
     uint8_t* mem = low();
+    if (contiguous(src, count)) {
+        std::memcpy(out, mem + real_mode_address(src.seg, src.off), count);
+        return;
+    }
     for (uint16_t i = 0; i < count; ++i)
         out[i] = mem[real_mode_address(src.seg, static_cast<uint16_t>(src.off + i))];
 }
@@ -40,6 +53,10 @@ void far_read(void* dst, FarPtr src, uint16_t count) {
 void far_write(FarPtr dst, const void* src, uint16_t count) {
     const auto* in = static_cast<const uint8_t*>(src);
     uint8_t* mem = low();
+    if (contiguous(dst, count)) {
+        std::memcpy(mem + real_mode_address(dst.seg, dst.off), in, count);
+        return;
+    }
     for (uint16_t i = 0; i < count; ++i)
         mem[real_mode_address(dst.seg, static_cast<uint16_t>(dst.off + i))] = in[i];
 }

@@ -39,14 +39,28 @@ public:
     bool read(uint32_t address, void* dst, uint32_t length) const;
     bool write(uint32_t address, const void* src, uint32_t length);
 
+    // Copies length bytes from source to destination within installed
+    // memory, as a forward word move does when they do not overlap; false
+    // (nothing copied) unless both ranges are installed.
+    bool copy(uint32_t destination, uint32_t source, uint32_t length);
+
 private:
     static constexpr uint32_t kPageBytes = 0x10000;
+    // Host blocks start on a host page, so that the host's copies between
+    // them and page-aligned buffers run at full speed.
+    struct FreeDeleter {
+        void operator()(uint8_t* p) const;
+    };
+    using Block = std::unique_ptr<uint8_t[], FreeDeleter>;
+    static Block zeroed_block(uint32_t bytes);
+    // The contiguous host bytes at address, and how many of them follow.
+    uint8_t* span_for_write(uint32_t address, uint32_t& available);
     uint8_t* page_for_write(uint32_t extended_offset);
     const uint8_t* page_for_read(uint32_t extended_offset) const;
 
     uint32_t extended_kb_;
-    std::unique_ptr<uint8_t[]> low_;
-    std::vector<std::unique_ptr<uint8_t[]>> pages_;
+    Block low_;
+    std::vector<Block> pages_;
 };
 
 }  // namespace pc

@@ -1,7 +1,9 @@
 // BIOS extended memory: INT 15h functions 87h and 88h.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/far.h"
@@ -107,3 +109,46 @@ TEST(ExtMemoryBios, OtherFunctionsAreUnsupportedWithCarry) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 48-byte descriptor table of a move from source to destination.
+std::vector<uint8_t> move_table(uint32_t source, uint32_t destination) {
+    std::vector<uint8_t> gdt(48, 0);
+    auto put = [&](size_t at, uint32_t base) {
+        gdt[at] = 0xFF;
+        gdt[at + 1] = 0xFF;
+        gdt[at + 2] = static_cast<uint8_t>(base);
+        gdt[at + 3] = static_cast<uint8_t>(base >> 8);
+        gdt[at + 4] = static_cast<uint8_t>(base >> 16);
+        gdt[at + 5] = 0x93;
+    };
+    put(16, source);
+    put(24, destination);
+    return gdt;
+}
+
+}  // namespace
+
+TEST(ExtMemoryMove, CopiesAcrossPageEdgesAndOverlapsLikeAForwardMoveOfAStagedCopy) {
+    pc::test::Options o;
+    o.xms = false;
+    pc::test::Pc pc(o);
+    // A pattern in conventional memory, moved to straddle a 64 KB edge of
+    // extended memory, then back to another place.
+    std::vector<uint8_t> pattern(6000);
+    for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<uint8_t>(i * 31 + 7);
+    const uint16_t seg = 0x3000;
+    far_write(far_ptr(seg, 0), pattern.data(), static_cast<uint16_t>(pattern.size()));
+    const uint32_t edge = 0x100000 + 0x20000 - 1000;
+    EXPECT_EQ(bios_ext_move(move_table(0x30000, edge).data(), 3000), 0);
+    EXPECT_EQ(bios_ext_move(move_table(edge, 0x50000).data(), 3000), 0);
+    std::vector<uint8_t> back(pattern.size());
+    far_read(back.data(), far_ptr(0x5000, 0), static_cast<uint16_t>(back.size()));
+    EXPECT_EQ(back, pattern);
+    // Overlapping ranges: the destination gets the source's bytes as they
+    // were before the move.
+    EXPECT_EQ(bios_ext_move(move_table(0x30000, 0x30010).data(), 1000), 0);
+    far_read(back.data(), far_ptr(seg, 0x10), 2000);
+    EXPECT_TRUE(std::equal(back.begin(), back.begin() + 2000, pattern.begin()));
+}
