@@ -84,6 +84,16 @@ class _Drive:
     mount_path: str
     disks: list | None = None  # a floppy drive's folders, the first one in at start
     current: int = 0
+    image: bool = False        # mount_path is a floppy image file
+
+    def mount_line(self, words: str) -> str:
+        if self.image:
+            # IMGMOUNT takes no quoted names.
+            if " " in self.mount_path:
+                raise RunError(f"an image path with spaces cannot be mounted: {self.mount_path}")
+            return f"IMGMOUNT {self.letter} {self.mount_path} {words or '-t floppy'}".rstrip()
+        default = "-t floppy" if self.letter in "AB" else ""
+        return f'MOUNT {self.letter} "{self.mount_path}" {words or default}'.rstrip()
 
 
 class Dosbox:
@@ -112,7 +122,8 @@ class Dosbox:
         """Runs COMMAND (a DOS command line, or a list of lines of which the
         last one's exit status and output are taken) with DRIVES mounted.
 
-        drives:   {"C": folder, "A": [disk1_folder, disk2_folder], ...}
+        drives:   {"C": folder, "A": [disk1_folder, disk2_folder], ...}; a
+                  file in place of a folder is a floppy image (IMGMOUNT)
         steps:    key script (dbx_keys), carried out in order while it runs
         settings: DOSBox settings by section, over the harness's defaults,
                   e.g. {"dosbox": {"machine": "hercules"}, "dos": {"xms": "false"}}
@@ -183,8 +194,7 @@ class Dosbox:
 
         autoexec = ["@ECHO OFF"]
         for d in mounted.values():
-            words = mount_options.get(d.letter, "-t floppy" if d.letter in "AB" else "")
-            autoexec.append(f'MOUNT {d.letter} "{d.mount_path}" {words}'.rstrip() + " >NUL")
+            autoexec.append(d.mount_line(mount_options.get(d.letter, "")) + " >NUL")
         autoexec += [f'MOUNT {y} "{hd}" >NUL', f"{y}:", f"CALL {y}:\\RUN.BAT", "EXIT"]
         conf = os.path.join(work, "dosbox.conf")
         with open(conf, "w") as f:
@@ -249,11 +259,17 @@ class Dosbox:
         for letter, where in drives.items():
             letter = letter.upper()
             if isinstance(where, (list, tuple)):
+                if any(os.path.isfile(p) for p in where):
+                    # IMGMOUNT of 0.74 takes several images for CD-ROMs only,
+                    # and keeps an image file open: no swap between images.
+                    raise RunError("floppy images cannot be swapped in DOSBox 0.74; "
+                                   "give the disks as folders")
                 link = os.path.join(work, f"drive_{letter}")
                 os.symlink(os.path.abspath(where[0]), link)
                 mounted[letter] = _Drive(letter, link, [os.path.abspath(p) for p in where])
             else:
-                mounted[letter] = _Drive(letter, os.path.abspath(where))
+                mounted[letter] = _Drive(letter, os.path.abspath(where),
+                                         image=os.path.isfile(where))
         return mounted
 
     # ------------------------------------------------------------ screen

@@ -70,6 +70,26 @@ def disk_swap(ctx):
     check_equal(sorted(listing), ["LABEL.TXT", "ONLY2.TXT"], "the listing of A: after the swap")
 
 
+@scenario("harness: a floppy image made with mtools is mounted as A:")
+def floppy_image(ctx):
+    import subprocess
+    c = ctx.folder("c")
+    image, text = os.path.join(ctx.work, "disk1.img"), os.path.join(ctx.work, "label.txt")
+    with open(text, "wb") as f:
+        f.write(b"on the image")
+    for command in (["mformat", "-C", "-f", "1440", "-i", image, "::"],
+                    ["mcopy", "-i", image, text, "::LABEL.TXT"]):
+        done = subprocess.run(command, capture_output=True, text=True)
+        check(done.returncode == 0, f"{' '.join(command)}: {done.stderr.strip()}")
+    result = ctx.box.run(["COPY A:\\LABEL.TXT C:\\COPIED.TXT >NUL", "DIR A:\\"], {"C": c, "A": image},
+                         redirect_stdout=True)
+    check(result.error is None, f"the image run: {result.error}")
+    with open(os.path.join(c, "COPIED.TXT")) as f:
+        check_equal(f.read(), "on the image", "A:\\LABEL.TXT copied from the image")
+    check("1,457,152" in result.stdout.decode("latin-1"),
+          f"DIR A: should show an empty 1.44 MB floppy's free space: {result.stdout!r}")
+
+
 @scenario("harness: the screen reader reads colour and monochrome text")
 def screen_reader(ctx):
     c = ctx.folder("c")
