@@ -456,7 +456,7 @@ class _Live:
     def _screen_note(self) -> str:
         if self.last_screen is None:
             return ""
-        return "; the screen showed:\n" + self.last_screen.text()
+        return _describe_screen(self.last_screen)
 
     def await_exit(self):
         try:
@@ -465,7 +465,7 @@ class _Live:
             note = ""
             if self.window or self.box._glyphs:
                 try:
-                    note = "; the screen showed:\n" + self.screen_now().text()
+                    note = _describe_screen(self.screen_now())
                 except Exception:  # the note is a courtesy; the timeout is the failure
                     note = ""
             raise _StepFailed("DOSBox did not end in time" + note) from None
@@ -481,6 +481,11 @@ class _Live:
                 except ProcessLookupError:
                     pass
                 self.proc.wait()
+
+
+def _describe_screen(shown) -> str:
+    text = shown.text().rstrip()
+    return "; the screen showed:\n" + text if text.strip() else "; the screen was blank"
 
 
 def _video_segment(settings) -> int:

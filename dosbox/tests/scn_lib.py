@@ -145,9 +145,12 @@ def check_tree(actual_root: str, expected: dict, what: str, upper_case_names=Fal
         if a is None or e is None:
             problems.append(f"{k} is a {'folder' if a is None else 'file'} where a "
                             f"{'folder' if e is None else 'file'} was expected")
+        elif len(a) <= 300 and len(e) <= 300:
+            problems.append(f"{k} differs: it holds {a!r}, expected {e!r}")
         else:
-            problems.append(f"{k} differs ({len(a)} bytes, expected {len(e)}, "
-                            f"first difference at byte {_first_difference(a, e)})")
+            at = _first_difference(a, e)
+            problems.append(f"{k} differs ({len(a)} bytes, expected {len(e)}, first difference "
+                            f"at byte {at}: {a[at:at + 16]!r}, expected {e[at:at + 16]!r})")
     if problems:
         raise Failed(f"{what}: " + "; ".join(problems))
 
