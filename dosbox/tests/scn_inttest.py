@@ -7,9 +7,10 @@ and EMS (88h then answers 15360)."""
 from dbx_run import status_ladder
 from scn_lib import check, check_equal, check_run, scenario
 
+# what, settings, what the BIOS answers to 88h once the handler is gone
 MACHINES = [
-    ("with XMS", {}),
-    ("without XMS and EMS", {"dos": {"xms": "false", "ems": "false"}}),
+    ("with XMS", {}, 0),
+    ("without XMS and EMS", {"dos": {"xms": "false", "ems": "false"}}, 15360),
 ]
 
 
@@ -24,20 +25,30 @@ def _check_report(stdout: bytes, what: str):
     check(not failed, f"INTTEST.COM {what} reported failures:\n" + "\n".join(failed))
 
 
+def _bios_answer(stdout: bytes):
+    """The value INTTEST.COM reports for 88h after the handler is gone."""
+    for line in _lines(stdout):
+        if "88h answered by the BIOS" in line and line.endswith(")"):
+            return int(line[line.rindex("(") + 1:-1], 16)
+    return None
+
+
 @scenario("inttest: an INT 15h handler answers 88h and chains the rest", needs=["INTTEST.COM"])
 def interrupt_frame(ctx):
-    for what, settings in MACHINES:
+    for what, settings, bios_size in MACHINES:
         c = ctx.folder("c_" + "".join(ch for ch in what if ch.isalnum()))
         result = ctx.box.run("Y:\\INTTEST.COM", {"C": c}, settings=settings, redirect_stdout=True,
                              tools={"INTTEST.COM": ctx.program("INTTEST.COM")}, timeout=30)
         # The report names the failed checks: it comes before the status.
         _check_report(result.stdout or b"", what)
         check_run(result, status=0, what=f"INTTEST.COM {what}")
+        check_equal(_bios_answer(result.stdout), bios_size,
+                    f"the BIOS's answer to INT 15h 88h {what} (KB of extended memory)")
 
 
 @scenario("inttest: a vector left set is put back when the program ends", needs=["INTTEST.COM"])
 def vector_put_back(ctx):
-    for what, settings in MACHINES:
+    for what, settings, _ in MACHINES:
         c = ctx.folder("c_" + "".join(ch for ch in what if ch.isalnum()))
         result = ctx.box.run(
             ["Y:\\INTTEST.COM LEAVE >Y:\\LEAVE.TXT", *status_ladder("Y:\\LEAVE.ST", "L"),
