@@ -13,6 +13,11 @@ constexpr int16_t CODE_BACKSPACE = 8;
 constexpr int16_t CODE_TAB = 9;
 constexpr int16_t CODE_ENTER = 13;
 constexpr int16_t CODE_ESC = 27;
+// Codes that standard output acts on instead of showing them: in the field
+// they would make every redraw ring the bell, or go down a row and write
+// the rest of the field over what lies below it. They are not stored.
+constexpr int16_t CODE_BELL = 7;
+constexpr int16_t CODE_LINE_FEED = 10;
 
 // Scan codes of the extended keys the field acts on.
 constexpr int16_t SCAN_SHIFT_TAB = 15;
@@ -145,6 +150,9 @@ After on_ordinary(Edit& e, int16_t code) {
     case CODE_ENTER:
     case CODE_ESC:
         return e.mode == FIELD_MODE_FILL ? After::nothing : After::end;
+    case CODE_BELL:
+    case CODE_LINE_FEED:
+        return After::redraw;  // ignored
     default:
         return type_char(e, code);
     }
