@@ -1,0 +1,99 @@
+// hopto PATH for real DOS: the same behaviour and messages as the host's
+// tools/hopto (see hopto/hopto.h), on fixed buffers instead of strings.
+#include <cstdint>
+
+#include "common/dos_words.h"
+#include "platform/dos.h"
+
+namespace {
+
+int16_t fail(const char* a, const char* b = "", const char* c = "") {
+    dos_say("hopto", a, b, c);
+    return 1;
+}
+
+bool drive_exists(int16_t drive) {
+    dfree df{};
+    dos_getdfree(static_cast<uint8_t>(drive + 1), &df);
+    return df.df_sclus != 0xFFFF;
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// The absolute form "X:\A\B" of path on drive, without a trailing
+// backslash (except for the root "X:\").
+void absolute_path(int16_t drive, const char* path, DosPath& out) {
+    DosPath raw;
+    dos_path_set(raw, "");
+    dos_path_add_char(raw, static_cast<char>('A' + drive));
+    dos_path_add(raw, ":\\");
+    if (path[0] == '\0' || !is_separator(path[0])) {
+        char cwd[80] = {};
+        dos_getcwd(static_cast<int16_t>(drive + 1), cwd);
+        dos_path_add(raw, cwd);
+        if (cwd[0] != '\0') dos_path_add_char(raw, '\\');
+    }
+    for (const char* p = path; *p != '\0'; ++p) dos_path_add_char(raw, is_separator(*p) ? '\\' : *p);
+    // Collapse doubled separators and drop a trailing one.
+    dos_path_set(out, "");
+    out.overflow = raw.overflow;
+    for (size_t i = 0; i < raw.length; ++i) {
+        if (raw.text[i] == '\\' && out.length != 0 && out.text[out.length - 1] == '\\') continue;
+        dos_path_add_char(out, raw.text[i]);
+    }
+    if (out.length > 3 && out.text[out.length - 1] == '\\') out.text[--out.length] = '\0';
+}
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+int16_t hopto_main() {
+    DosWords args;
+    if (!dos_split_words(dos_command_tail(), args) || args.count != 1) return fail("usage: hopto PATH");
+    const char* path = args.word[0];
+
+    int16_t drive = dos_getdisk();
+    if (path[0] != '\0' && path[1] == ':') {
+        if (!is_letter(path[0])) return fail("invalid drive in ", path);
+        drive = static_cast<int16_t>(upper(path[0]) - 'A');
+        path += 2;
+    }
+    char letter[3] = {static_cast<char>('A' + drive), ':', '\0'};
+    if (!drive_exists(drive)) return fail("no such drive ", letter);
+
+    DosPath target;
+    absolute_path(drive, path, target);
+    if (target.overflow) return fail("cannot make directory ", target.text);
+    char saved[80] = {};
+    dos_getcwd(static_cast<int16_t>(drive + 1), saved);
+    DosPath saved_dir;
+    dos_path_set(saved_dir, letter);
+    dos_path_add_char(saved_dir, '\\');
+    dos_path_add(saved_dir, saved);
+
+    // Walk down from the root: each level is entered if it is a directory,
+    // made if it is missing, and refused if a file stands in its place.
+    DosPath level;
+    for (size_t i = 3; i <= target.length; ++i) {
+        if (i < target.length && target.text[i] != '\\') continue;
+        dos_path_set(level, "");
+        for (size_t k = 0; k < i; ++k) dos_path_add_char(level, target.text[k]);
+        if (dos_chdir(level.text) == 0) continue;
+        if (file_access(level.text, 0) == 0) {
+            dos_chdir(saved_dir.text);
+            return fail(level.text, " is a file, not a directory");
+        }
+        if (dos_mkdir(level.text) != 0 || dos_chdir(level.text) != 0) {
+            dos_chdir(saved_dir.text);
+            return fail("cannot make directory ", level.text);
+        }
+    }
+    if (dos_chdir(target.text) != 0) {
+        dos_chdir(saved_dir.text);
+        return fail("cannot enter ", target.text);
+    }
+    dos_setdisk(drive);
+    return 0;
+}
