@@ -150,6 +150,10 @@ int16_t pick_run(PickList* list, Window* w) {
             case kKeyEnd:
                 if (list->count - list->first > above_bottom) {
                     list->first = static_cast<int16_t>(list->count - above_bottom - last_col);
+                    // The new page marks its highlight where the last item
+                    // stands: the old slot may lie past the last item there.
+                    list->col = last_col;
+                    list->row = last_row;
                     draw(list, w, page);
                 }
                 move_to(list, w, page, last_col, last_row);
@@ -160,6 +164,9 @@ int16_t pick_run(PickList* list, Window* w) {
                     move_to(list, w, page, list->col, static_cast<int16_t>(list->row + 1));
                 } else if (list->row == page.nrows && list->count - list->first > per_page) {
                     if (list->count - list->current <= page.ncols) {
+                        // A page of one row has no row to step into: the
+                        // scroll would put the highlight past the last item.
+                        if (list->row == 1) break;
                         move_to(list, w, page, list->col, static_cast<int16_t>(list->row - 1));
                     }
                     list->first = static_cast<int16_t>(list->first + page.ncols);
