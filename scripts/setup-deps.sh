@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ g++-multilib clang libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           libarchive-dev zlib1g-dev libncurses-dev pkg-config tmux unzip zip
           python3 dosbox xvfb xdotool x11-apps mtools)
 missing=()

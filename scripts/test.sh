@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the host build with warnings as errors, then the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and the real-mode
-# portability check of the system sources.
+# portability check of the system sources; every fuzz target for a short
+# bounded time (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
@@ -14,6 +15,8 @@ for preset in default asan; do
   echo "== tests: $preset"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
+echo "== fuzz: every target for about 30 s"
+scripts/fuzz.sh 30 || status=1
 # The real DOS programs in DOSBox (dosbox/tests): built with the dos preset
 # when build-dos/bin has none yet; a scenario whose program is missing is
 # reported as skipped.
