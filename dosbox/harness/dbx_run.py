@@ -24,7 +24,7 @@ import tempfile
 import time
 from dataclasses import dataclass, field
 
-from dbx_comprog import bios_restart, paint_charset, wait_key_and_exit  # noqa: F401
+from dbx_comprog import paint_charset, wait_key_and_exit
 import dbx_keys as keys
 import dbx_screen as screen
 from dbx_xserver import XError, XServer
@@ -283,9 +283,9 @@ class Dosbox:
             prog = os.path.join(calib, "GLYPHS.COM")
             with open(prog, "wb") as f:
                 f.write(paint_charset(segment, first_row))
-            self._learning = (segment, first_row)
             result = self.run(f"{self.harness_drive}:\\GLYPHS.COM", {"C": calib},
-                              steps=[keys.WaitProgram("GLYPHS"), _Learn(), keys.Key("space")],
+                              steps=[keys.WaitProgram("GLYPHS"), _Learn(segment, first_row),
+                                     keys.Key("space")],
                               settings=settings, tools={"GLYPHS.COM": prog}, timeout=30)
         finally:
             shutil.rmtree(calib, ignore_errors=True)
@@ -314,7 +314,10 @@ class Dosbox:
 
 @dataclass
 class _Learn:
-    """Calibration step: learns the glyphs from the painted character set."""
+    """Calibration step: learns the glyphs from the character set painted
+    from FIRST_ROW on, for the video segment SEGMENT."""
+    segment: int
+    first_row: int
     timeout: float = 15.0
 
 
@@ -403,7 +406,7 @@ class _Live:
         elif isinstance(step, keys.Swap):
             self._swap(step.drive.upper())
         elif isinstance(step, _Learn):
-            self._learn(step.timeout)
+            self._learn(step)
         else:
             raise _StepFailed(f"unknown step {step!r}")
 
@@ -438,15 +441,14 @@ class _Live:
         self.box.x.xdotool("key", "ctrl+F4")
         time.sleep(0.3)
 
-    def _learn(self, timeout):
-        segment, first_row = self.box._learning
-        limit = time.monotonic() + timeout
+    def _learn(self, step):
+        limit = time.monotonic() + step.timeout
         while True:
             shot = screen.capture(self.box.x.display, self.need_window())
             glyphs = screen.Glyphs(shot.cell_size())
             try:
-                glyphs.learn(shot, first_row, background=shot.pixels[-1])
-                self.box._glyphs[segment] = glyphs
+                glyphs.learn(shot, step.first_row, background=shot.pixels[-1])
+                self.box._glyphs[step.segment] = glyphs
                 return
             except screen.ScreenError:
                 if time.monotonic() > limit:
