@@ -16,7 +16,8 @@ int16_t cfg_files_ok();
 // setting alone. The new text is written to "C:\CONFIG.NEW" first; the old
 // file is replaced only when the new one was written and closed without
 // error, otherwise the old file stays as it was and "C:\CONFIG.NEW" is
-// removed. clear_readonly: clear a read-only attribute of the old file so it
+// removed. Should the new file fail to take the old one's name once that is
+// deleted, its text is written under the name instead. clear_readonly: clear a read-only attribute of the old file so it
 // can be replaced; without it a read-only file stays, with "C:\CONFIG.NEW"
 // beside it. Always 0.
 int16_t cfg_set_files(bool clear_readonly);

@@ -4,6 +4,7 @@
 // cut short, and a "C:\CONFIG.NEW" left beside it is whole.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -115,6 +116,7 @@ TEST_P(CfgRewriteSweep, ConfigIsOldOrNewAfterAnyFault) {
         });
     EXPECT_GE(reached, 4);
     RecordProperty("faults_injected", reached);
+    std::printf("%s: %d faults injected\n", s.name, reached);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, CfgRewriteSweep, testing::ValuesIn(kScenarios),

@@ -5,6 +5,7 @@
 // store that was already there is never touched.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -97,6 +98,7 @@ TEST(SwapOpenSweep, FailedOpenLeavesNothingBehind) {
         });
     EXPECT_GE(reached, 5);
     RecordProperty("faults_injected", reached);
+    std::printf("swap-file open: %d faults injected\n", reached);
 }
 
 }  // namespace
