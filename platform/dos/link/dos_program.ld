@@ -1,9 +1,9 @@
 /* A real-mode DOS program as an MZ executable without relocations.
  *
  * File:     [MZ header, 32 bytes][code][initialised data]
- * Memory:   CS = load segment, the code at offset 0;
+ * Memory:   CS = load segment, the code at offset 0 (the start-up code);
  *           DS = SS = ES = CS + code paragraphs, one full 64 KB segment:
- *           [initialised data][bss][heap ...][stack, growing down]
+ *           [16 bytes kept free][initialised data][bss][heap ...][stack]
  *
  * The header's SS field is the data segment, so the start-up code finds it
  * in SS; nothing in the image needs a segment fix-up.
@@ -46,6 +46,8 @@ SECTIONS
 
   .data 0 : AT(32 + dosrt_code_size)
   {
+    /* Offset 0 is the null pointer: no object may sit there. */
+    LONG(0) LONG(0) LONG(0) LONG(0)
     *(.rodata .rodata.*)
     . = ALIGN(4);
     dosrt_init_array_start = .;
