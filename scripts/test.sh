@@ -2,7 +2,7 @@
 # Runs every test: the host build with warnings as errors, then the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and the real-mode
 # portability check of the system sources; every fuzz target for a short
-# bounded time (scripts/fuzz.sh).
+# bounded time (scripts/fuzz.sh); then the real DOS programs in DOSBox.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
@@ -17,16 +17,10 @@ for preset in default asan; do
 done
 echo "== fuzz: every target for about 30 s"
 scripts/fuzz.sh 30 || status=1
-# The real DOS programs in DOSBox (dosbox/tests): built with the dos preset
-# when build-dos/bin has none yet; a scenario whose program is missing is
-# reported as skipped.
+# The real DOS programs: the dos preset (g++ -m16, platform/dos), then
+# their scenarios in DOSBox (dosbox/tests).
+echo "== build: dos"
+{ cmake --preset dos >/dev/null && cmake --build --preset dos -j "$jobs"; } || status=1
 echo "== tests: DOS programs in DOSBox"
-if ! compgen -G 'build-dos/bin/*.[CcEe][OoXx][MmEe]' >/dev/null; then
-  if cmake --list-presets 2>/dev/null | grep -q '"dos"'; then
-    { cmake --preset dos >/dev/null && cmake --build --preset dos -j "$jobs"; } || status=1
-  else
-    echo "dosbox: no dos preset yet; the scenarios of the DOS programs will be skipped"
-  fi
-fi
 dosbox/tests/run_scenarios.py || status=1
 exit $status
