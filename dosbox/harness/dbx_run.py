@@ -108,6 +108,9 @@ class Dosbox:
             if tries >= start_tries:
                 raise RunError(f"DOSBox did not start after {tries} tries: {outcome.reason}")
             time.sleep(1.0 * tries)
+            if not self.x.alive():
+                self.x.close()
+                self.x = XServer()
 
     def _run_once(self, spec: RunSpec):
         work = tempfile.mkdtemp(prefix="dbx_run_")
@@ -127,7 +130,10 @@ class Dosbox:
         setup.write_conf(conf, spec, drives, hd)
 
         log_path = os.path.join(work, "dosbox.log")
-        env = dict(os.environ, HOME=home, DISPLAY=self.x.display, SDL_AUDIODRIVER="dummy")
+        # x11 only: without an X server SDL would fall back to drawing on a
+        # terminal (libcaca), where no key can be typed and no screen read.
+        env = dict(os.environ, HOME=home, DISPLAY=self.x.display, SDL_VIDEODRIVER="x11",
+                   SDL_AUDIODRIVER="dummy")
         started_at = time.monotonic()
         with open(log_path, "wb") as log_file:
             proc = subprocess.Popen(["dosbox", "-conf", conf], env=env, stdout=log_file,

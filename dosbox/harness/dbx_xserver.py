@@ -58,8 +58,8 @@ class XServer:
                     time.sleep(0.05)
         self.display = ":" + text.decode().strip()
 
-    def env(self) -> dict:
-        return {"DISPLAY": self.display}
+    def alive(self) -> bool:
+        return self._proc is not None and self._proc.poll() is None
 
     def xdotool(self, *args: str, timeout: float = 10.0) -> str:
         env = dict(os.environ, DISPLAY=self.display)

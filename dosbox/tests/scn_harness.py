@@ -124,3 +124,15 @@ def free_size(ctx):
     free = [line for line in text.splitlines() if "free" in line.lower()]
     check(free and "5,2" in free[0].replace(".", ","),
           f"DIR should report about 5 MB free, it said: {free or text!r}")
+
+
+@scenario("harness: a run after the X server died starts a new one")
+def x_server_restart(ctx):
+    c = ctx.folder("c")
+    _put(c, "SAY.COM", com.print_and_exit("again", 5))
+    old_display = ctx.box.x.display
+    ctx.box.x.close()  # as if Xvfb had crashed between two runs
+    result = ctx.box.run("SAY.COM", {"C": c}, redirect_stdout=True)
+    check_run(result, status=5, what="SAY.COM after the X server died")
+    check(ctx.box.x.alive(), "no X server runs after the restart")
+    check(result.starts > 1, f"the run should have needed a second start (display {old_display})")
