@@ -160,6 +160,7 @@ TEST_F(Xpand, RefusesBadArchivesAndWritesNothing) {
         {"climbs deeper", zip_of({{"SUB/../../EVIL.TXT", "e"}}, false), "refused entry name"},
         {"absolute name", zip_of({{"GOOD.TXT", "g"}, {"/EVIL.TXT", "e"}}, false), "refused entry name \"/EVIL.TXT\""},
         {"drive letter", zip_of({{"C:EVIL.TXT", "e"}}, false), "refused entry name \"C:EVIL.TXT\""},
+        {"line end in a name", zip_of({{std::string("TWO\r\nLINES.TXT"), "e"}}, false), "TWO??LINES.TXT"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.situation);

@@ -13,8 +13,15 @@
 
 namespace {
 
+// One line, whatever the archive's entry names hold: a control byte in
+// them (a line end, a bell, a NUL) shows as '?' instead of acting on the
+// console or cutting the line short.
 int16_t say(int16_t status, const std::string& line) {
-    out_puts(("xpand: " + line).c_str());
+    std::string shown = "xpand: " + line;
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    out_puts(shown.c_str());
     return status;
 }
 
