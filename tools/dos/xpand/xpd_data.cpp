@@ -8,7 +8,7 @@
 namespace {
 
 constexpr uint16_t IN_SIZE = 2048;
-constexpr uint16_t OUT_SIZE = 4096;
+constexpr uint16_t OUT_SIZE = 2048;
 uint8_t in_buf[IN_SIZE];
 uint8_t out_buf[OUT_SIZE];
 

@@ -11,7 +11,7 @@ constexpr uint32_t SIG_CENTRAL = 0x02014B50;
 constexpr uint32_t SIG_LOCAL = 0x04034B50;
 constexpr uint16_t END_SIZE = 22;
 constexpr uint16_t CENTRAL_SIZE = 46;
-constexpr uint16_t TAIL_SEARCH = 1024 + END_SIZE;  // archive comments up to 1 KB
+constexpr uint16_t TAIL_SEARCH = 512 + END_SIZE;  // archive comments up to 512 bytes
 
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t le32(const uint8_t* p) { return static_cast<uint32_t>(le16(p)) | (static_cast<uint32_t>(le16(p + 2)) << 16); }
