@@ -28,13 +28,15 @@ def _unzip(archive, into):
 
 def _xpand(ctx, archive_bytes: bytes, name: str, destination: str, what: str):
     """Runs XPAND.COM -r A:\\NAME DESTINATION with the archive on A: and an
-    empty C:. Returns (result, C: folder)."""
+    empty C:. Returns the result and the C: folder; A: must hold the archive
+    alone afterwards."""
     a, c = ctx.folder(f"a_{name}"), ctx.folder(f"c_{name}")
     with open(os.path.join(a, f"{name}.XPD"), "wb") as f:
         f.write(archive_bytes)
     result = ctx.box.run(f"Y:\\XPAND.COM -r A:\\{name} {destination}", {"C": c, "A": a},
                          redirect_stdout=True, tools={"XPAND.COM": ctx.program("XPAND.COM")},
                          timeout=120)
+    check_tree(a, {f"{name}.XPD": archive_bytes}, f"A: after XPAND.COM on {what}")
     return result, c
 
 
