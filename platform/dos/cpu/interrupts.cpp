@@ -48,7 +48,10 @@ uint16_t int_disable() {
 }
 
 void int_restore(uint16_t previous_flags) {
-    if ((previous_flags & INT_FLAG_IF) != 0) asm volatile("sti" : : : "memory");
+    if ((previous_flags & INT_FLAG_IF) != 0)
+        asm volatile("sti" : : : "memory");
+    else
+        asm volatile("cli" : : : "memory");
 }
 
 namespace dosrt {
