@@ -1,9 +1,11 @@
 // xpand -r ARCHIVE [DESTINATION] for real DOS: the behaviour, messages and
 // exit codes of the host extractor (xpand/xpand.h), with a ZIP reader of
 // its own over a DOS handle and zlib's inflate.
+#include <cstddef>
 #include <cstdint>
 
 #include "common/dos_words.h"
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "xpand/xpand.h"
 #include "xpand/xpd_data.h"
@@ -15,8 +17,20 @@ namespace {
 
 const char* archive_path = "";
 
+// One line, whatever the archive's entry names hold: a control byte in
+// them (a line end, a bell) shows as '?' instead of acting on the console.
 int16_t say(int16_t status, const char* a, const char* b = "", const char* c = "", const char* d = "") {
-    dos_say("xpand", a, b, c, d);
+    char line[320] = "xpand: ";
+    size_t n = 7;
+    const char* parts[] = {a, b, c, d};
+    for (const char* part : parts) {
+        for (; *part != '\0' && n + 1 < sizeof line; ++part) {
+            unsigned char byte = static_cast<unsigned char>(*part);
+            line[n++] = (byte < 0x20 || byte == 0x7F) ? '?' : *part;
+        }
+    }
+    line[n] = '\0';
+    out_puts(line);
     return status;
 }
 
