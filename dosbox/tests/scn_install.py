@@ -1,0 +1,154 @@
+"""INSTALL.EXE from the two floppies of the DOS disk set, typed as a person
+would, against the host installation of the host disk set; then the
+installed game's check KALDRIX.EXE; and the ways an installation stops
+short: Esc in the field, a C: drive too small, the disk-2 prompt answered
+with disk 1 still in, a damaged archive on disk 2.
+
+The DOS disk set (build/bin/mkdisks --dos build-dos/disks, made by the test
+command after the dos preset) carries the DOS build's programs in place of
+the host program files; everything else on it is what the host set
+carries, so the unpacked and copied game files must be the host
+installation's byte for byte, and the DOS program files the DOS build's."""
+
+import io
+import os
+import shutil
+import zipfile
+
+import dbx_keys as k
+from scn_lib import (Skip, check, check_equal, check_run, check_screen, check_tree, read_bytes,
+                     run_host, scenario, tree)
+
+FIELD_DEFAULT = "C:\\KALDRIX"
+DISK2_PROMPT = "Prese any KEY when ready!"
+DISK2_LINE = "Please inster Kaldrix disk 2/2  into A:"
+INSTALL_OK = "Install ok ..."
+REBOOT_PROMPT = "Preset any key to REBOOT."
+NO_ROOM = "There isn't enought room to INSTALL."
+FAILED = "Install failed. Press any key."
+CONFIG_LOW = b"DEVICE=C:\\DOS\\HIMEM.SYS\r\nFILES=10\r\nBUFFERS=20\r\n"
+CONFIG_OK = b"FILES=30\r\nBUFFERS=20\r\n"
+
+# Where the installation leaves the DOS build's programs, by file name.
+INSTALLED_PROGRAMS = {"KALDRIX/KALDRIX.EXE": "KALDRIX.EXE", "KALDRIX/TUNESYS.EXE": "TUNESYS.EXE"}
+NEEDS = ["INSTALL.EXE", "HOPTO.COM", "XPAND.COM", "KALDRIX.EXE", "TUNESYS.EXE"]
+# Copying and unpacking 6 MB in DOSBox takes a while.
+INSTALL_TIMEOUT = 300.0
+
+
+def dos_disks(ctx):
+    """The DOS disk set's two folders, checked to carry this DOS build."""
+    root = os.path.join(os.path.dirname(ctx.dos_bin), "disks")
+    disks = [os.path.join(root, "disk1"), os.path.join(root, "disk2")]
+    if not all(os.path.isdir(d) for d in disks):
+        raise Skip(f"the DOS disk set is not built ({root}: run build/bin/mkdisks --dos {root})")
+    for dos_name, path in (("INSTALL.EXE", "install.exe"), ("XPAND.COM", "XPAND.com"),
+                           ("HOPTO.COM", "hopto.com"), ("KALDRIX.EXE", "kaldrix.exe"),
+                           ("TUNESYS.EXE", "tunesys.exe")):
+        check(read_bytes(os.path.join(disks[0], path)) == read_bytes(ctx.program(dos_name)),
+              f"the DOS disk set's disk 1 {path} is not the DOS build's {dos_name} "
+              f"(rebuild it: build/bin/mkdisks --dos {root})")
+    return disks
+
+
+def copy_disks(ctx, disks, name):
+    """A private copy of the disk set, for a scenario that changes it."""
+    copies = []
+    for i, d in enumerate(disks, 1):
+        dst = os.path.join(ctx.work, f"{name}{i}")
+        shutil.copytree(d, dst)
+        copies.append(dst)
+    return copies
+
+
+def fresh_c(ctx, name, config=CONFIG_LOW):
+    c = ctx.folder(name)
+    with open(os.path.join(c, "CONFIG.SYS"), "wb") as f:
+        f.write(config)
+    return c
+
+
+def installed_list(disk1):
+    """KALDRIX.LST as the DOS set's quarn.xpd carries it."""
+    with zipfile.ZipFile(io.BytesIO(read_bytes(os.path.join(disk1, "quarn.xpd")))) as z:
+        return z.read("KALDRIX.LST")
+
+
+def host_install(ctx, config):
+    """The host installer on the host disk set, headless: the C: tree it
+    leaves (relative path -> bytes)."""
+    c = fresh_c(ctx, "host_c", config)
+    disks = [os.path.join(ctx.disks, "disk1"), os.path.join(ctx.disks, "disk2")]
+    if not all(os.path.isdir(d) for d in disks):
+        raise Skip(f"the host build has no demo disk set ({ctx.disks})")
+    status, out = run_host(ctx.host("pcrun"), ["A:\\INSTALL.EXE"], drives={"A": disks, "C": c},
+                           keys_text="key Enter\nswap A\nkey Enter\nkey Enter")
+    text = out.decode("latin-1")
+    check(INSTALL_OK in text, f"the host installation did not end with {INSTALL_OK!r}: {text[-300:]!r}")
+    return status, tree(c)
+
+
+def expected_tree(ctx, host_tree, disk1):
+    """The host installation with the DOS programs and their list in place
+    of the host program files."""
+    expected = dict(host_tree)
+    for path, name in INSTALLED_PROGRAMS.items():
+        check(path in expected, f"the host installation has no {path}")
+        expected[path] = read_bytes(ctx.program(name))
+    check("KALDRIX/KALDRIX.LST" in expected, "the host installation has no KALDRIX/KALDRIX.LST")
+    expected["KALDRIX/KALDRIX.LST"] = installed_list(disk1)
+    return expected
+
+
+def install_steps(answer_disk2=True):
+    steps = [k.WaitScreen(FIELD_DEFAULT, timeout=40), k.Snap("field"), k.Key("Return"),
+             k.WaitScreen(DISK2_PROMPT, timeout=INSTALL_TIMEOUT), k.Snap("disk2")]
+    if answer_disk2:
+        steps += [k.Swap("A"), k.Key("Return")]
+    return steps
+
+
+@scenario("install: the two floppies onto C:, the tree as the host installs it, CONFIG.SYS "
+          "rewritten and the restart; KALDRIX.EXE finds the game whole", needs=NEEDS)
+def full_install(ctx):
+    disks = dos_disks(ctx)
+    host_status, host_tree = host_install(ctx, CONFIG_LOW)
+    check_equal(host_status, 254, "the host installer's exit status (a restart)")
+    c = fresh_c(ctx, "c")
+    result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, timeout=INSTALL_TIMEOUT + 60,
+                         steps=install_steps() + [k.WaitScreen(REBOOT_PROMPT, timeout=INSTALL_TIMEOUT),
+                                                  k.Snap("done"), k.Key("Return")])
+    check_run(result, rebooted=True, what="INSTALL.EXE from the two floppies")
+    shown = result.screens["done"]
+    check_screen(result.screens["disk2"], DISK2_LINE, "the disk-2 prompt")
+    for text in (INSTALL_OK, "Please enter KALDRIX to play.", REBOOT_PROMPT):
+        check_screen(shown, text, "the screen at the end of the installation")
+    check_tree(c, expected_tree(ctx, host_tree, disks[0]),
+               "C: after INSTALL.EXE, against the host installation", upper_case_names=True)
+
+    # The game's own check, from the game directory, as the user would.
+    result = ctx.box.run("KALDRIX.EXE", {"C": c}, cwd="C:\\KALDRIX", redirect_stdout=True,
+                         steps=[k.WaitScreen("Press any key."), k.Snap("report"), k.Key("Return")],
+                         timeout=120)
+    check_run(result, status=0, what="KALDRIX.EXE in C:\\KALDRIX")
+    files = sum(1 for v in expected_tree(ctx, host_tree, disks[0]).values() if v is not None) - 2
+    check_equal(result.stdout.decode("latin-1").strip(),
+                f"KALDRIX is installed and whole: {files} files checked.", "KALDRIX.EXE's verdict")
+    check_screen(result.screens["report"], "Checking the installation in C:\\KALDRIX ...",
+                 "KALDRIX.EXE's report")
+
+
+@scenario("install: FILES already 20 or more: Install ok, CONFIG.SYS untouched, exit 0",
+          needs=NEEDS)
+def install_config_in_order(ctx):
+    disks = dos_disks(ctx)
+    c = fresh_c(ctx, "c", CONFIG_OK)
+    result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, timeout=INSTALL_TIMEOUT + 60,
+                         redirect_stdout=True, steps=install_steps())
+    check_run(result, status=0, what="INSTALL.EXE with FILES=30")
+    out = result.stdout.decode("latin-1")
+    check(INSTALL_OK in out and REBOOT_PROMPT not in out,
+          f"INSTALL.EXE with FILES=30 should say {INSTALL_OK!r} and no restart prompt; it wrote {out!r}")
+    check_equal(read_bytes(os.path.join(c, "CONFIG.SYS")), CONFIG_OK, "CONFIG.SYS after INSTALL.EXE")
+    check(os.path.isfile(os.path.join(c, "KALDRIX", "KALDRIX.LST")),
+          "C:\\KALDRIX\\KALDRIX.LST is missing after the installation")

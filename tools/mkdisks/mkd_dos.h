@@ -1,0 +1,36 @@
+#pragma once
+// The disk set for a real DOS: the real-mode programs of the DOS build in
+// place of the host program files, and each disk also as a 1.44 MB FAT12
+// floppy image made with mtools (mformat, mcopy), which proves that the
+// set fits real floppies.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "mkdisks/mkd_build.h"
+#include "mkdisks/mkd_manifest.h"
+
+// The DOS build's file that stands for each host program of a manifest.
+inline const std::map<std::string, std::string> MKD_DOS_PROGRAMS = {
+    {"hopto", "HOPTO.COM"},     {"xpand", "XPAND.COM"},     {"kaldrix", "KALDRIX.EXE"},
+    {"tunesys", "TUNESYS.EXE"}, {"install", "INSTALL.EXE"},
+};
+
+// Bytes of the DOS build's programs, by host program name.
+using MkdDosPrograms = std::map<std::string, std::string>;
+
+// Reads from dos_bin the DOS program of every program file that manifest
+// names, and marks those files to be carried as they are (a real program
+// is not padded). False with a one-line reason: a program without a DOS
+// counterpart, a file missing or unreadable.
+bool mkd_dos_prepare(MkdManifest& manifest, const std::filesystem::path& dos_bin, MkdDosPrograms& programs,
+                     std::string& error);
+
+// Writes out/diskN.img for every disk of set: a fresh 1.44 MB FAT12 image
+// holding the disk's files under their upper-case DOS names. False with a
+// one-line reason (mtools missing or failing, a disk that does not fit).
+bool mkd_dos_images(const MkdSet& set, const std::filesystem::path& out, std::string& error);
+
+// Bytes of a 1.44 MB floppy image.
+inline constexpr uintmax_t MKD_FLOPPY_IMAGE_BYTES = 1474560;
