@@ -68,7 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (const std::string& name : tree(c)) {
         const bool known = name == "A.XPD" || name == "KEEP.TXT" || name == "OUT" || name.rfind("OUT/", 0) == 0;
         if (!known) fuzz::fail("written outside the destination: " + name);
-        if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".TMP") == 0) fuzz::fail("temporary file left: " + name);
+        // The extractor's temporary files are XPDnnnnn.TMP (an archive may
+        // hold files of its own that end in .TMP).
+        const std::string base = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+        if (base.size() == 12 && base.rfind("XPD", 0) == 0 && base.compare(8, 4, ".TMP") == 0) {
+            fuzz::fail("temporary file left: " + name);
+        }
     }
     fuzz::require(bytes_of(c / "KEEP.TXT") == "beside the destination", "the file beside the destination changed");
     fuzz::require(tree(outside) == root_before && bytes_of(outside / "SECRET.TXT") == "outside the machine",
