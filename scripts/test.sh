@@ -21,6 +21,10 @@ scripts/fuzz.sh 30 || status=1
 # their scenarios in DOSBox (dosbox/tests).
 echo "== build: dos"
 { cmake --preset dos >/dev/null && cmake --build --preset dos -j "$jobs"; } || status=1
+# The disk set for a real DOS: the DOS programs on the disks, and each disk
+# as a 1.44 MB floppy image (the installation scenarios read it).
+echo "== build: DOS disk set"
+build/bin/mkdisks --dos build-dos/disks || status=1
 echo "== tests: DOS programs in DOSBox"
 dosbox/tests/run_scenarios.py || status=1
 exit $status

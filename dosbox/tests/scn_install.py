@@ -13,6 +13,7 @@ installation's byte for byte, and the DOS program files the DOS build's."""
 import io
 import os
 import shutil
+import subprocess
 import zipfile
 
 import dbx_keys as k
@@ -29,8 +30,10 @@ FAILED = "Install failed. Press any key."
 CONFIG_LOW = b"DEVICE=C:\\DOS\\HIMEM.SYS\r\nFILES=10\r\nBUFFERS=20\r\n"
 CONFIG_OK = b"FILES=30\r\nBUFFERS=20\r\n"
 
-# Where the installation leaves the DOS build's programs, by file name.
-INSTALLED_PROGRAMS = {"KALDRIX/KALDRIX.EXE": "KALDRIX.EXE", "KALDRIX/TUNESYS.EXE": "TUNESYS.EXE"}
+# Where the installation leaves the DOS build's programs, by file name (the
+# working copy of the extractor stays when an installation fails).
+INSTALLED_PROGRAMS = {"KALDRIX/KALDRIX.EXE": "KALDRIX.EXE", "KALDRIX/TUNESYS.EXE": "TUNESYS.EXE",
+                      "KALDRIX/XPAND.COM": "XPAND.COM"}
 NEEDS = ["INSTALL.EXE", "HOPTO.COM", "XPAND.COM", "KALDRIX.EXE", "TUNESYS.EXE"]
 # Copying and unpacking 6 MB in DOSBox takes a while.
 INSTALL_TIMEOUT = 300.0
@@ -90,13 +93,14 @@ def host_install(ctx, config):
 
 def expected_tree(ctx, host_tree, disk1):
     """The host installation with the DOS programs and their list in place
-    of the host program files."""
+    of the host program files (the tree check then finds any file that one
+    installation left and the other did not)."""
     expected = dict(host_tree)
     for path, name in INSTALLED_PROGRAMS.items():
-        check(path in expected, f"the host installation has no {path}")
-        expected[path] = read_bytes(ctx.program(name))
-    check("KALDRIX/KALDRIX.LST" in expected, "the host installation has no KALDRIX/KALDRIX.LST")
-    expected["KALDRIX/KALDRIX.LST"] = installed_list(disk1)
+        if path in expected:
+            expected[path] = read_bytes(ctx.program(name))
+    if "KALDRIX/KALDRIX.LST" in expected:
+        expected["KALDRIX/KALDRIX.LST"] = installed_list(disk1)
     return expected
 
 
@@ -152,3 +156,108 @@ def install_config_in_order(ctx):
     check_equal(read_bytes(os.path.join(c, "CONFIG.SYS")), CONFIG_OK, "CONFIG.SYS after INSTALL.EXE")
     check(os.path.isfile(os.path.join(c, "KALDRIX", "KALDRIX.LST")),
           "C:\\KALDRIX\\KALDRIX.LST is missing after the installation")
+
+
+def corrupt(path, at_fraction=0.5, length=64):
+    """Turns LENGTH bytes in the middle of an archive's compressed data
+    into their complement: the archive stays the same size and its
+    directory stays readable, but an entry's data no longer checks out."""
+    data = bytearray(read_bytes(path))
+    at = int(len(data) * at_fraction)
+    for i in range(at, at + length):
+        data[i] ^= 0xFF
+    with open(path, "wb") as f:
+        f.write(bytes(data))
+
+
+@scenario("install: Esc in the field installs nothing and ends with status 0", needs=NEEDS)
+def install_escape(ctx):
+    disks = dos_disks(ctx)
+    c = fresh_c(ctx, "c")
+    result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, redirect_stdout=True, timeout=60,
+                         steps=[k.WaitScreen(FIELD_DEFAULT, timeout=40), k.Key("Escape")])
+    check_run(result, status=0, what="INSTALL.EXE after Esc in the field")
+    check_equal(result.stdout, b"", "INSTALL.EXE's standard output after Esc")
+    check_tree(c, {"CONFIG.SYS": CONFIG_LOW}, "C: after Esc in the field")
+
+
+@scenario("install: a C: drive with too little room: the space message, nothing copied",
+          needs=NEEDS)
+def install_no_room(ctx):
+    disks = dos_disks(ctx)
+    # 5 MB free in DOSBox; the host machine told the same in KB.
+    host_c = fresh_c(ctx, "host_c")
+    host_disks = [os.path.join(ctx.disks, "disk1"), os.path.join(ctx.disks, "disk2")]
+    env = dict(os.environ, PC_KEYS_TEXT="key Enter\nkey Enter", PC_FREE_C="5120",
+               PC_A=":".join(host_disks), PC_C=host_c)
+    host = subprocess.run([ctx.host("pcrun"), "A:\\INSTALL.EXE"], env=env, capture_output=True,
+                          stdin=subprocess.DEVNULL, timeout=60)
+    check_equal(host.returncode, 0, "the host installer's exit status on a small drive")
+    c = fresh_c(ctx, "c")
+    result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, redirect_stdout=True, timeout=120,
+                         mount_options={"C": "-freesize 5"},
+                         steps=[k.WaitScreen(FIELD_DEFAULT, timeout=40), k.Key("Return"),
+                                k.WaitScreen(NO_ROOM, timeout=60), k.Snap("no room"), k.Key("Return")])
+    check_run(result, status=0, what="INSTALL.EXE on a C: with 5 MB free")
+    check_equal(result.stdout, b"", "INSTALL.EXE's standard output on a small drive")
+    check_tree(c, tree(host_c), "C: after INSTALL.EXE on a small drive, against the host installer",
+               upper_case_names=True)
+    check(not any(v is not None for p, v in tree(c).items() if p != "CONFIG.SYS"),
+          "INSTALL.EXE copied files onto a drive with too little room")
+
+
+@scenario("install: the disk-2 prompt answered with disk 1 still in comes back, then disk 2 "
+          "completes the installation", needs=NEEDS)
+def install_disk1_still_in(ctx):
+    disks = dos_disks(ctx)
+    host_status, host_tree = host_install(ctx, CONFIG_OK)
+    check_equal(host_status, 0, "the host installer's exit status with FILES=30")
+    c = fresh_c(ctx, "c", CONFIG_OK)
+    steps = install_steps(answer_disk2=False) + [
+        k.Key("Return"), k.Sleep(3.0), k.WaitScreen(DISK2_PROMPT, timeout=10), k.Snap("again"),
+        k.Swap("A"), k.Key("Return")]
+    result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, redirect_stdout=True,
+                         timeout=INSTALL_TIMEOUT + 60, steps=steps)
+    check_run(result, status=0, what="INSTALL.EXE with disk 1 left in at the prompt")
+    again = result.screens["again"]
+    check_screen(again, DISK2_LINE, "the screen after a key with disk 1 still in")
+    check(not again.contains(FAILED), "a key with disk 1 still in failed the installation:\n"
+                                      + again.text())
+    check(INSTALL_OK in result.stdout.decode("latin-1"),
+          f"INSTALL.EXE did not say {INSTALL_OK!r} once disk 2 was in: {result.stdout!r}")
+    check_tree(c, expected_tree(ctx, host_tree, disks[0]),
+               "C: after the installation with a second disk-2 prompt, against the host installation",
+               upper_case_names=True)
+
+
+@scenario("install: a damaged archive on disk 2: the failure message, no Install ok, "
+          "CONFIG.SYS untouched", needs=NEEDS)
+def install_damaged_disk2(ctx):
+    dos_set = copy_disks(ctx, dos_disks(ctx), "dosdisk")
+    host_set = copy_disks(ctx, [os.path.join(ctx.disks, "disk1"), os.path.join(ctx.disks, "disk2")],
+                          "hostdisk")
+    # The same archive in both sets: the same damage.
+    check_equal(read_bytes(os.path.join(dos_set[1], "vexa_g.xpd")),
+                read_bytes(os.path.join(host_set[1], "vexa_g.xpd")), "vexa_g.xpd of the two sets")
+    for d in (dos_set[1], host_set[1]):
+        corrupt(os.path.join(d, "vexa_g.xpd"))
+    host_c = fresh_c(ctx, "host_c")
+    status, out = run_host(ctx.host("pcrun"), ["A:\\INSTALL.EXE"], drives={"A": host_set, "C": host_c},
+                           keys_text="key Enter\nswap A\nkey Enter\nkey Enter")
+    check_equal(status, 0, "the host installer's exit status on a damaged archive")
+    check(INSTALL_OK not in out.decode("latin-1"), "the host installer said Install ok on a damaged archive")
+
+    c = fresh_c(ctx, "c")
+    steps = install_steps() + [k.WaitScreen(FAILED, timeout=INSTALL_TIMEOUT), k.Snap("failed"),
+                               k.Key("Return")]
+    result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": dos_set}, redirect_stdout=True,
+                         timeout=INSTALL_TIMEOUT + 60, steps=steps)
+    check_run(result, status=0, what="INSTALL.EXE with a damaged vexa_g.xpd")
+    check(INSTALL_OK not in result.stdout.decode("latin-1"),
+          f"INSTALL.EXE said {INSTALL_OK!r} although an archive was damaged: {result.stdout!r}")
+    check_equal(read_bytes(os.path.join(c, "CONFIG.SYS")), CONFIG_LOW,
+                "CONFIG.SYS after the failed installation")
+    check_tree(c, expected_tree(ctx, tree(host_c), dos_set[0]),
+               "C: after the failed installation, against the host installer", upper_case_names=True)
+    check(not any(p.upper().startswith("KALDRIX/VEXA/ANIM") for p in tree(c)),
+          "files of the damaged archive reached C:")
