@@ -261,3 +261,46 @@ def install_damaged_disk2(ctx):
                "C: after the failed installation, against the host installer", upper_case_names=True)
     check(not any(p.upper().startswith("KALDRIX/VEXA/ANIM") for p in tree(c)),
           "files of the damaged archive reached C:")
+
+
+# The installer's screen, cell by cell: (what, text to find, offset in it,
+# attribute on a colour adapter, attribute on a monochrome one).
+SCREEN_CELLS = [
+    ("the backdrop", "INSTALL  INSTALL", 0, 0x7F, 0x70),
+    ("the dialog's frame", "\u2554\u2550", 0, 0x1F, 0x07),
+    ("the dialog's title", " KALDRIX INSTALL ", 1, 0x4E, 0x70),
+    ("the field's label", "PATH:", 0, 0x1F, 0x0F),
+]
+# The shades of a monochrome screen as the reader names them: black, normal
+# and bright.
+MONO_SHADES = {0, 7, 15}
+
+
+@scenario("install: on a monochrome adapter the screen is in the monochrome attributes "
+          "(video memory B000:0000), on a colour one in colour", needs=NEEDS)
+def install_monochrome(ctx):
+    disks = dos_disks(ctx)
+    for machine, mono in (("hercules", True), ("svga_s3", False)):
+        c = fresh_c(ctx, f"c_{machine}")
+        result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, timeout=90,
+                             settings={"dosbox": {"machine": machine}},
+                             steps=[k.WaitScreen(FIELD_DEFAULT, timeout=40), k.Snap("field"),
+                                    k.Key("Escape")])
+        check_run(result, status=0, what=f"INSTALL.EXE on {machine}")
+        shown = result.screens["field"]
+        for what, text, offset, colour_attr, mono_attr in SCREEN_CELLS:
+            at = shown.find(text)
+            check(at is not None, f"{machine}: {what} ({text!r}) is not on the screen:\n{shown.text()}")
+            got = shown.attribute(at[0], at[1] + offset)
+            want = mono_attr if mono else colour_attr
+            check(got == want, f"{machine}: {what} at row {at[0]}, column {at[1] + offset} has "
+                               f"attribute {got:02X}h, expected {want:02X}h")
+        if mono:
+            # A Hercules card shows only its text page at B000:0000: the
+            # backdrop, written straight into video memory, stands on the
+            # screen only if it went there.
+            odd = sorted({(y, x) for y in range(25) for x in range(80)
+                          if shown.foreground[y][x] not in MONO_SHADES
+                          or shown.background[y][x] not in MONO_SHADES})
+            check(not odd, f"{machine}: cells in colours a monochrome screen does not have, "
+                           f"first at row {odd[0][0] if odd else 0}, column {odd[0][1] if odd else 0}")
