@@ -18,6 +18,8 @@ uint8_t* low() { return pc::machine().memory().low(); }
 // Whether count bytes at p lie in one piece: no wrap at the segment's end
 // nor at 1 MB.
 bool contiguous(FarPtr p, uint16_t count) {
+    // (A copy of nothing takes the byte loop, which touches no pointer.)
+    if (count == 0) return false;
     const uint32_t linear = (uint32_t{p.seg} << 4) + p.off;
     return uint32_t{p.off} + count <= 0x10000 && linear + count <= 0x100000;
 }
