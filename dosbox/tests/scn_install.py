@@ -304,3 +304,26 @@ def install_monochrome(ctx):
                           or shown.background[y][x] not in MONO_SHADES})
             check(not odd, f"{machine}: cells in colours a monochrome screen does not have, "
                            f"first at row {odd[0][0] if odd else 0}, column {odd[0][1] if odd else 0}")
+
+
+@scenario("install: the floppy images hold the disks' files, and INSTALL.EXE starts from "
+          "disk1.img", needs=NEEDS)
+def install_from_image(ctx):
+    disks = dos_disks(ctx)
+    env = dict(os.environ, MTOOLS_SKIP_CHECK="1")
+    for folder in disks:
+        image = folder + ".img"
+        check(os.path.isfile(image), f"{image} is missing (build/bin/mkdisks --dos makes it)")
+        check_equal(os.path.getsize(image), 1474560, f"the size of {image}")
+        for name in sorted(os.listdir(folder)):
+            done = subprocess.run(["mtype", "-i", image, "::" + name.upper()], env=env,
+                                  capture_output=True, timeout=30)
+            check(done.returncode == 0, f"{image} has no {name.upper()}: "
+                                        f"{done.stderr.decode(errors='replace').strip()}")
+            check(done.stdout == read_bytes(os.path.join(folder, name)),
+                  f"{name.upper()} in {image} is not the disk folder's {name}")
+    c = fresh_c(ctx, "c")
+    result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks[0] + ".img"}, redirect_stdout=True,
+                         timeout=60, steps=[k.WaitScreen(FIELD_DEFAULT, timeout=40), k.Key("Escape")])
+    check_run(result, status=0, what="INSTALL.EXE from disk1.img")
+    check_tree(c, {"CONFIG.SYS": CONFIG_LOW}, "C: after Esc in INSTALL.EXE started from disk1.img")
