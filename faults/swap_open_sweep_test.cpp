@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "hoardix/hx_query.h"
 #include "hoardix/hx_store.h"
 #include "hoardix/hx_swap.h"
+#include "hoardix/tests/hx_fresh_state.h"
 #include "platform/dos.h"
 #include "platform/far.h"
 #include "platform/host/testing/pc_harness.h"
@@ -33,10 +33,7 @@ void counting_hook() { ++g_hook_calls; }
 
 // The store's program-wide state as a new program starts with it.
 void fresh_store() {
-    hx_kind = 0;
-    hx_swap_handle = -1;
-    std::memcpy(hx_swap_name, "?:DISKMEM?.SWP", HX_SWAP_NAME_BYTES);
-    hx_set_error_hook(counting_hook);
+    hx_test::fresh_store_state(counting_hook);
     g_hook_calls = 0;
 }
 

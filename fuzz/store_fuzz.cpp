@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "fuzz/support/fuzz_machine.h"
 #include "hoardix/hx_ext.h"
+#include "hoardix/tests/hx_fresh_state.h"
 #include "hoardix/hx_query.h"
 #include "hoardix/hx_store.h"
 #include "hoardix/hx_swap.h"
@@ -32,18 +32,7 @@ void counting_hook() { ++g_hooks; }
 
 // The store's program-wide state as a new program starts with it.
 void fresh_store() {
-    hx_kind = 0;
-    std::memset(hx_blocks, 0, sizeof hx_blocks);
-    hx_xms_entry = FarPtr{0, 0};
-    hx_xms_handle = 0;
-    hx_xms_base_kb = 0;
-    hx_xms_size_kb = 0;
-    hx_ext_start_kb = HX_EXT_CLOSED;
-    hx_ext_size_kb = 0;
-    hx_ext_prev_vector = FarPtr{0, 0};
-    hx_swap_handle = -1;
-    std::memcpy(hx_swap_name, "?:DISKMEM?.SWP", HX_SWAP_NAME_BYTES);
-    hx_set_error_hook(counting_hook);
+    hx_test::fresh_store_state(counting_hook);
     g_hooks = 0;
 }
 

@@ -1,6 +1,6 @@
 #include "hx_program.h"
 
-#include <cstring>
+#include "hx_fresh_state.h"
 
 #include "hoardix/hx_ext.h"
 #include "hoardix/hx_move.h"
@@ -21,18 +21,7 @@ void counting_hx_hook() { ++hx_hook_calls; }
 void counting_mem_hook() { ++mem_hook_calls; }
 
 void fresh_program_default_hooks() {
-    hx_kind = 0;
-    std::memset(hx_blocks, 0, sizeof hx_blocks);
-    hx_xms_entry = FarPtr{0, 0};
-    hx_xms_handle = 0;
-    hx_xms_base_kb = 0;
-    hx_xms_size_kb = 0;
-    hx_ext_start_kb = HX_EXT_CLOSED;
-    hx_ext_size_kb = 0;
-    hx_ext_prev_vector = FarPtr{0, 0};
-    hx_swap_handle = -1;
-    std::memcpy(hx_swap_name, "?:DISKMEM?.SWP", HX_SWAP_NAME_BYTES);
-    hx_set_error_hook(hx_default_error);
+    fresh_store_state(hx_default_error);
     mem_set_error_hook(mem_default_error);
     hx_hook_calls = 0;
     mem_hook_calls = 0;
