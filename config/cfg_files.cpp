@@ -63,9 +63,9 @@ int16_t leading_value(const char* s) {
 // being split at runs of DELIMITERS. False when there is no second token.
 bool second_token_value(const char* line, int16_t* value) {
     const char* p = line;
-    while (is_delimiter(*p)) ++p;        // before the first token
+    while (is_delimiter(*p)) ++p;                 // before the first token
     while (*p != '\0' && !is_delimiter(*p)) ++p;  // the first token
-    while (is_delimiter(*p)) ++p;        // between the first and the second
+    while (is_delimiter(*p)) ++p;                 // between the first and the second
     if (*p == '\0') {
         return false;
     }

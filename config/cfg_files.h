@@ -17,7 +17,6 @@ int16_t cfg_files_ok();
 // file is replaced only when the new one was written and closed without
 // error, otherwise the old file stays as it was and "C:\CONFIG.NEW" is
 // removed. Should the new file fail to take the old one's name once that is
-// deleted, its text is written under the name instead. clear_readonly: clear a read-only attribute of the old file so it
-// can be replaced; without it a read-only file stays, with "C:\CONFIG.NEW"
-// beside it. Always 0.
+// deleted, its text is written under the name instead. clear_readonly: clear a read-only attribute of the old file so
+// it can be replaced; without it a read-only file stays, with "C:\CONFIG.NEW" beside it. Always 0.
 int16_t cfg_set_files(bool clear_readonly);

@@ -50,7 +50,7 @@ const Scenario kScenarios[] = {
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 class CfgRewriteSweep : public testing::TestWithParam<Scenario> {
-protected:
+  protected:
     void set_up_files() {
         std::error_code ec;
         for (const char* path : {CONFIG, TEMP}) fs::remove(pc_.host_path(path), ec);

@@ -54,7 +54,7 @@ struct Outcome {
 using Tree = std::map<std::string, std::string>;
 
 class InstallSweep : public testing::TestWithParam<int> {
-protected:
+  protected:
     static void SetUpTestSuite() { pc::register_builtin_programs(); }
 
     // A new machine (only one exists at a time) with the demo disks in A:
@@ -162,11 +162,13 @@ TEST_P(InstallSweep, SaysOkOnlyWhenTheGameIsWhole) {
     RecordProperty("faults_injected", reached);
     RecordProperty("faults_unnoticed_but_harmless", unnoticed);
     RecordProperty("extractor_copy_left", extractor_left);
-    std::printf("shard %d: %d faults injected; %d still installed the whole game (%d leaving XPAND.COM)\n",
-                GetParam(), reached, unnoticed, extractor_left);
+    std::printf("shard %d: %d faults injected; %d still installed the whole game (%d leaving XPAND.COM)\n", GetParam(),
+                reached, unnoticed, extractor_left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, InstallSweep, testing::Range(1, kShards + 1),
-                         [](const testing::TestParamInfo<int>& p) { return "every4th_from_" + std::to_string(p.param); });
+                         [](const testing::TestParamInfo<int>& p) {
+                             return "every4th_from_" + std::to_string(p.param);
+                         });
 
 }  // namespace

@@ -10,8 +10,8 @@
 namespace faults {
 
 struct SweepRun {
-    int nth = 0;             // the operation made to fail
-    uint64_t operations = 0; // I/O operations the run made
+    int nth = 0;              // the operation made to fail
+    uint64_t operations = 0;  // I/O operations the run made
     bool fault_reached() const { return operations >= static_cast<uint64_t>(nth); }
 };
 

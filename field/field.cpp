@@ -70,8 +70,7 @@ void set_shape(CursorShape shape) { video_cursor_shape(shape.start, shape.end); 
 
 // Polls until a key waits, then reads it.
 Key wait_key() {
-    while (kbd_key(KBD_PEEK) == 0) {
-    }
+    while (kbd_key(KBD_PEEK) == 0) {}
     int16_t code = kbd_getch();
     if (code == CODE_EXTENDED) return Key{true, kbd_getch()};
     return Key{false, code};
@@ -159,9 +158,7 @@ After on_ordinary(Edit& e, int16_t code) {
 }
 
 // A key that the field ends on in FIELD_MODE_LEAVE and otherwise ignores.
-After leave_or_ignore(const Edit& e) {
-    return e.mode == FIELD_MODE_LEAVE ? After::end : After::redraw;
-}
+After leave_or_ignore(const Edit& e) { return e.mode == FIELD_MODE_LEAVE ? After::end : After::redraw; }
 
 After on_extended(Edit& e, int16_t scan) {
     switch (scan) {

@@ -29,9 +29,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kPieces[] = {
-    "C:", "D:", "\\", "/", "..", ".", "GAMES", "games", "LINKIN", "LINKOUT", "FILEOUT", "ABS", "DANGLE",
-    "DANGIN", "LOOP", "UP", "DEEP", "TOC", "A.TXT", "NEW", "X.TXT", "SECRET.TXT", "C", "OUTSIDE", "lower.txt",
-    "LONGFILENAME", "A.B.C", "*", " ", "Z:", "GAMES.", "..\\..\\..",
+    "C:",        "D:",           "\\",      "/",   "..",     ".",          "GAMES",  "games",
+    "LINKIN",    "LINKOUT",      "FILEOUT", "ABS", "DANGLE", "DANGIN",     "LOOP",   "UP",
+    "DEEP",      "TOC",          "A.TXT",   "NEW", "X.TXT",  "SECRET.TXT", "C",      "OUTSIDE",
+    "lower.txt", "LONGFILENAME", "A.B.C",   "*",   " ",      "Z:",         "GAMES.", "..\\..\\..",
 };
 constexpr std::size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
 
@@ -80,8 +81,8 @@ Folders& folders() {
 }
 
 pc::Dos& dos() {
-    static pc::Dos d({pc::DriveConfig{'C', {folders().c}, std::nullopt}, pc::DriveConfig{'D', {folders().d}, std::nullopt}},
-                     "C:\\");
+    static pc::Dos d(
+        {pc::DriveConfig{'C', {folders().c}, std::nullopt}, pc::DriveConfig{'D', {folders().d}, std::nullopt}}, "C:\\");
     return d;
 }
 
@@ -138,9 +139,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const std::string path = next_path(in);
         const char* p = path.c_str();
         switch (kind) {
-        case 0: break;  // resolve only
-        case 1: d.chdir(p); break;
-        case 2: d.mkdir(p); break;
+        case 0:
+            break;  // resolve only
+        case 1:
+            d.chdir(p);
+            break;
+        case 2:
+            d.mkdir(p);
+            break;
         case 3: {
             const int16_t h = d.file_creat(p, 0);
             if (h >= 0) d.file_close(h);
@@ -160,8 +166,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             d.file_rename(p, to.c_str());
             break;
         }
-        case 6: d.file_unlink(p); break;
-        case 7: d.setdisk(static_cast<int16_t>(in.byte() % 4)); break;
+        case 6:
+            d.file_unlink(p);
+            break;
+        case 7:
+            d.setdisk(static_cast<int16_t>(in.byte() % 4));
+            break;
         default: {
             TextStream* s = d.text_open(p, "wt");
             if (s) {

@@ -59,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         fuzz::require(out.empty(), "a successful extraction printed something");
     } else {
         fuzz::require(run.exit_code == 1, "the extractor ended with neither 0 nor 1");
-        const bool one_line = out.rfind("xpand: ", 0) == 0 && out.size() > 9 &&
-                              out.find("\r\n") == out.size() - 2;
+        const bool one_line = out.rfind("xpand: ", 0) == 0 && out.size() > 9 && out.find("\r\n") == out.size() - 2;
         if (!one_line) fuzz::fail("a failure without its one line: \"" + out + "\"");
     }
     fuzz::require(!run.rebooted && !run.keys_ran_out, "the extractor restarted or waited for a key");

@@ -25,10 +25,30 @@ namespace {
 
 using namespace pc::test;
 
-const uint16_t kKeys[] = {KEY_ENTER, KEY_ESC, KEY_BACKSPACE, KEY_TAB, KEY_SHIFT_TAB, KEY_UP, KEY_DOWN, KEY_LEFT,
-                          KEY_RIGHT, KEY_HOME, KEY_END, KEY_PGUP, KEY_PGDN, KEY_INS, KEY_DEL, KEY_CTRL_HOME,
-                          KEY_CTRL_END, KEY_F1, 0x1E61 /* a */, 0x2C5A /* Z */, 0x3920 /* blank */, 0x1E01 /* ^A */,
-                          0x48E0 /* grey Up */, 0x0000};
+const uint16_t kKeys[] = {KEY_ENTER,
+                          KEY_ESC,
+                          KEY_BACKSPACE,
+                          KEY_TAB,
+                          KEY_SHIFT_TAB,
+                          KEY_UP,
+                          KEY_DOWN,
+                          KEY_LEFT,
+                          KEY_RIGHT,
+                          KEY_HOME,
+                          KEY_END,
+                          KEY_PGUP,
+                          KEY_PGDN,
+                          KEY_INS,
+                          KEY_DEL,
+                          KEY_CTRL_HOME,
+                          KEY_CTRL_END,
+                          KEY_F1,
+                          0x1E61 /* a */,
+                          0x2C5A /* Z */,
+                          0x3920 /* blank */,
+                          0x1E01 /* ^A */,
+                          0x48E0 /* grey Up */,
+                          0x0000};
 constexpr std::size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
 constexpr uint16_t kVideo = 0xB800;
@@ -100,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const RunResult run = pc.run([&] {
         while (kbd_hit()) kbd_getch();  // nothing left over from the last input
         video_set_mode(3);
-        for (uint16_t i = 0; i < 2000; ++i) poke16(kVideo, static_cast<uint16_t>(i * 2), static_cast<uint16_t>(0x0700 | (i % 64 + 0x30)));
+        for (uint16_t i = 0; i < 2000; ++i)
+            poke16(kVideo, static_cast<uint16_t>(i * 2), static_cast<uint16_t>(0x0700 | (i % 64 + 0x30)));
         con_window(static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
                    static_cast<int16_t>(bottom));
         con_textattr(0x4F);
@@ -112,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         fuzz::require(result != nullptr, "field_edit handed back null");
         const std::string got(result);
         heap_free(result);
-        if (got.size() != static_cast<std::size_t>(cells)) fuzz::fail("the text handed back has " + std::to_string(got.size()) + " characters");
+        if (got.size() != static_cast<std::size_t>(cells))
+            fuzz::fail("the text handed back has " + std::to_string(got.size()) + " characters");
         if (length > width && got.substr(width) != text.substr(width)) {
             fuzz::fail("characters beyond the field changed");
         }

@@ -72,7 +72,8 @@ int16_t model_check(const std::string& file) {
         bool negative = false;
         if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
         uint16_t value = 0;
-        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) value = static_cast<uint16_t>(value * 10 + (s[i] - '0'));
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+            value = static_cast<uint16_t>(value * 10 + (s[i] - '0'));
         if (negative) value = static_cast<uint16_t>(-value);
         return static_cast<int16_t>(value) >= 20 ? 0 : -1;
     }

@@ -27,9 +27,8 @@ bool same(const ScriptEvent& a, const ScriptEvent& b) {
 }
 
 bool same(const std::vector<ScriptEvent>& a, const std::vector<ScriptEvent>& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
-               return same(x, y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) { return same(x, y); });
 }
 
 void append(std::vector<ScriptEvent>& to, const std::vector<ScriptEvent>& events) {

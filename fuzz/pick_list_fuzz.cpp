@@ -26,8 +26,18 @@ namespace {
 
 using namespace pc::test;
 
-const uint16_t kKeys[] = {KEY_HOME, KEY_UP, KEY_LEFT, KEY_RIGHT, KEY_END, KEY_DOWN, KEY_DOWN, KEY_RIGHT,
-                          KEY_ENTER, KEY_PGDN, 0x4838 /* keypad 8 */, 0x1E61 /* a */};
+const uint16_t kKeys[] = {KEY_HOME,
+                          KEY_UP,
+                          KEY_LEFT,
+                          KEY_RIGHT,
+                          KEY_END,
+                          KEY_DOWN,
+                          KEY_DOWN,
+                          KEY_RIGHT,
+                          KEY_ENTER,
+                          KEY_PGDN,
+                          0x4838 /* keypad 8 */,
+                          0x1E61 /* a */};
 constexpr std::size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 constexpr uint8_t kText = 0x1F, kHilite = 0x4E;
 
@@ -65,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::vector<std::string> texts;
     for (int i = 0; i < count; ++i) {
         std::string t = std::to_string(i);
-        texts.push_back(std::string(static_cast<std::size_t>(std::max<int>(0, length - static_cast<int>(t.size()))), '.').append(t).substr(0, length));
+        texts.push_back(
+            std::string(static_cast<std::size_t>(std::max<int>(0, length - static_cast<int>(t.size()))), '.')
+                .append(t)
+                .substr(0, length));
     }
     std::vector<const char*> items;
     for (const std::string& t : texts) items.push_back(t.c_str());
@@ -81,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int ncols = inner / (length + 1), nrows = bottom - top + 1;
     const bool shadow = right + 3 < 80;
     const int outer_right = shadow ? right + 3 : right + 1, outer_bottom = shadow ? bottom + 2 : bottom + 1;
-    auto in_window = [&](int c, int r) { return c >= left - 1 && c <= outer_right && r >= top - 1 && r <= outer_bottom; };
+    auto in_window = [&](int c, int r) {
+        return c >= left - 1 && c <= outer_right && r >= top - 1 && r <= outer_bottom;
+    };
     std::vector<uint16_t> before;
     PickList* list = nullptr;
 
@@ -89,14 +104,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const PickList& l = *list;
         if (l.col < 1 || l.col > ncols || l.row < 1 || l.row > nrows) fuzz::fail("the highlight left the page");
         if (l.current < 0 || l.current >= count) fuzz::fail("current is no item: " + std::to_string(l.current));
-        if (l.current != l.first + (l.row - 1) * ncols + l.col - 1) fuzz::fail("current is not the item in the highlighted slot");
+        if (l.current != l.first + (l.row - 1) * ncols + l.col - 1)
+            fuzz::fail("current is not the item in the highlighted slot");
         if (l.first < 0 || l.first % ncols != 0) fuzz::fail("the page does not start a row of items");
         const std::vector<uint16_t> now = whole_screen();
         for (int r = 1; r <= 25; ++r) {
             for (int c = 1; c <= 80; ++c) {
                 const std::size_t i = static_cast<std::size_t>((r - 1) * 80 + c - 1);
                 if (!in_window(c, r) && now[i] != before[i]) {
-                    fuzz::fail("a cell outside the window changed: column " + std::to_string(c) + ", row " + std::to_string(r));
+                    fuzz::fail("a cell outside the window changed: column " + std::to_string(c) + ", row " +
+                               std::to_string(r));
                 }
             }
         }
@@ -119,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         while (kbd_hit()) kbd_getch();
         video_set_mode(3);
         video_segment = 0;
-        for (uint16_t i = 0; i < 2000; ++i) poke16(VIDEO_SEG_COLOUR, static_cast<uint16_t>(i * 2), static_cast<uint16_t>(0x0700 | (i % 64 + 0x30)));
+        for (uint16_t i = 0; i < 2000; ++i)
+            poke16(VIDEO_SEG_COLOUR, static_cast<uint16_t>(i * 2), static_cast<uint16_t>(0x0700 | (i % 64 + 0x30)));
         before = whole_screen();
         Window* w = win_create(left, top, right, bottom, 1, 0x1F00, nullptr, 0, 1, 15);
         list = pick_create(items.data(), 4, 14);
@@ -129,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         while (chosen != -1) {
             chosen = pick_run(list, w);
             fuzz::require(chosen >= -1 && chosen < count, "pick_run chose no item");
-            if (chosen >= 0) fuzz::require(chosen == list->current, "pick_run chose another item than the highlighted one");
+            if (chosen >= 0)
+                fuzz::require(chosen == list->current, "pick_run chose another item than the highlighted one");
         }
         fuzz::require(whole_screen() == before, "after Esc the screen is not as before the window");
         feed.check = nullptr;

@@ -157,9 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             const uint8_t op = in.byte();
             const uint16_t arg = in.word();
             // A block of the model most of the time, any index now and then.
-            const int16_t some = (op & 0x80) || model.blocks.empty()
-                                     ? static_cast<int16_t>(arg % 260)
-                                     : model.blocks[arg % model.blocks.size()].index;
+            const int16_t some = (op & 0x80) || model.blocks.empty() ? static_cast<int16_t>(arg % 260)
+                                                                     : model.blocks[arg % model.blocks.size()].index;
             switch (op % 4) {
             case 0: {
                 // Sizes in every range: tiny ones fill the table, large ones the region.

@@ -3,12 +3,12 @@
 #include "platform/dos.h"
 
 uint8_t hx_move_gdt[HX_GDT_BYTES] = {
-    0, 0, 0, 0, 0, 0, 0, 0,           // dummy descriptor
-    0, 0, 0, 0, 0, 0, 0, 0,           // the table itself (the BIOS fills it)
+    0,    0,    0, 0, 0, 0,    0, 0,  // dummy descriptor
+    0,    0,    0, 0, 0, 0,    0, 0,  // the table itself (the BIOS fills it)
     0xFF, 0xFF, 0, 0, 0, 0x93, 0, 0,  // source: limit, base, rights, reserved
     0xFF, 0xFF, 0, 0, 0, 0x93, 0, 0,  // destination
-    0, 0, 0, 0, 0, 0, 0, 0,           // BIOS code segment (the BIOS fills it)
-    0, 0, 0, 0, 0, 0, 0, 0,           // stack segment (the BIOS fills it)
+    0,    0,    0, 0, 0, 0,    0, 0,  // BIOS code segment (the BIOS fills it)
+    0,    0,    0, 0, 0, 0,    0, 0,  // stack segment (the BIOS fills it)
 };
 
 namespace {
@@ -35,8 +35,8 @@ bool block_inside(uint16_t start_kb, uint16_t bytes, uint16_t base_kb, uint16_t 
     return end_kb <= region_kb && hx_region_addressable(base_kb, region_kb);
 }
 
-uint16_t move(bool to_region, FarPtr far_side, uint16_t start_kb, uint16_t bytes,
-              uint16_t base_kb, uint16_t region_kb) {
+uint16_t move(bool to_region, FarPtr far_side, uint16_t start_kb, uint16_t bytes, uint16_t base_kb,
+              uint16_t region_kb) {
     if (!block_inside(start_kb, bytes, base_kb, region_kb)) {
         return HX_MOVE_OUTSIDE;
     }
@@ -55,20 +55,16 @@ uint16_t move(bool to_region, FarPtr far_side, uint16_t start_kb, uint16_t bytes
 
 uint32_t hx_linear(FarPtr p) { return (static_cast<uint32_t>(p.seg) << 4) + p.off; }
 
-uint16_t hx_kb_span(uint16_t bytes) {
-    return static_cast<uint16_t>(bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0));
-}
+uint16_t hx_kb_span(uint16_t bytes) { return static_cast<uint16_t>(bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0)); }
 
 bool hx_region_addressable(uint16_t base_kb, uint16_t size_kb) {
     return size_kb == 0 || static_cast<uint32_t>(base_kb) + size_kb <= HX_KB_LIMIT_16MB;
 }
 
-uint16_t hx_move_from_region(FarPtr dst, uint16_t start_kb, uint16_t bytes, uint16_t base_kb,
-                             uint16_t region_kb) {
+uint16_t hx_move_from_region(FarPtr dst, uint16_t start_kb, uint16_t bytes, uint16_t base_kb, uint16_t region_kb) {
     return move(false, dst, start_kb, bytes, base_kb, region_kb);
 }
 
-uint16_t hx_move_to_region(uint16_t start_kb, FarPtr src, uint16_t bytes, uint16_t base_kb,
-                           uint16_t region_kb) {
+uint16_t hx_move_to_region(uint16_t start_kb, FarPtr src, uint16_t bytes, uint16_t base_kb, uint16_t region_kb) {
     return move(true, src, start_kb, bytes, base_kb, region_kb);
 }

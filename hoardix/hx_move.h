@@ -36,7 +36,5 @@ bool hx_region_addressable(uint16_t base_kb, uint16_t size_kb);
 // KB at base_kb above 1 MB. HX_MOVE_OUTSIDE when the block does not lie
 // inside the region (or the region is not below 16 MB), nothing moved;
 // otherwise the BIOS status, 0 = done.
-uint16_t hx_move_from_region(FarPtr dst, uint16_t start_kb, uint16_t bytes, uint16_t base_kb,
-                             uint16_t region_kb);
-uint16_t hx_move_to_region(uint16_t start_kb, FarPtr src, uint16_t bytes, uint16_t base_kb,
-                           uint16_t region_kb);
+uint16_t hx_move_from_region(FarPtr dst, uint16_t start_kb, uint16_t bytes, uint16_t base_kb, uint16_t region_kb);
+uint16_t hx_move_to_region(uint16_t start_kb, FarPtr src, uint16_t bytes, uint16_t base_kb, uint16_t region_kb);

@@ -10,9 +10,7 @@ namespace {
 constexpr uint8_t XMS_QUERY_FREE = 0x08;
 
 // BL codes with which the driver's free-memory query still gives a size.
-bool xms_free_code_accepted(uint8_t bl) {
-    return bl == 0x00 || bl == 0xA0 || bl == 0xA1 || bl == 0xE5;
-}
+bool xms_free_code_accepted(uint8_t bl) { return bl == 0x00 || bl == 0xA0 || bl == 0xA1 || bl == 0xE5; }
 }  // namespace
 
 uint16_t hx_xms_largest() {
@@ -48,10 +46,17 @@ uint16_t hx_drive_free(int16_t drive) {
 uint16_t hx_query_free(int16_t kind, int16_t drive) {
     uint16_t kb = HX_QUERY_FAILED;
     switch (kind) {
-    case HX_XMS: kb = hx_xms_largest(); break;
-    case HX_EXTMEM: kb = hx_ext_size(); break;
-    case HX_SWAP: kb = hx_drive_free(drive); break;
-    default: break;
+    case HX_XMS:
+        kb = hx_xms_largest();
+        break;
+    case HX_EXTMEM:
+        kb = hx_ext_size();
+        break;
+    case HX_SWAP:
+        kb = hx_drive_free(drive);
+        break;
+    default:
+        break;
     }
     if (kb == HX_QUERY_FAILED) {
         hx_error_hook();

@@ -26,38 +26,54 @@ bool allocated_block(int16_t index) {
 
 int16_t backend_open(int16_t kind, int16_t drive, uint16_t size_kb) {
     switch (kind) {
-    case HX_XMS: return hx_xms_open(size_kb);
-    case HX_EXTMEM: return hx_ext_open(size_kb);
-    case HX_SWAP: return hx_swap_open(drive, size_kb);
-    default: return -1;
+    case HX_XMS:
+        return hx_xms_open(size_kb);
+    case HX_EXTMEM:
+        return hx_ext_open(size_kb);
+    case HX_SWAP:
+        return hx_swap_open(drive, size_kb);
+    default:
+        return -1;
     }
 }
 
 int16_t backend_close() {
     switch (hx_kind) {
-    case HX_XMS: return hx_xms_close();
-    case HX_EXTMEM: return hx_ext_close();
-    case HX_SWAP: return hx_swap_close();
-    default: return -1;
+    case HX_XMS:
+        return hx_xms_close();
+    case HX_EXTMEM:
+        return hx_ext_close();
+    case HX_SWAP:
+        return hx_swap_close();
+    default:
+        return -1;
     }
 }
 
 // 0 when done, anything else is a failure.
 uint16_t backend_read(FarPtr dst, const hx_block& b) {
     switch (hx_kind) {
-    case HX_XMS: return hx_xms_read(dst, b.start_kb, b.bytes);
-    case HX_EXTMEM: return hx_ext_read(dst, b.start_kb, b.bytes);
-    case HX_SWAP: return static_cast<uint16_t>(hx_swap_read(dst, b.start_kb, b.bytes));
-    default: return 0xFFFF;
+    case HX_XMS:
+        return hx_xms_read(dst, b.start_kb, b.bytes);
+    case HX_EXTMEM:
+        return hx_ext_read(dst, b.start_kb, b.bytes);
+    case HX_SWAP:
+        return static_cast<uint16_t>(hx_swap_read(dst, b.start_kb, b.bytes));
+    default:
+        return 0xFFFF;
     }
 }
 
 uint16_t backend_write(const hx_block& b, FarPtr src) {
     switch (hx_kind) {
-    case HX_XMS: return hx_xms_write(b.start_kb, src, b.bytes);
-    case HX_EXTMEM: return hx_ext_write(b.start_kb, src, b.bytes);
-    case HX_SWAP: return static_cast<uint16_t>(hx_swap_write(b.start_kb, src, b.bytes));
-    default: return 0xFFFF;
+    case HX_XMS:
+        return hx_xms_write(b.start_kb, src, b.bytes);
+    case HX_EXTMEM:
+        return hx_ext_write(b.start_kb, src, b.bytes);
+    case HX_SWAP:
+        return static_cast<uint16_t>(hx_swap_write(b.start_kb, src, b.bytes));
+    default:
+        return 0xFFFF;
     }
 }
 

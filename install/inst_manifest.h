@@ -16,12 +16,8 @@ struct InstFile {
 // The extractor first: the disk-1 and disk-2 archives are unpacked with
 // this copy.
 inline constexpr InstFile INST_FILES[] = {
-    {"A:\\XPAND.com", "XPAND.com"},
-    {"A:\\kaldrix.exe", "kaldrix.exe"},
-    {"A:\\molv.exe", "molv.exe"},
-    {"A:\\rimu.exe", ".\\rimu\\rimu.exe"},
-    {"A:\\sorni.exe", "sorni.exe"},
-    {"A:\\tunesys.exe", "tunesys.exe"},
+    {"A:\\XPAND.com", "XPAND.com"},        {"A:\\kaldrix.exe", "kaldrix.exe"}, {"A:\\molv.exe", "molv.exe"},
+    {"A:\\rimu.exe", ".\\rimu\\rimu.exe"}, {"A:\\sorni.exe", "sorni.exe"},     {"A:\\tunesys.exe", "tunesys.exe"},
 };
 
 struct InstArchive {

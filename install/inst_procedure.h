@@ -12,8 +12,7 @@ inline constexpr int INST_PATH_MAX = 80;
 inline constexpr const char* INST_DISK2_PROBE = "a:\\vexa_g.xpd";
 
 inline constexpr const char* INST_MSG_NO_ROOM = "\n              There isn't enought room to INSTALL.";
-inline constexpr const char* INST_MSG_DISK2_LINE1 =
-    "\n\r\a              Please inster Kaldrix disk 2/2  into A:  ";
+inline constexpr const char* INST_MSG_DISK2_LINE1 = "\n\r\a              Please inster Kaldrix disk 2/2  into A:  ";
 inline constexpr const char* INST_MSG_DISK2_LINE2 = "\n\r                    Prese any KEY when ready!";
 inline constexpr const char* INST_MSG_INSTALLING = "\n              Installing . . . Please waiting . . .";
 inline constexpr const char* INST_MSG_FAILED = "\n              Install failed. Press any key.";

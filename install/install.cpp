@@ -103,9 +103,8 @@ int16_t install_main() {
     dos_setvect(INT_CTRL_BREAK, int_vector_of(break_guard));
 
     // The first window settles the video segment that the backdrop needs.
-    Window* dialog = win_create(DIALOG_LEFT, DIALOG_TOP, DIALOG_RIGHT, DIALOG_BOTTOM, DIALOG_STYLE,
-                                DIALOG_FRAME_ATTR, DIALOG_TITLE, DIALOG_TITLE_ATTR, DIALOG_BG,
-                                DIALOG_FG);
+    Window* dialog = win_create(DIALOG_LEFT, DIALOG_TOP, DIALOG_RIGHT, DIALOG_BOTTOM, DIALOG_STYLE, DIALOG_FRAME_ATTR,
+                                DIALOG_TITLE, DIALOG_TITLE_ATTR, DIALOG_BG, DIALOG_FG);
     if (dialog == nullptr) {
         // No memory for the dialog's record: end as any other allocation
         // failure does (dos_exit puts the break vector back).

@@ -32,9 +32,7 @@ bool page_of(const PickList* list, const Window* w, Page& page) {
     return page.ncols >= 1 && page.nrows >= 1;
 }
 
-void goto_slot(const Page& page, int16_t c, int16_t r) {
-    con_gotoxy(static_cast<int16_t>((c - 1) * page.cw + 2), r);
-}
+void goto_slot(const Page& page, int16_t c, int16_t r) { con_gotoxy(static_cast<int16_t>((c - 1) * page.cw + 2), r); }
 
 uint8_t attr_byte(uint16_t attr) { return static_cast<uint8_t>(attr & 0xFF); }
 
@@ -120,61 +118,60 @@ int16_t pick_run(PickList* list, Window* w) {
         drain_typed_ahead();
         const int16_t key = kbd_key(KBD_WAIT);
         switch (key) {
-            case kKeyEsc:
-                win_close(w);
-                video_cursor_shape(PICK_CURSOR_ON_START, PICK_CURSOR_ON_END);
-                return -1;
-            case kKeyEnter:
-                return list->current;
-            case kKeyHome:
-                list->first = 0;
+        case kKeyEsc:
+            win_close(w);
+            video_cursor_shape(PICK_CURSOR_ON_START, PICK_CURSOR_ON_END);
+            return -1;
+        case kKeyEnter:
+            return list->current;
+        case kKeyHome:
+            list->first = 0;
+            draw(list, w, page);
+            move_to(list, w, page, 1, 1);
+            break;
+        case kKeyUp:
+            if (list->row > 1) {
+                move_to(list, w, page, list->col, static_cast<int16_t>(list->row - 1));
+            } else if (list->first > 0) {
+                list->first = static_cast<int16_t>(list->first - page.ncols);
                 draw(list, w, page);
-                move_to(list, w, page, 1, 1);
-                break;
-            case kKeyUp:
-                if (list->row > 1) {
+            }
+            break;
+        case kKeyLeft:
+            if (list->col > 1) move_to(list, w, page, static_cast<int16_t>(list->col - 1), list->row);
+            break;
+        case kKeyRight:
+            if (list->count - list->current > 1 && list->col < page.ncols) {
+                move_to(list, w, page, static_cast<int16_t>(list->col + 1), list->row);
+            }
+            break;
+        case kKeyEnd:
+            if (list->count - list->first > above_bottom) {
+                list->first = static_cast<int16_t>(list->count - above_bottom - last_col);
+                // The new page marks its highlight where the last item
+                // stands: the old slot may lie past the last item there.
+                list->col = last_col;
+                list->row = last_row;
+                draw(list, w, page);
+            }
+            move_to(list, w, page, last_col, last_row);
+            break;
+        case kKeyDown:
+            if (list->row < last_row && list->row < page.nrows && list->current < list->count - page.ncols) {
+                move_to(list, w, page, list->col, static_cast<int16_t>(list->row + 1));
+            } else if (list->row == page.nrows && list->count - list->first > per_page) {
+                if (list->count - list->current <= page.ncols) {
+                    // A page of one row has no row to step into: the
+                    // scroll would put the highlight past the last item.
+                    if (list->row == 1) break;
                     move_to(list, w, page, list->col, static_cast<int16_t>(list->row - 1));
-                } else if (list->first > 0) {
-                    list->first = static_cast<int16_t>(list->first - page.ncols);
-                    draw(list, w, page);
                 }
-                break;
-            case kKeyLeft:
-                if (list->col > 1) move_to(list, w, page, static_cast<int16_t>(list->col - 1), list->row);
-                break;
-            case kKeyRight:
-                if (list->count - list->current > 1 && list->col < page.ncols) {
-                    move_to(list, w, page, static_cast<int16_t>(list->col + 1), list->row);
-                }
-                break;
-            case kKeyEnd:
-                if (list->count - list->first > above_bottom) {
-                    list->first = static_cast<int16_t>(list->count - above_bottom - last_col);
-                    // The new page marks its highlight where the last item
-                    // stands: the old slot may lie past the last item there.
-                    list->col = last_col;
-                    list->row = last_row;
-                    draw(list, w, page);
-                }
-                move_to(list, w, page, last_col, last_row);
-                break;
-            case kKeyDown:
-                if (list->row < last_row && list->row < page.nrows &&
-                    list->current < list->count - page.ncols) {
-                    move_to(list, w, page, list->col, static_cast<int16_t>(list->row + 1));
-                } else if (list->row == page.nrows && list->count - list->first > per_page) {
-                    if (list->count - list->current <= page.ncols) {
-                        // A page of one row has no row to step into: the
-                        // scroll would put the highlight past the last item.
-                        if (list->row == 1) break;
-                        move_to(list, w, page, list->col, static_cast<int16_t>(list->row - 1));
-                    }
-                    list->first = static_cast<int16_t>(list->first + page.ncols);
-                    draw(list, w, page);
-                }
-                break;
-            default:
-                break;
+                list->first = static_cast<int16_t>(list->first + page.ncols);
+                draw(list, w, page);
+            }
+            break;
+        default:
+            break;
         }
     }
 }

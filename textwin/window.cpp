@@ -24,11 +24,11 @@ bool shadow_fits(const Window* w) { return w->right + 3 < SCREEN_COLUMNS; }
 
 Rect saved_rect(const Window* w) {
     if (shadow_fits(w)) {
-        return {static_cast<int16_t>(w->left - 1), static_cast<int16_t>(w->top - 1),
-                static_cast<int16_t>(w->right + 3), static_cast<int16_t>(w->bottom + 2)};
+        return {static_cast<int16_t>(w->left - 1), static_cast<int16_t>(w->top - 1), static_cast<int16_t>(w->right + 3),
+                static_cast<int16_t>(w->bottom + 2)};
     }
-    return {static_cast<int16_t>(w->left - 1), static_cast<int16_t>(w->top - 1),
-            static_cast<int16_t>(w->right + 1), static_cast<int16_t>(w->bottom + 1)};
+    return {static_cast<int16_t>(w->left - 1), static_cast<int16_t>(w->top - 1), static_cast<int16_t>(w->right + 1),
+            static_cast<int16_t>(w->bottom + 1)};
 }
 
 uint8_t low_byte(uint16_t v) { return static_cast<uint8_t>(v & 0xFF); }
@@ -48,9 +48,8 @@ void shade_cell(int16_t column, int16_t row) {
 
 }  // namespace
 
-Window* win_create(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t style,
-                   int16_t frame_attr, const char* title, int16_t title_attr, int16_t bg,
-                   int16_t fg) {
+Window* win_create(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t style, int16_t frame_attr,
+                   const char* title, int16_t title_attr, int16_t bg, int16_t fg) {
     if (style < 0 || style >= WIN_STYLE_COUNT) return nullptr;
     auto* w = static_cast<Window*>(heap_alloc(sizeof(Window)));
     if (w == nullptr) return nullptr;
@@ -115,8 +114,7 @@ void win_close(Window* w) {
     w->saved = nullptr;
     w->flags = static_cast<uint16_t>(w->flags & ~WIN_OPEN);
     con_textattr(w->prev_info.attr);
-    con_window(w->prev_info.view_left, w->prev_info.view_top, w->prev_info.view_right,
-               w->prev_info.view_bottom);
+    con_window(w->prev_info.view_left, w->prev_info.view_top, w->prev_info.view_right, w->prev_info.view_bottom);
 }
 
 void win_destroy(Window* w) {
@@ -142,8 +140,7 @@ void win_draw_frame(Window* w) {
         // Centred with a logical shift of the 16-bit difference.
         const auto start = static_cast<int16_t>(static_cast<uint16_t>(w->left + w->right - n) >> 1);
         for (int16_t i = 0; i < n; ++i) {
-            screen_put_cell(static_cast<uint8_t>(w->title[i]), static_cast<int16_t>(start + i), above,
-                            w->title_attr);
+            screen_put_cell(static_cast<uint8_t>(w->title[i]), static_cast<int16_t>(start + i), above, w->title_attr);
         }
     }
     for (int16_t r = w->top; r <= w->bottom; ++r) {

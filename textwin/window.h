@@ -34,7 +34,7 @@ struct FrameStyle {
     uint16_t attr;
 };
 
-inline constexpr int16_t WIN_STYLE_NONE = 0;    // no frame, no title
+inline constexpr int16_t WIN_STYLE_NONE = 0;  // no frame, no title
 inline constexpr int16_t WIN_STYLE_SINGLE = 1;
 inline constexpr int16_t WIN_STYLE_DOUBLE = 2;
 inline constexpr int16_t WIN_STYLE_DOUBLE_SIDES = 3;  // single top and bottom
@@ -56,7 +56,7 @@ inline constexpr const char* WIN_MSG_SAVE_FAILED = "Fail to save text";
 inline constexpr const char* WIN_MSG_RESTORE_FAILED = "Fail to restore text";
 
 struct Window {
-    int16_t left;         // inner area, screen coordinates
+    int16_t left;  // inner area, screen coordinates
     int16_t top;
     int16_t right;
     int16_t bottom;
@@ -73,9 +73,8 @@ struct Window {
 // video_segment; on a monochrome display the frame, title and text
 // attributes become WIN_MONO_*. Null when the record cannot be allocated or
 // style is not 0-4.
-Window* win_create(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t style,
-                   int16_t frame_attr, const char* title, int16_t title_attr, int16_t bg,
-                   int16_t fg);
+Window* win_create(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t style, int16_t frame_attr,
+                   const char* title, int16_t title_attr, int16_t bg, int16_t fg);
 // Saves the screen beneath, captures the console state, makes the inner area
 // the viewport in text_attr, clears it and draws the frame. Nothing if open.
 // Without memory for the buffer it writes WIN_MSG_NO_BUFFER at the console

@@ -72,8 +72,6 @@ namespace {
 [[noreturn]] void throwing_store_hook() { throw std::runtime_error("a store operation failed"); }
 }  // namespace
 
-void fresh_store() {
-    hx_test::fresh_store_state(throwing_store_hook);
-}
+void fresh_store() { hx_test::fresh_store_state(throwing_store_hook); }
 
 }  // namespace bench

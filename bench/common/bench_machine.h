@@ -33,14 +33,14 @@ std::vector<pc::test::Input> install_keys();
 // A block of DOS memory in conventional memory for the running program
 // (released at its end at the latest).
 class FarBlock {
-public:
+  public:
     explicit FarBlock(uint32_t bytes);
     ~FarBlock();
     FarBlock(const FarBlock&) = delete;
     FarBlock& operator=(const FarBlock&) = delete;
     FarPtr ptr() const { return far_ptr(segment_, 0); }
 
-private:
+  private:
     uint16_t segment_ = 0;
 };
 

@@ -35,8 +35,7 @@ void KeystrokeFrontend::poll(bool waiting, int) {
     if (!waiting || port_ == nullptr) return;
     const pc::term::Frame now = snapshot();
     scratch_.clear();
-    pc::term::render_frame(shown_valid_ ? &shown_ : nullptr, now, pc::term::RenderOptions{port_->mono(), {}},
-                           scratch_);
+    pc::term::render_frame(shown_valid_ ? &shown_ : nullptr, now, pc::term::RenderOptions{port_->mono(), {}}, scratch_);
     frame_bytes_.push_back(scratch_.size());
     shown_ = now;
     shown_valid_ = true;

@@ -14,7 +14,7 @@
 namespace bench {
 
 class KeystrokeFrontend : public pc::Frontend {
-public:
+  public:
     // Attaches itself to the machine now built in place of its frontend.
     KeystrokeFrontend();
     // Detaches from the machine again.
@@ -39,7 +39,7 @@ public:
     void refresh() override {}
     void detach() override { port_ = nullptr; }
 
-private:
+  private:
     pc::term::Frame snapshot() const;
 
     pc::FrontendPort* port_ = nullptr;

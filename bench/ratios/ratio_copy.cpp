@@ -26,9 +26,8 @@ Comparison compare_copy(const RatioRun& run) {
     for (int i = 0; i < run.repetitions; ++i) {
         fs::remove(pc->host_path("C:\\DEST.BIN"));
         int16_t result = -1;
-        ours.push_back(seconds_of([&] {
-            run_program(*pc, [&] { result = inst_copy_file("C:\\SOURCE.BIN", "C:\\DEST.BIN"); });
-        }));
+        ours.push_back(
+            seconds_of([&] { run_program(*pc, [&] { result = inst_copy_file("C:\\SOURCE.BIN", "C:\\DEST.BIN"); }); }));
         if (result != 0 || fs::file_size(pc->host_path("C:\\DEST.BIN")) != kCopyBytes)
             throw std::runtime_error("inst_copy_file failed");
 

@@ -27,12 +27,17 @@ Comparison compare_extract(const RatioRun& run) {
             throw std::runtime_error("the extractor failed");
 
         fs::remove_all(peer_out);
-        theirs.push_back(
-            seconds_of([&] { run_command({"unzip", "-q", "-o", archive.string(), "-d", peer_out.string()}); }));
+        theirs.push_back(seconds_of([&] {
+            run_command({"unzip", "-q", "-o", archive.string(), "-d", peer_out.string()});
+        }));
     }
     fs::remove_all(peer_out);
-    return {"extractor, vexa_g.xpd (" + std::to_string(fs::file_size(archive) / 1024) + " KB)", "unzip",
-            median(ours) * 1e3, median(theirs) * 1e3, "ms", 1.1};
+    return {"extractor, vexa_g.xpd (" + std::to_string(fs::file_size(archive) / 1024) + " KB)",
+            "unzip",
+            median(ours) * 1e3,
+            median(theirs) * 1e3,
+            "ms",
+            1.1};
 }
 
 }  // namespace bench

@@ -31,10 +31,9 @@ struct Unpack {
 };
 // The installer's archives, in its order.
 constexpr Unpack kArchives[] = {
-    {"disk1", "vexa.xpd", "vexa"},          {"disk1", "tolm.xpd", "tolm"},
-    {"disk1", "quarn.xpd", ""},             {"disk1", "rimu_a.xpd", "rimu/ossa"},
-    {"disk2", "vexa_g.xpd", "vexa"},        {"disk2", "sorni.xpd", ""},
-    {"disk2", "rimu_bk.xpd", "rimu/ossa"},  {"disk2", "rimu_tul.xpd", "rimu/tul"},
+    {"disk1", "vexa.xpd", "vexa"},         {"disk1", "tolm.xpd", "tolm"},         {"disk1", "quarn.xpd", ""},
+    {"disk1", "rimu_a.xpd", "rimu/ossa"},  {"disk2", "vexa_g.xpd", "vexa"},       {"disk2", "sorni.xpd", ""},
+    {"disk2", "rimu_bk.xpd", "rimu/ossa"}, {"disk2", "rimu_tul.xpd", "rimu/tul"},
 };
 
 double peer_install(const fs::path& work) {
@@ -42,14 +41,13 @@ double peer_install(const fs::path& work) {
     const fs::path disk1 = demo_disks() / "disk1";
     fs::remove_all(target);
     const double seconds = seconds_of([&] {
-        for (const char* dir : {"vexa", "tolm", "rimu", "rimu/ossa", "rimu/tul"})
-            fs::create_directories(target / dir);
+        for (const char* dir : {"vexa", "tolm", "rimu", "rimu/ossa", "rimu/tul"}) fs::create_directories(target / dir);
         run_command({"cp", (disk1 / "kaldrix.exe").string(), (disk1 / "molv.exe").string(),
                      (disk1 / "sorni.exe").string(), (disk1 / "tunesys.exe").string(), target.string()});
         run_command({"cp", (disk1 / "rimu.exe").string(), (target / "rimu").string()});
         for (const Unpack& u : kArchives)
-            run_command({"unzip", "-q", "-o", (demo_disks() / u.disk / u.archive).string(), "-d",
-                         (target / u.dest).string()});
+            run_command(
+                {"unzip", "-q", "-o", (demo_disks() / u.disk / u.archive).string(), "-d", (target / u.dest).string()});
     });
     if (!fs::exists(target / "KALDRIX.LST")) throw std::runtime_error("the peer installation did not complete");
     fs::remove_all(target);
@@ -64,8 +62,8 @@ Comparison compare_install(const RatioRun& run) {
         ours.push_back(our_install());
         theirs.push_back(peer_install(run.work));
     }
-    return {"full demo installation (2 disks)", "mkdir + cp + unzip", median(ours) * 1e3,
-            median(theirs) * 1e3, "ms", 1.3};
+    return {
+        "full demo installation (2 disks)", "mkdir + cp + unzip", median(ours) * 1e3, median(theirs) * 1e3, "ms", 1.3};
 }
 
 }  // namespace bench

@@ -39,8 +39,7 @@ Comparison compare_keystroke_bytes(const RatioRun& run) {
         ours.push_back(static_cast<double>(per_key) / kKeystrokes);
         theirs.push_back(static_cast<double>(repaint));
     }
-    return {"bytes to the terminal per field keystroke", "full repaint", median(ours), median(theirs), "bytes",
-            0.05};
+    return {"bytes to the terminal per field keystroke", "full repaint", median(ours), median(theirs), "bytes", 0.05};
 }
 
 }  // namespace bench

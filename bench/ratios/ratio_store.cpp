@@ -114,11 +114,16 @@ Comparison compare_store_transfers(const RatioRun& run, int kind) {
         ours.push_back(our_transfers(*pc, kind));
         theirs.push_back(kind == HX_SWAP ? file_transfers(peer_file, near) : memcpy_transfers(near, region));
     }
-    const char* name = kind == HX_XMS ? "store transfers, XMS" : kind == HX_EXTMEM ? "store transfers, extended memory"
-                                                                                   : "store transfers, swap file";
+    const char* name = kind == HX_XMS      ? "store transfers, XMS"
+                       : kind == HX_EXTMEM ? "store transfers, extended memory"
+                                           : "store transfers, swap file";
     const double per_transfer_us = 1e6 / (2.0 * kTransfers);
-    return {std::string(name) + " (64 KB block, µs each)", kind == HX_SWAP ? "pread / pwrite" : "memcpy",
-            median(ours) * per_transfer_us, median(theirs) * per_transfer_us, "µs", kind == HX_SWAP ? 1.2 : 3.0};
+    return {std::string(name) + " (64 KB block, µs each)",
+            kind == HX_SWAP ? "pread / pwrite" : "memcpy",
+            median(ours) * per_transfer_us,
+            median(theirs) * per_transfer_us,
+            "µs",
+            kind == HX_SWAP ? 1.2 : 3.0};
 }
 
 }  // namespace bench

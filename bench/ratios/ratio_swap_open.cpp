@@ -32,8 +32,8 @@ Comparison compare_swap_open(const RatioRun& run) {
             hx_close();
         });
         theirs.push_back(seconds_of([&] {
-            run_command({"dd", "if=/dev/zero", "of=" + peer_file.string(), "bs=64512", "count=" + bytes,
-                         "iflag=count_bytes"});
+            run_command(
+                {"dd", "if=/dev/zero", "of=" + peer_file.string(), "bs=64512", "count=" + bytes, "iflag=count_bytes"});
         }));
         if (fs::file_size(peer_file) != static_cast<uintmax_t>(kSwapKb) * 1024)
             throw std::runtime_error("dd wrote a different size");

@@ -7,12 +7,12 @@
 namespace bench {
 
 struct Comparison {
-    std::string what;       // what is measured
-    std::string peer;       // what it is compared with
-    double ours = 0;        // median over the repetitions
-    double theirs = 0;      // the peer's median
-    std::string unit;       // "ms" or "bytes"
-    double goal = 0;        // the ratio ours / theirs must not exceed this
+    std::string what;   // what is measured
+    std::string peer;   // what it is compared with
+    double ours = 0;    // median over the repetitions
+    double theirs = 0;  // the peer's median
+    std::string unit;   // "ms" or "bytes"
+    double goal = 0;    // the ratio ours / theirs must not exceed this
     double ratio() const { return theirs > 0 ? ours / theirs : 0; }
     bool met() const { return ratio() <= goal; }
 };

@@ -59,9 +59,8 @@ int main(int argc, char** argv) {
 
     std::printf("| measure | ours | peer | ours / peer | goal |\n|---|---|---|---|---|\n");
     for (const bench::Comparison& c : rows) {
-        std::printf("| %s | %.4g %s | %s: %.4g %s | **%.3f** | <= %.2f %s |\n", c.what.c_str(), c.ours,
-                    c.unit.c_str(), c.peer.c_str(), c.theirs, c.unit.c_str(), c.ratio(), c.goal,
-                    c.met() ? "met" : "MISSED");
+        std::printf("| %s | %.4g %s | %s: %.4g %s | **%.3f** | <= %.2f %s |\n", c.what.c_str(), c.ours, c.unit.c_str(),
+                    c.peer.c_str(), c.theirs, c.unit.c_str(), c.ratio(), c.goal, c.met() ? "met" : "MISSED");
         if (!c.met() && status == 0) status = 1;
     }
     std::printf("\n%d repetitions each, medians; every peer measured in the same run.\n", run.repetitions);

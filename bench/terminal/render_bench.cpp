@@ -28,7 +28,8 @@ Frame busy_screen() {
 
 void set_field(Frame& f, char fill) {
     for (int column = 12; column < 12 + 55; ++column)
-        f.cells[static_cast<std::size_t>(10 * kColumns + column)] = static_cast<uint16_t>(0x7000 | static_cast<uint8_t>(fill));
+        f.cells[static_cast<std::size_t>(10 * kColumns + column)] =
+            static_cast<uint16_t>(0x7000 | static_cast<uint8_t>(fill));
 }
 
 void BM_FullRepaint(benchmark::State& state) {

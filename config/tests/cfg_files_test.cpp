@@ -43,7 +43,7 @@ struct Case {
     const char* name;
     std::optional<std::string> before;  // nullopt: no CONFIG.SYS at all
     int16_t check;
-    std::string after;                  // bytes on disk after the rewrite
+    std::string after;  // bytes on disk after the rewrite
 };
 
 const std::string kLong300 = "REM " + std::string(300, 'a');
@@ -78,20 +78,21 @@ const Case kCases[] = {
     {"no_delimiter_after_keyword", "FILES:30\r\n", -1, "FILES = 20"},
     {"first_files_line_counts_high", "FILES=30\r\nSHELL=X\r\nFILES=10\r\n", 0, "SHELL=X\r\nFILES = 20"},
     {"first_files_line_counts_low", "FILES=10\r\nSHELL=X\r\nFILES=30\r\n", -1, "SHELL=X\r\nFILES = 20"},
-    {"rem_line_is_the_files_line", "REM FILES=40\r\nFILES=30\r\nLASTDRIVE=Z\r\n", -1,
-     "LASTDRIVE=Z\r\nFILES = 20"},
+    {"rem_line_is_the_files_line", "REM FILES=40\r\nFILES=30\r\nLASTDRIVE=Z\r\n", -1, "LASTDRIVE=Z\r\nFILES = 20"},
     {"last_files_line_without_end", "BUFFERS=20\r\nFILES=30", 0, "BUFFERS=20\r\nFILES = 20"},
     {"last_line_without_end_kept", "FILES=5\r\nbreak=on", -1, "BREAK=ON\r\nFILES = 20"},
     {"last_line_files_equals_without_end", "BUFFERS=20\r\nFILES=", -1, "BUFFERS=20\r\nFILES = 20"},
     {"bare_line_feeds", "buffers=10\nFILES=5\n", -1, "BUFFERS=10\r\nFILES = 20"},
     {"only_a_to_z_upper_cased", "rem {`~}\x84\x82\xe1 @[z]\r\n", -1, "REM {`~}\x84\x82\xe1 @[Z]\r\nFILES = 20"},
-    {"end_of_file_byte_stops_reading", "BUFFERS=10\r\n\x1a" "FILES=30\r\n", -1, "BUFFERS=10\r\nFILES = 20"},
+    {"end_of_file_byte_stops_reading",
+     "BUFFERS=10\r\n\x1a"
+     "FILES=30\r\n",
+     -1, "BUFFERS=10\r\nFILES = 20"},
     // One read takes at most 254 characters; the rest of a longer line
     // comes as further pieces, each handled as a line of its own.
     {"long_line_survives", kLong300 + "\r\nFILES=30\r\n", 0, kLong300Up + "\r\nFILES = 20"},
     {"long_last_line_without_end", "FILES=5\r\n" + kLong300, -1, kLong300Up + "\r\nFILES = 20"},
-    {"line_of_exactly_254", std::string(254, 'b') + "\r\nFILES=5\r\n", -1,
-     std::string(254, 'B') + "\r\nFILES = 20"},
+    {"line_of_exactly_254", std::string(254, 'b') + "\r\nFILES=5\r\n", -1, std::string(254, 'B') + "\r\nFILES = 20"},
     {"files_in_first_piece_drops_it", "FILES=25 " + std::string(300, 'c') + "\r\nSHELL=X\r\n", 0,
      std::string(300 - 245, 'C') + "\r\nSHELL=X\r\nFILES = 20"},
     // The dropped piece carried the line end: the kept start of the line

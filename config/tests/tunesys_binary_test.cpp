@@ -21,11 +21,10 @@ struct Outcome {
 };
 
 class TunesysBinary : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        drive_ = fs::temp_directory_path() /
-                 ("tunesys_c_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        drive_ = fs::temp_directory_path() / ("tunesys_c_" + std::to_string(::getpid()) + "_" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(drive_);
         fs::create_directories(drive_);
     }
@@ -40,8 +39,8 @@ protected:
     }
 
     Outcome run(const std::string& key_script) const {
-        std::string command = "env PC_C='" + drive_.string() + "' PC_KEYS_TEXT='" + key_script +
-                              "' '" TUNESYS_BINARY "' </dev/null";
+        std::string command =
+            "env PC_C='" + drive_.string() + "' PC_KEYS_TEXT='" + key_script + "' '" TUNESYS_BINARY "' </dev/null";
         Outcome result;
         FILE* pipe = ::popen(command.c_str(), "r");
         if (pipe == nullptr) return result;

@@ -102,8 +102,8 @@ const std::vector<Case>& cases() {
         // The installer's call.
         {"installer_enter", CONFIRM, KALDRIX, 55, keys({KEY_ENTER}), KALDRIX + spaces(45), 13, 0},
         {"installer_esc", CONFIRM, KALDRIX, 55, keys({KEY_ESC}), KALDRIX + spaces(45), 27, 0},
-        {"installer_overwrite", CONFIRM, KALDRIX, 55, keys({"D:\\GAMES", KEY_ENTER}),
-         "D:\\GAMESIX" + spaces(45), 13, 8},
+        {"installer_overwrite", CONFIRM, KALDRIX, 55, keys({"D:\\GAMES", KEY_ENTER}), "D:\\GAMESIX" + spaces(45), 13,
+         8},
         {"installer_insert_after_end", CONFIRM, KALDRIX, 55, keys({KEY_END, KEY_INS, "2", KEY_ENTER}),
          KALDRIX + "2" + spaces(44), 13, 11},
         {"installer_ignores_up_down_and_others", CONFIRM, KALDRIX, 55,
@@ -136,10 +136,13 @@ const std::vector<Case>& cases() {
 
         // Insert and overwrite.
         {"insert_full_field_drops_last", CONFIRM, "ABCDE", 5, keys({KEY_INS, "x", KEY_ENTER}), "xABCD", 13, 1},
-        {"insert_in_middle", CONFIRM, "ABCDE", 5, keys({KEY_RIGHT, KEY_RIGHT, KEY_INS, "xy", KEY_ENTER}),
-         "ABxyC", 13, 4},
+        {"insert_in_middle", CONFIRM, "ABCDE", 5, keys({KEY_RIGHT, KEY_RIGHT, KEY_INS, "xy", KEY_ENTER}), "ABxyC", 13,
+         4},
         {"ins_twice_overwrites", CONFIRM, "ABCDE", 5, keys({KEY_INS, KEY_INS, "x", KEY_ENTER}), "xBCDE", 13, 1},
-        {"control_code_is_a_character", CONFIRM, "AB", 5, keys({0x1E01, KEY_ENTER}), "\x01" "B   ", 13, 1},
+        {"control_code_is_a_character", CONFIRM, "AB", 5, keys({0x1E01, KEY_ENTER}),
+         "\x01"
+         "B   ",
+         13, 1},
 
         // End in its three situations, and between words.
         {"end_behind_text", CONFIRM, "AB", 5, keys({KEY_END, KEY_ENTER}), "AB   ", 13, 2},
@@ -150,13 +153,13 @@ const std::vector<Case>& cases() {
         {"home", CONFIRM, "AB", 5, keys({KEY_END, KEY_HOME, KEY_ENTER}), "AB   ", 13, 0},
 
         // Deleting and blanking.
-        {"ctrl_home_blanks_keeps_cursor", CONFIRM, "ABCDE", 5,
-         keys({KEY_RIGHT, KEY_RIGHT, KEY_CTRL_HOME, KEY_ENTER}), "     ", 13, 2},
-        {"ctrl_end_blanks_from_cursor", CONFIRM, "ABCDE", 5,
-         keys({KEY_RIGHT, KEY_RIGHT, KEY_CTRL_END, KEY_ENTER}), "AB   ", 13, 2},
+        {"ctrl_home_blanks_keeps_cursor", CONFIRM, "ABCDE", 5, keys({KEY_RIGHT, KEY_RIGHT, KEY_CTRL_HOME, KEY_ENTER}),
+         "     ", 13, 2},
+        {"ctrl_end_blanks_from_cursor", CONFIRM, "ABCDE", 5, keys({KEY_RIGHT, KEY_RIGHT, KEY_CTRL_END, KEY_ENTER}),
+         "AB   ", 13, 2},
         {"backspace_at_first_removes_it", CONFIRM, "ABCDE", 5, keys({KEY_BACKSPACE, KEY_ENTER}), "BCDE ", 13, 0},
-        {"backspace_removes_left", CONFIRM, "ABCDE", 5,
-         keys({KEY_RIGHT, KEY_RIGHT, KEY_BACKSPACE, KEY_ENTER}), "ACDE ", 13, 1},
+        {"backspace_removes_left", CONFIRM, "ABCDE", 5, keys({KEY_RIGHT, KEY_RIGHT, KEY_BACKSPACE, KEY_ENTER}), "ACDE ",
+         13, 1},
         {"del_removes_under_cursor", CONFIRM, "ABCDE", 5, keys({KEY_RIGHT, KEY_DEL, KEY_ENTER}), "ACDE ", 13, 1},
         {"del_at_last", CONFIRM, "ABCDE", 5, keys({KEY_END, KEY_DEL, KEY_ENTER}), "ABCD ", 13, 4},
 
@@ -173,8 +176,8 @@ const std::vector<Case>& cases() {
         {"long_text_insert", CONFIRM, ABCDEFGH, 5, keys({KEY_INS, "x", KEY_ENTER}), "xABCDFGH", 13, 1},
         {"long_text_del", CONFIRM, ABCDEFGH, 5, keys({KEY_DEL, KEY_ENTER}), "BCDE FGH", 13, 0},
         {"long_text_end", CONFIRM, ABCDEFGH, 5, keys({KEY_END, KEY_ENTER}), ABCDEFGH, 13, 4},
-        {"long_text_right_and_type", CONFIRM, ABCDEFGH, 5,
-         keys({KEY_TAB, KEY_RIGHT, "yz", KEY_CTRL_END, KEY_ENTER}), "ABCD FGH", 13, 4},
+        {"long_text_right_and_type", CONFIRM, ABCDEFGH, 5, keys({KEY_TAB, KEY_RIGHT, "yz", KEY_CTRL_END, KEY_ENTER}),
+         "ABCD FGH", 13, 4},
         {"long_text_fill", FILL, ABCDEFGH, 5, keys({KEY_END, "z"}), "ABCDzFGH", 'z', FILLED},
     };
     return all;
@@ -224,8 +227,8 @@ TEST(FieldScreen, KeysChangeNothingOutsideTheField) {
     const std::vector<uint8_t> before = patterned_screen();
     const int16_t width = 55;
     std::vector<uint16_t> words =
-        keys({"D:\\GAMES\\", KEY_INS, "KAL", KEY_END, KEY_TAB, KEY_SHIFT_TAB, KEY_HOME, KEY_LEFT,
-              KEY_BACKSPACE, KEY_DEL, KEY_UP, KEY_DOWN, KEY_F1, KEY_PGUP, KEY_CTRL_END, KEY_RIGHT}) +
+        keys({"D:\\GAMES\\", KEY_INS, "KAL", KEY_END, KEY_TAB, KEY_SHIFT_TAB, KEY_HOME, KEY_LEFT, KEY_BACKSPACE,
+              KEY_DEL, KEY_UP, KEY_DOWN, KEY_F1, KEY_PGUP, KEY_CTRL_END, KEY_RIGHT}) +
         repeat(KEY_TAB, 8) + repeat(KEY_RIGHT, 3) + keys({"xyz", KEY_INS, "!?", KEY_CTRL_HOME, KEY_ENTER});
     std::string text;
     RunResult run = polled_keys::run(pc, words, [&] {
@@ -289,12 +292,9 @@ TEST(FieldCursor, ShapeFollowsTheInsertFlagWhichStartsOffAtEveryCall) {
     // One machine, one call after the other: an insert flag left on by a
     // call is off again in the next.
     const std::vector<Step> steps = {
-        {keys({KEY_ENTER}), "AB   ", 12, 14},
-        {keys({KEY_INS, KEY_ENTER}), "AB   ", 5, 14},
-        {keys({KEY_ENTER}), "AB   ", 12, 14},
-        {keys({KEY_INS, KEY_RIGHT, KEY_ENTER}), "AB   ", 5, 14},
-        {keys({"x", KEY_ENTER}), "xB   ", 12, 14},
-        {keys({KEY_INS, KEY_INS, KEY_ENTER}), "AB   ", 12, 14},
+        {keys({KEY_ENTER}), "AB   ", 12, 14},      {keys({KEY_INS, KEY_ENTER}), "AB   ", 5, 14},
+        {keys({KEY_ENTER}), "AB   ", 12, 14},      {keys({KEY_INS, KEY_RIGHT, KEY_ENTER}), "AB   ", 5, 14},
+        {keys({"x", KEY_ENTER}), "xB   ", 12, 14}, {keys({KEY_INS, KEY_INS, KEY_ENTER}), "AB   ", 12, 14},
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         Edited e = edit_in_dialog(pc, FIELD_MODE_CONFIRM, "AB", 5, steps[i].words);

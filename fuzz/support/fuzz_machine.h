@@ -29,7 +29,7 @@ inline void require(bool holds, const char* what) {
 // The input read front to back, as small numbers and byte runs; past its
 // end every read gives 0.
 class Bytes {
-public:
+  public:
     Bytes(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     bool empty() const { return at_ >= size_; }
     std::size_t left() const { return empty() ? 0 : size_ - at_; }
@@ -49,7 +49,7 @@ public:
     }
     std::string rest() { return take(left()); }
 
-private:
+  private:
     const uint8_t* data_;
     std::size_t size_;
     std::size_t at_ = 0;

@@ -15,9 +15,9 @@ namespace fuzz {
 
 struct KeyFeed {
     std::deque<uint16_t> keys;
-    bool on_peek = true;           // feed on INT 16h function 01h, else on 00h
-    uint16_t closing_key = 0;      // given to a wait once keys are out; 0: none
-    std::function<void()> check;   // runs before each key is fed
+    bool on_peek = true;          // feed on INT 16h function 01h, else on 00h
+    uint16_t closing_key = 0;     // given to a wait once keys are out; 0: none
+    std::function<void()> check;  // runs before each key is fed
 };
 
 // Installs the handler for feed (the program's vector record puts INT 16h

@@ -27,7 +27,8 @@ testing::AssertionResult chain_sound(uint16_t size_kb, std::vector<int16_t>* ord
             return testing::AssertionFailure() << "entry " << next << " prev " << b.prev << " not " << current;
         if (b.in_use != 1) return testing::AssertionFailure() << "entry " << next << " on the chain but free";
         if (b.start_kb < end_kb)
-            return testing::AssertionFailure() << "entry " << next << " at " << b.start_kb << " overlaps up to " << end_kb;
+            return testing::AssertionFailure()
+                   << "entry " << next << " at " << b.start_kb << " overlaps up to " << end_kb;
         seen[next] = true;
         if (next == HX_TAIL) break;
         if (b.bytes % 2 != 0 || b.kb != (b.bytes + 1023) / 1024)

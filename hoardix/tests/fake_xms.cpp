@@ -22,9 +22,14 @@ IntVector fake_xms_driver(IntFrame& regs) {
     }
     const FakeXms::Edit* edit = nullptr;
     switch (fn) {
-    case 0x08: edit = &fake.query_free; break;
-    case 0x0C: edit = &fake.lock; break;
-    default: break;
+    case 0x08:
+        edit = &fake.query_free;
+        break;
+    case 0x0C:
+        edit = &fake.lock;
+        break;
+    default:
+        break;
     }
     if (edit != nullptr && *edit) (*edit)(out);
     regs.ax = out.ax;

@@ -10,7 +10,7 @@
 namespace hx_test {
 
 class FakeXms {
-public:
+  public:
     using Edit = std::function<void(XmsRegs&)>;
     // Each runs on the real driver's answer (AX 0, BL 80h without a driver).
     Edit query_free, lock;
@@ -23,8 +23,7 @@ public:
     void remove();
     FarPtr entry() const;
 
-
-private:
+  private:
     friend IntVector fake_xms_driver(IntFrame& regs);
     friend IntVector fake_xms_multiplex(IntFrame& regs);
     FarPtr real_entry_{0, 0};

@@ -23,9 +23,8 @@ TEST(HxMove, LinearAddressOfFarPointers) {
         uint32_t linear;
     };
     const Case cases[] = {
-        {far_ptr(0xB800, 0x0010), 0xB8010},  {far_ptr(0xFFFF, 0xFFFF), 0x10FFEF},
-        {far_ptr(0x0000, 0x0000), 0},        {far_ptr(0x1234, 0x5678), 0x179B8},
-        {far_ptr(0xFFFF, 0x0010), 0x100000},
+        {far_ptr(0xB800, 0x0010), 0xB8010}, {far_ptr(0xFFFF, 0xFFFF), 0x10FFEF}, {far_ptr(0x0000, 0x0000), 0},
+        {far_ptr(0x1234, 0x5678), 0x179B8}, {far_ptr(0xFFFF, 0x0010), 0x100000},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(hx_linear(c.p), c.linear) << std::hex << c.p.seg << ":" << c.p.off;
@@ -62,12 +61,54 @@ TEST(HxMove, TableHoldsBothBasesAndTheFixedFieldsByteForByte) {
         spy.remove();
 
         std::vector<uint8_t> expected = {
-            0, 0, 0, 0, 0, 0, 0, 0,
-            0, 0, 0, 0, 0, 0, 0, 0,
-            0xFF, 0xFF, uint8_t(far_side), uint8_t(far_side >> 8), uint8_t(far_side >> 16), 0x93, 0, 0,
-            0xFF, 0xFF, 0x00, 0x14, 0x30, 0x93, 0, 0,
-            0, 0, 0, 0, 0, 0, 0, 0,
-            0, 0, 0, 0, 0, 0, 0, 0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0xFF,
+            0xFF,
+            uint8_t(far_side),
+            uint8_t(far_side >> 8),
+            uint8_t(far_side >> 16),
+            0x93,
+            0,
+            0,
+            0xFF,
+            0xFF,
+            0x00,
+            0x14,
+            0x30,
+            0x93,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
         };
         EXPECT_EQ(std::vector<uint8_t>(hx_move_gdt, hx_move_gdt + HX_GDT_BYTES), expected);
         ASSERT_EQ(spy.calls.size(), 1u);

@@ -32,7 +32,7 @@ void run_ok(pc::test::Pc& pc, const std::function<void()>& body);
 
 // A buffer of DOS memory in conventional memory.
 class FarBuffer {
-public:
+  public:
     explicit FarBuffer(uint32_t bytes);
     ~FarBuffer();
     FarBuffer(const FarBuffer&) = delete;
@@ -42,7 +42,7 @@ public:
     void fill_byte(uint8_t value, uint32_t count);
     std::vector<uint8_t> read(uint32_t count) const;
 
-private:
+  private:
     uint16_t seg_ = 0;
 };
 

@@ -134,9 +134,12 @@ struct XmsCodeCase {
 // The driver's free-memory answer, as a stand-in driver gives it.
 TEST(HxQuery, XmsErrorCodesAndTheLargestPossibleBlock) {
     const XmsCodeCase cases[] = {
-        {0x00, 4096, 4096},             {0xA0, 0, 0},
-        {0xA1, 12, 12},                 {0xE5, 300, 300},
-        {0x80, 4096, HX_QUERY_FAILED},  {0x81, 4096, HX_QUERY_FAILED},
+        {0x00, 4096, 4096},
+        {0xA0, 0, 0},
+        {0xA1, 12, 12},
+        {0xE5, 300, 300},
+        {0x80, 4096, HX_QUERY_FAILED},
+        {0x81, 4096, HX_QUERY_FAILED},
         {0x00, 65535, HX_QUERY_FAILED},  // a 65535 KB block cannot be told from failure
     };
     for (const XmsCodeCase& c : cases) {

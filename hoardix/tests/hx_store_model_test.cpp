@@ -24,7 +24,7 @@ using hx_test::hx_hook_calls;
 // The store as a list of blocks in address order: first fit over the gaps
 // from the head, the lowest free index.
 class StoreModel {
-public:
+  public:
     explicit StoreModel(uint16_t size_kb) : size_kb_(size_kb) {}
 
     struct Block {
@@ -75,8 +75,7 @@ public:
         }
         *hook_calls = 0;
         ++placed;
-        order_.insert(order_.begin() + static_cast<long>(at),
-                      Block{index, static_cast<uint16_t>(end), bytes, kb, {}});
+        order_.insert(order_.begin() + static_cast<long>(at), Block{index, static_cast<uint16_t>(end), bytes, kb, {}});
         return index;
     }
 
@@ -94,7 +93,7 @@ public:
 
     const std::vector<Block>& order() const { return order_; }
 
-private:
+  private:
     bool used(int16_t index) const {
         return std::any_of(order_.begin(), order_.end(), [&](const Block& b) { return b.index == index; });
     }
@@ -111,11 +110,16 @@ class StoreModelCheck : public testing::TestWithParam<int16_t> {};
 // block, and many small ones.
 uint16_t random_size(std::mt19937& rng) {
     switch (rng() % 8) {
-    case 0: return 0;
-    case 1: return static_cast<uint16_t>(rng() % 65535);
-    case 2: return static_cast<uint16_t>(1024 * (1 + rng() % 8));
-    case 3: return static_cast<uint16_t>(2 * (rng() % 32767 + 1));
-    default: return static_cast<uint16_t>(2 * (rng() % 2048));
+    case 0:
+        return 0;
+    case 1:
+        return static_cast<uint16_t>(rng() % 65535);
+    case 2:
+        return static_cast<uint16_t>(1024 * (1 + rng() % 8));
+    case 3:
+        return static_cast<uint16_t>(2 * (rng() % 32767 + 1));
+    default:
+        return static_cast<uint16_t>(2 * (rng() % 2048));
     }
 }
 
@@ -142,7 +146,10 @@ TEST_P(StoreModelCheck, RandomOperationsMatchTheModel) {
             uint32_t op = rng() % 10;
             if (tiny_phase && op >= 4 && op <= 5 && rng() % 4 != 0) op = 0;
             switch (op) {
-            case 0: case 1: case 2: case 3: {
+            case 0:
+            case 1:
+            case 2:
+            case 3: {
                 uint16_t bytes = tiny_phase ? tiny_size(rng) : random_size(rng);
                 int calls = 0;
                 int16_t want = model.alloc(bytes, &calls);
@@ -155,7 +162,8 @@ TEST_P(StoreModelCheck, RandomOperationsMatchTheModel) {
                 }
                 break;
             }
-            case 4: case 5: {
+            case 4:
+            case 5: {
                 // A block, or now and then an index that is no block.
                 int16_t index = rng() % 4 == 0 ? static_cast<int16_t>(rng() % 260) : some_block;
                 bool ok = model.free(index);
@@ -163,7 +171,8 @@ TEST_P(StoreModelCheck, RandomOperationsMatchTheModel) {
                 hooks += ok ? 0 : 1;
                 break;
             }
-            case 6: case 7: {
+            case 6:
+            case 7: {
                 StoreModel::Block* b = model.block(some_block);
                 if (b == nullptr) break;
                 b->data = hx_test::pattern(b->bytes, static_cast<uint32_t>(step));

@@ -23,7 +23,7 @@ using hx_test::table_equal;
 using hx_test::table_snapshot;
 
 class StoreCore : public testing::TestWithParam<int16_t> {
-protected:
+  protected:
     StoreCore() : pc_(hx_test::options_for_kind(GetParam())) { hx_test::fresh_program(); }
     int16_t kind() const { return GetParam(); }
     int16_t open(uint16_t size_kb) { return hx_open(kind(), DRIVE_C, size_kb); }
@@ -236,8 +236,7 @@ TEST_P(StoreCore, BlocksReadBackExactlyTheirBytes) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(EachKind, StoreCore, testing::Values(HX_XMS, HX_EXTMEM, HX_SWAP),
-                         hx_test::kind_param_name);
+INSTANTIATE_TEST_SUITE_P(EachKind, StoreCore, testing::Values(HX_XMS, HX_EXTMEM, HX_SWAP), hx_test::kind_param_name);
 
 TEST(StoreOpen, KindsOtherThanTheThreeAreRefusedOnce) {
     pc::test::Pc pc;

@@ -99,8 +99,8 @@ TEST(HxXms, LockResultIsTheKbAboveOneMegabyte) {
             uint32_t address;
             int16_t kb;
         };
-        for (Case c : {Case{0x100000, 0}, Case{0x301400, 0x805}, Case{0x1100000, 0x4000},
-                       Case{0x100000 + 1023, 0}, Case{0x0FFC00, -1}, Case{0x80000, -512}}) {
+        for (Case c : {Case{0x100000, 0}, Case{0x301400, 0x805}, Case{0x1100000, 0x4000}, Case{0x100000 + 1023, 0},
+                       Case{0x0FFC00, -1}, Case{0x80000, -512}}) {
             fake.lock = [&](XmsRegs& r) {
                 r.dx = static_cast<uint16_t>(c.address >> 16);
                 r.bx = static_cast<uint16_t>(c.address);
@@ -123,7 +123,7 @@ TEST(HxXms, RefusedOrUnaddressableLocksLeaveNoBlock) {
     struct Case {
         const char* situation;
         bool refuse_lock;
-        uint32_t shift;         // added to the address that the lock reports
+        uint32_t shift;          // added to the address that the lock reports
         uint32_t force_address;  // or this address instead, when not 0
     };
     const Case cases[] = {

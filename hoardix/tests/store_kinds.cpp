@@ -18,10 +18,14 @@ pc::test::Options options_for_kind(int16_t kind) {
 
 std::string kind_name(int16_t kind) {
     switch (kind) {
-    case HX_XMS: return "Xms";
-    case HX_EXTMEM: return "ExtendedMemory";
-    case HX_SWAP: return "SwapFile";
-    default: return "Kind" + std::to_string(kind);
+    case HX_XMS:
+        return "Xms";
+    case HX_EXTMEM:
+        return "ExtendedMemory";
+    case HX_SWAP:
+        return "SwapFile";
+    default:
+        return "Kind" + std::to_string(kind);
     }
 }
 
@@ -29,10 +33,14 @@ std::string kind_param_name(const testing::TestParamInfo<int16_t>& param) { retu
 
 bool backend_idle(int16_t kind) {
     switch (kind) {
-    case HX_XMS: return hx_xms_handle == 0;
-    case HX_EXTMEM: return hx_ext_start_kb == HX_EXT_CLOSED && hx_ext_size_kb == 0;
-    case HX_SWAP: return hx_swap_handle == -1;
-    default: return true;
+    case HX_XMS:
+        return hx_xms_handle == 0;
+    case HX_EXTMEM:
+        return hx_ext_start_kb == HX_EXT_CLOSED && hx_ext_size_kb == 0;
+    case HX_SWAP:
+        return hx_swap_handle == -1;
+    default:
+        return true;
     }
 }
 

@@ -43,7 +43,7 @@ std::vector<std::string> archive_members(const fs::path& archive) {
 }
 
 class Procedure : public InstallMachine {
-protected:
+  protected:
     // Runs inst_procedure as the installer does: inside the dialog's inner
     // area, attribute 0x9F, cursor hidden.
     int16_t install(const std::string& target, const std::vector<Input>& keys) {
@@ -66,9 +66,8 @@ protected:
             const char* archive;
             const char* dest;
         };
-        const Row rows[] = {{1, "vexa.xpd", "VEXA/"},     {1, "tolm.xpd", "TOLM/"},
-                            {1, "quarn.xpd", ""},         {1, "rimu_a.xpd", "RIMU/OSSA/"},
-                            {2, "vexa_g.xpd", "VEXA/"},   {2, "sorni.xpd", ""},
+        const Row rows[] = {{1, "vexa.xpd", "VEXA/"},         {1, "tolm.xpd", "TOLM/"},        {1, "quarn.xpd", ""},
+                            {1, "rimu_a.xpd", "RIMU/OSSA/"},  {2, "vexa_g.xpd", "VEXA/"},      {2, "sorni.xpd", ""},
                             {2, "rimu_bk.xpd", "RIMU/OSSA/"}, {2, "rimu_tul.xpd", "RIMU/TUL/"}};
         std::vector<std::string> installed = tree(target);
         auto has = [&](const std::string& rel) {
@@ -164,8 +163,7 @@ TEST_F(Procedure, FreeSpaceIsMeasuredOnTheTargetDrive) {
 TEST_F(Procedure, DiskOneLeftInTheDriveBringsThePromptBack) {
     // The first key finds disk 1 still in the drive; the prompt and its bell
     // come back until disk 2 is in.
-    ASSERT_EQ(install("C:\\KALDRIX", {key(KEY_ENTER), key(KEY_ESC), swap_disk('A'), key(key_of('x'))}),
-              0);
+    ASSERT_EQ(install("C:\\KALDRIX", {key(KEY_ENTER), key(KEY_ESC), swap_disk('A'), key(key_of('x'))}), 0);
     EXPECT_EQ(machine().beeps(), 3);
     expect_complete(machine().host_path("C:\\KALDRIX"));
 }
@@ -201,7 +199,6 @@ TEST_F(Procedure, LongestTargetPath) {
 
 // Failures that end the installation with its message instead of success.
 class FailedInstall : public Procedure {};
-
 
 TEST_F(FailedInstall, EveryFailureEndsWithTheMessageAndMinusOne) {
     struct Case {
@@ -256,7 +253,7 @@ TEST_F(FailedInstall, EveryFailureEndsWithTheMessageAndMinusOne) {
 
 // The copy alone.
 class CopyFile : public InstallMachine {
-protected:
+  protected:
     int16_t copy(const char* from, const char* to) {
         int16_t result = 99;
         machine().run([&] { result = inst_copy_file(from, to); });

@@ -15,7 +15,7 @@ namespace install_test {
 std::filesystem::path disk_set();  // the built demo set: disk1/, disk2/
 
 class InstallMachine : public ::testing::Test {
-protected:
+  protected:
     explicit InstallMachine(pc::test::Options options = {});
     // Replaces the machine by a new one (only one exists at a time) with the
     // demo disks in A: and room on C:.
@@ -30,7 +30,7 @@ protected:
 
     pc::test::Pc& machine() { return *pc_; }
 
-private:
+  private:
     std::unique_ptr<pc::test::Pc> pc_;
     std::vector<std::filesystem::path> disks_;
 };

@@ -26,9 +26,7 @@ std::vector<Input> concat(std::vector<Input> a, const std::vector<Input>& b) {
 }
 
 // Blanks the field (Ctrl-Home) and types text into it.
-std::vector<Input> retype(const std::string& text) {
-    return concat({key(KEY_CTRL_HOME)}, text_keys(text));
-}
+std::vector<Input> retype(const std::string& text) { return concat({key(KEY_CTRL_HOME)}, text_keys(text)); }
 
 // Standard output is the console, as when a person runs the installer: the
 // field's redraws and the completion lines go to the screen.
@@ -55,7 +53,7 @@ const std::vector<std::string> REBOOT_LINES = {"Install ok ...", "Please enter K
                                                "Preset any key to REBOOT."};
 
 class Installer : public InstallMachine {
-protected:
+  protected:
     explicit Installer(Options o = console_options()) : InstallMachine(o) {}
 
     RunResult install(const std::vector<Input>& keys) {
@@ -73,7 +71,7 @@ protected:
 };
 
 class InstallerRedirected : public Installer {
-protected:
+  protected:
     InstallerRedirected() : Installer(Options{}) {}
 };
 
@@ -205,18 +203,18 @@ TEST_F(Installer, DialogOnTheColourScreen) {
 // as on DOS, where each run of the installer starts with fresh data; run this
 // test in a process of its own (ctest does, one test per process).
 class MonoInstaller : public Installer {
-protected:
+  protected:
     MonoInstaller() : Installer(console_options(true)) {}
 };
 
 TEST_F(MonoInstaller, DialogUsesTheMonochromeAttributes) {
     RunResult r = install({});
     EXPECT_TRUE(r.keys_ran_out);
-    EXPECT_EQ(machine().cell(1, 1), 0x7000 | 'I');   // backdrop in reverse video
-    EXPECT_EQ(machine().attr(9, 11), 0x07);          // frame
-    EXPECT_EQ(machine().attr(32, 11), 0x70);         // title
-    EXPECT_EQ(machine().attr(10, 13), 0x0F);         // window text
-    EXPECT_EQ(machine().attr(74, 12), 0x07);         // shadow over the reverse backdrop
+    EXPECT_EQ(machine().cell(1, 1), 0x7000 | 'I');  // backdrop in reverse video
+    EXPECT_EQ(machine().attr(9, 11), 0x07);         // frame
+    EXPECT_EQ(machine().attr(32, 11), 0x70);        // title
+    EXPECT_EQ(machine().attr(10, 13), 0x0F);        // window text
+    EXPECT_EQ(machine().attr(74, 12), 0x07);        // shadow over the reverse backdrop
 }
 
 TEST_F(Installer, CtrlBreakSweepsAndTheFlowGoesOn) {

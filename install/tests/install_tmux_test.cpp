@@ -24,7 +24,7 @@ std::string slurp(const fs::path& p) {
 }
 
 class InstallInTerminal : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
         root_ = fs::temp_directory_path() / ("install_tmux_" + std::to_string(::getpid()));
@@ -37,8 +37,8 @@ protected:
     std::string command() const {
         const fs::path disks = KALDRIX_DISK_SET;
         return "PC_A=" + shell_quote((disks / "disk1").string() + ":" + (disks / "disk2").string()) +
-               " PC_C=" + shell_quote((root_ / "C").string()) + " PC_FREE_C=20000 " +
-               shell_quote(PCRUN_PATH) + " 'A:\\INSTALL.EXE'; echo EXIT=$?; sleep 30";
+               " PC_C=" + shell_quote((root_ / "C").string()) + " PC_FREE_C=20000 " + shell_quote(PCRUN_PATH) +
+               " 'A:\\INSTALL.EXE'; echo EXIT=$?; sleep 30";
     }
 
     fs::path root_;
@@ -62,8 +62,7 @@ TEST_F(InstallInTerminal, InstallsFromTwoDisksAndRestartsAfterTheRewrite) {
 
     ASSERT_TRUE(t.wait_for_text("Preset any key to REBOOT.", std::chrono::seconds(30))) << t.screen_text();
     std::string done = t.screen_text();
-    EXPECT_NE(done.find("Install ok ...\nPlease enter KALDRIX to play.\nPreset any key to REBOOT."),
-              std::string::npos)
+    EXPECT_NE(done.find("Install ok ...\nPlease enter KALDRIX to play.\nPreset any key to REBOOT."), std::string::npos)
         << done;
     t.send({"x"});
     ASSERT_TRUE(t.wait_for_text("EXIT=254")) << t.screen_text();

@@ -32,7 +32,7 @@ struct PageView {
 };
 
 class PickListTest : public TextwinTest {
-protected:
+  protected:
     PageView page() const {
         PageView view;
         for (int r = 1; r <= 2; ++r) {
@@ -57,9 +57,7 @@ protected:
     }
 };
 
-PageView view_of(std::vector<std::string> slots, int col, int row) {
-    return PageView{std::move(slots), col, row, 1};
-}
+PageView view_of(std::vector<std::string> slots, int col, int row) { return PageView{std::move(slots), col, row, 1}; }
 
 struct Step {
     const char* key_name;
@@ -216,7 +214,7 @@ TEST_F(PickListTest, CreateCountsTheItems) {
 }
 
 class MonoPickListTest : public TextwinTest {
-protected:
+  protected:
     MonoPickListTest() : TextwinTest(Options{.mono = true}) {}
 };
 

@@ -15,7 +15,7 @@ using pc::test::Options;
 class ScreenTest : public TextwinTest {};
 
 class MonoScreenTest : public TextwinTest {
-protected:
+  protected:
     MonoScreenTest() : TextwinTest(Options{.mono = true}) {}
 };
 
@@ -97,8 +97,8 @@ TEST_P(FillTextTest, PatternRunsOnAcrossRowsWithTheNulCell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FillTextTest,
-                         ::testing::Values(FillTextCase{"backdrop", "INSTALL "},
-                                           FillTextCase{"empty", ""}, FillTextCase{"one_letter", "X"}),
+                         ::testing::Values(FillTextCase{"backdrop", "INSTALL "}, FillTextCase{"empty", ""},
+                                           FillTextCase{"one_letter", "X"}),
                          CaseName{});
 
 TEST_F(ScreenTest, BackdropRowsShiftOneColumnRight) {
@@ -130,7 +130,7 @@ struct MonoCase {
 };
 
 class MonoFillTest : public TextwinTest, public ::testing::WithParamInterface<MonoCase> {
-protected:
+  protected:
     MonoFillTest() : TextwinTest(Options{.mono = true}) {}
 };
 

@@ -15,7 +15,7 @@
 namespace textwin_test {
 
 class TextwinTest : public ::testing::Test {
-protected:
+  protected:
     explicit TextwinTest(pc::test::Options options = {}) : pc_(options) { video_segment = 0; }
     ~TextwinTest() override { video_segment = 0; }
 

@@ -30,7 +30,7 @@ Window* installer_window() { return win_create(10, 12, 72, 14, 2, 0x1F00, kTitle
 void paint_backdrop() { screen_fill_text("INSTALL ", 0x7F00); }
 
 class WindowTest : public TextwinTest {
-protected:
+  protected:
     Screen screen() const { return pc_.screen(); }
     std::vector<uint16_t> rect_cells(int left, int top, int right, int bottom) const {
         std::vector<uint16_t> cells;
@@ -174,8 +174,7 @@ TEST_P(RightEdgeTest, ShadowAndSavedColumnsFollowTheRightEdge) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, RightEdgeTest,
-                         ::testing::Values(EdgeCase{"right_76", 76, true, 79},
-                                           EdgeCase{"right_77", 77, false, 78}),
+                         ::testing::Values(EdgeCase{"right_76", 76, true, 79}, EdgeCase{"right_77", 77, false, 78}),
                          CaseName{});
 
 TEST_F(WindowTest, StyleZeroDrawsNeitherFrameNorTitleButStillClearsAndShadows) {
@@ -319,7 +318,7 @@ TEST_F(WindowTest, OpeningAnOpenWindowOrClosingAClosedOneChangesNothing) {
 }
 
 class MonoDisplayWindowTest : public TextwinTest {
-protected:
+  protected:
     MonoDisplayWindowTest() : TextwinTest(Options{.mono = true}) {}
 };
 

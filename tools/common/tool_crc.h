@@ -4,7 +4,7 @@
 #include <cstdint>
 
 struct ToolFileSum {
-    bool ok = false;      // the file could be opened and read to its end
+    bool ok = false;  // the file could be opened and read to its end
     uint32_t size = 0;
     uint32_t crc = 0;
 };

@@ -10,9 +10,9 @@ struct KalProblem {
 };
 
 struct KalReport {
-    bool list_read = false;   // the list was found and every line parsed
-    std::string list_error;   // why not, when list_read is false
-    uint32_t files = 0;       // files listed
+    bool list_read = false;  // the list was found and every line parsed
+    std::string list_error;  // why not, when list_read is false
+    uint32_t files = 0;      // files listed
     std::vector<KalProblem> problems;
     bool whole() const { return list_read && problems.empty(); }
 };

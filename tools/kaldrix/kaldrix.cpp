@@ -22,19 +22,21 @@ void line(const std::string& text) {
 
 const char* label(KalProblem::Kind kind) {
     switch (kind) {
-        case KalProblem::Kind::missing: return "  missing         ";
-        case KalProblem::Kind::wrong_size: return "  wrong size      ";
-        case KalProblem::Kind::wrong_crc: return "  damaged (CRC)   ";
+    case KalProblem::Kind::missing:
+        return "  missing         ";
+    case KalProblem::Kind::wrong_size:
+        return "  wrong size      ";
+    case KalProblem::Kind::wrong_crc:
+        return "  damaged (CRC)   ";
     }
     return "";
 }
 
 std::string verdict(const KalReport& report) {
     if (!report.list_read) return "KALDRIX is not installed here: " + report.list_error + ".";
-    if (report.whole())
-        return "KALDRIX is installed and whole: " + std::to_string(report.files) + " files checked.";
-    return "KALDRIX is damaged: " + std::to_string(report.problems.size()) + " of " +
-           std::to_string(report.files) + " files missing or changed.";
+    if (report.whole()) return "KALDRIX is installed and whole: " + std::to_string(report.files) + " files checked.";
+    return "KALDRIX is damaged: " + std::to_string(report.problems.size()) + " of " + std::to_string(report.files) +
+           " files missing or changed.";
 }
 
 void show(const KalReport& report, const std::string& where) {

@@ -41,8 +41,7 @@ uint64_t clusters(uint64_t bytes, uint32_t cluster) { return (bytes + cluster - 
 
 }  // namespace
 
-bool mkd_make_set(const MkdManifest& manifest, const MkdProgramFile& program_file, MkdSet& set,
-                  std::string& error) {
+bool mkd_make_set(const MkdManifest& manifest, const MkdProgramFile& program_file, MkdSet& set, std::string& error) {
     MkdSet result;
     std::set<std::string> seen;  // installed paths, upper case as DOS sees them
     auto install = [&](const std::string& path, const std::string& bytes) {
@@ -69,32 +68,34 @@ bool mkd_make_set(const MkdManifest& manifest, const MkdProgramFile& program_fil
         for (const MkdDiskFile& f : manifest.disks[d].files) {
             Pending p{d, &f, {}, {}, -1};
             switch (f.type) {
-                case MkdDiskFile::Type::program:
-                    // The program-file head, then padding to a size a real
-                    // program of its kind would have.
-                    p.bytes = program_file(f.program);
-                    if (p.bytes.size() < f.size)
-                        p.bytes += mkd_generate(manifest.seed, f.name, f.size - static_cast<uint32_t>(p.bytes.size()),
-                                                MkdKind::data);
-                    break;
-                case MkdDiskFile::Type::payload: p.bytes = mkd_generate(manifest.seed, f.name, f.size, f.kind); break;
-                case MkdDiskFile::Type::archive:
-                    for (const MkdMember& m : f.members) {
-                        if (m.is_list) {
-                            if (p.list_member >= 0) {
-                                error = "archive " + f.name + " lists the installed files twice";
-                                return false;
-                            }
-                            p.list_member = static_cast<int>(p.members.size());
-                            p.members.push_back({zip_path(m.path), {}});
-                            seen.insert(upper(in_game_dir(f.dest, m.path)));
-                            continue;
+            case MkdDiskFile::Type::program:
+                // The program-file head, then padding to a size a real
+                // program of its kind would have.
+                p.bytes = program_file(f.program);
+                if (p.bytes.size() < f.size)
+                    p.bytes += mkd_generate(manifest.seed, f.name, f.size - static_cast<uint32_t>(p.bytes.size()),
+                                            MkdKind::data);
+                break;
+            case MkdDiskFile::Type::payload:
+                p.bytes = mkd_generate(manifest.seed, f.name, f.size, f.kind);
+                break;
+            case MkdDiskFile::Type::archive:
+                for (const MkdMember& m : f.members) {
+                    if (m.is_list) {
+                        if (p.list_member >= 0) {
+                            error = "archive " + f.name + " lists the installed files twice";
+                            return false;
                         }
-                        std::string bytes = mkd_generate(manifest.seed, f.name + "/" + m.path, m.size, m.kind);
-                        if (!install(in_game_dir(f.dest, m.path), bytes)) return false;
-                        p.members.push_back({zip_path(m.path), std::move(bytes)});
+                        p.list_member = static_cast<int>(p.members.size());
+                        p.members.push_back({zip_path(m.path), {}});
+                        seen.insert(upper(in_game_dir(f.dest, m.path)));
+                        continue;
                     }
-                    break;
+                    std::string bytes = mkd_generate(manifest.seed, f.name + "/" + m.path, m.size, m.kind);
+                    if (!install(in_game_dir(f.dest, m.path), bytes)) return false;
+                    p.members.push_back({zip_path(m.path), std::move(bytes)});
+                }
+                break;
             }
             if (f.type != MkdDiskFile::Type::archive && !f.installed.empty() && !install(f.installed, p.bytes))
                 return false;

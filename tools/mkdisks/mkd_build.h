@@ -33,8 +33,7 @@ using MkdProgramFile = std::function<std::string(const std::string& program)>;
 
 // False with a one-line reason: a disk that does not hold its files, two
 // files installed at one path, a failing archive writer.
-bool mkd_make_set(const MkdManifest& manifest, const MkdProgramFile& program_file, MkdSet& set,
-                  std::string& error);
+bool mkd_make_set(const MkdManifest& manifest, const MkdProgramFile& program_file, MkdSet& set, std::string& error);
 
 // Writes each disk as the folder out/diskN, replacing an earlier one.
 bool mkd_write_set(const MkdSet& set, const std::filesystem::path& out, std::string& error);

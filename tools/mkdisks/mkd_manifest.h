@@ -37,9 +37,9 @@ struct MkdMember {
 
 struct MkdDiskFile {
     enum class Type { program, payload, archive } type = Type::payload;
-    std::string name;       // on the disk
-    std::string program;    // Type::program: the host program it runs
-    uint32_t size = 0;      // payload: its size; program: the size it is padded to
+    std::string name;     // on the disk
+    std::string program;  // Type::program: the host program it runs
+    uint32_t size = 0;    // payload: its size; program: the size it is padded to
     MkdKind kind = MkdKind::text;
     std::string installed;  // program / payload: path in the game dir, "" for none
     std::string dest;       // archive: directory in the game dir, "" for the game dir

@@ -7,7 +7,7 @@ namespace {
 // splitmix64: small, fast and fully defined, so the bytes are the same on
 // every host and compiler.
 class Rng {
-public:
+  public:
     explicit Rng(uint64_t seed) : state_(seed) {}
     uint64_t next() {
         uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -17,7 +17,7 @@ public:
     }
     uint32_t below(uint32_t n) { return static_cast<uint32_t>(next() % n); }
 
-private:
+  private:
     uint64_t state_;
 };
 
@@ -31,9 +31,8 @@ uint64_t name_hash(const std::string& name) {
 }
 
 std::string make_text(Rng& rng, uint32_t size) {
-    static const char* const syllables[] = {"ka", "dri", "vex", "tol", "mar", "qu",  "ri",
-                                            "mu", "sor", "ni",  "os",  "sa",  "tul", "en",
-                                            "lo", "th", "ar",  "ix",  "um",  "el"};
+    static const char* const syllables[] = {"ka", "dri", "vex", "tol", "mar", "qu", "ri", "mu", "sor", "ni",
+                                            "os", "sa",  "tul", "en",  "lo",  "th", "ar", "ix", "um",  "el"};
     constexpr uint32_t n_syllables = sizeof syllables / sizeof syllables[0];
     std::vector<std::string> words(1500);
     for (std::string& w : words) {
@@ -95,19 +94,26 @@ std::string make_noise(Rng& rng, uint32_t size) {
 }  // namespace
 
 bool mkd_kind_from_name(const std::string& name, MkdKind& kind) {
-    if (name == "text") kind = MkdKind::text;
-    else if (name == "data") kind = MkdKind::data;
-    else if (name == "noise") kind = MkdKind::noise;
-    else return false;
+    if (name == "text")
+        kind = MkdKind::text;
+    else if (name == "data")
+        kind = MkdKind::data;
+    else if (name == "noise")
+        kind = MkdKind::noise;
+    else
+        return false;
     return true;
 }
 
 std::string mkd_generate(uint64_t seed, const std::string& name, uint32_t size, MkdKind kind) {
     Rng rng(seed ^ name_hash(name));
     switch (kind) {
-        case MkdKind::text: return make_text(rng, size);
-        case MkdKind::data: return make_data(rng, size);
-        case MkdKind::noise: return make_noise(rng, size);
+    case MkdKind::text:
+        return make_text(rng, size);
+    case MkdKind::data:
+        return make_data(rng, size);
+    case MkdKind::noise:
+        return make_noise(rng, size);
     }
     return {};
 }

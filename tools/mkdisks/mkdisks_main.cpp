@@ -70,9 +70,8 @@ int main(int argc, char** argv) {
     }
     for (const MkdDiskImage& disk : set.disks)
         std::cout << "disk" << disk.number << ": " << disk.files.size() << " files, " << disk.used << " of "
-                  << disk.capacity << " bytes" << (dos ? ", floppy image disk" + std::to_string(disk.number) + ".img" : "")
-                  << "\n";
-    std::cout << "installed game: " << set.installed.size() << " listed files, " << set.installed_bytes
-              << " bytes\n";
+                  << disk.capacity << " bytes"
+                  << (dos ? ", floppy image disk" + std::to_string(disk.number) + ".img" : "") << "\n";
+    std::cout << "installed game: " << set.installed.size() << " listed files, " << set.installed_bytes << " bytes\n";
     return 0;
 }

@@ -9,17 +9,17 @@ namespace {
 
 struct HoptoCase {
     const char* situation;
-    const char* start;         // current directory before the run
+    const char* start;  // current directory before the run
     const char* argument;
     int exit_code;
-    int16_t drive;             // current drive afterwards (0 = A:)
-    char cwd_drive;            // whose current directory to check
-    const char* cwd;           // its current directory afterwards
-    const char* made;          // a host folder below root() that must exist ("" none)
+    int16_t drive;     // current drive afterwards (0 = A:)
+    char cwd_drive;    // whose current directory to check
+    const char* cwd;   // its current directory afterwards
+    const char* made;  // a host folder below root() that must exist ("" none)
 };
 
 class Hopto : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m.pc.add_drive('D');
         m.pc.write_file("C:\\GAME", "a file where a directory should go");
@@ -36,10 +36,8 @@ TEST_F(Hopto, MakesTheDirectoryAndLeavesItCurrent) {
         {"existing path", "C:\\", "C:\\OLD\\TREE", 0, 2, 'C', "OLD\\TREE", "C/OLD/TREE"},
         {"another drive becomes current", "C:\\BASE", "D:\\GAMES\\KALDRIX", 0, 3, 'D', "GAMES\\KALDRIX",
          "D/GAMES/KALDRIX"},
-        {"relative to the drive's directory", "C:\\BASE", "SUB\\DIR", 0, 2, 'C', "BASE\\SUB\\DIR",
-         "C/BASE/SUB/DIR"},
-        {"slashes and a trailing separator", "C:\\", "c:/kaldrix/vexa/", 0, 2, 'C', "KALDRIX\\VEXA",
-         "C/KALDRIX/VEXA"},
+        {"relative to the drive's directory", "C:\\BASE", "SUB\\DIR", 0, 2, 'C', "BASE\\SUB\\DIR", "C/BASE/SUB/DIR"},
+        {"slashes and a trailing separator", "C:\\", "c:/kaldrix/vexa/", 0, 2, 'C', "KALDRIX\\VEXA", "C/KALDRIX/VEXA"},
         {"the root", "C:\\BASE", "C:\\", 0, 2, 'C', "", ""},
     };
     for (const HoptoCase& c : cases) {

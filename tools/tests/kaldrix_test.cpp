@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class Kaldrix : public ::testing::Test {
-protected:
+  protected:
     // What a complete installation into C:\KALDRIX leaves, made with the
     // tools themselves: directories by hopto, the archives by xpand, and
     // the five program files that stay copied by hand.
@@ -20,16 +20,21 @@ protected:
             ASSERT_EQ(m.spawn("A:\\HOPTO.COM", {dir}), 0) << m.pc.out();
         fs::path disk1 = demo_disks().dir / "disk1";
         fs::path game = m.pc.drive_dir('C') / "KALDRIX";
-        for (const auto& [from, to] : {std::pair{"XPAND.com", "XPAND.COM"}, {"kaldrix.exe", "KALDRIX.EXE"},
-                                       {"molv.exe", "MOLV.EXE"}, {"rimu.exe", "RIMU/RIMU.EXE"},
-                                       {"sorni.exe", "SORNI.EXE"}, {"tunesys.exe", "TUNESYS.EXE"}})
+        for (const auto& [from, to] : {std::pair{"XPAND.com", "XPAND.COM"},
+                                       {"kaldrix.exe", "KALDRIX.EXE"},
+                                       {"molv.exe", "MOLV.EXE"},
+                                       {"rimu.exe", "RIMU/RIMU.EXE"},
+                                       {"sorni.exe", "SORNI.EXE"},
+                                       {"tunesys.exe", "TUNESYS.EXE"}})
             fs::copy_file(disk1 / from, game / to);
-        for (const auto& [archive, dest] : {std::pair{"A:\\vexa", "vexa"}, {"A:\\tolm", "tolm"},
-                                            {"A:\\quarn", ""}, {"A:\\rimu_a", "rimu\\ossa"}})
+        for (const auto& [archive, dest] :
+             {std::pair{"A:\\vexa", "vexa"}, {"A:\\tolm", "tolm"}, {"A:\\quarn", ""}, {"A:\\rimu_a", "rimu\\ossa"}})
             ASSERT_EQ(xpand(archive, dest), 0) << m.pc.out();
         m.pc.swap_disk('A');
-        for (const auto& [archive, dest] : {std::pair{"A:\\vexa_g", "vexa"}, {"A:\\sorni", ""},
-                                            {"A:\\rimu_bk", "rimu\\ossa"}, {"A:\\rimu_tul", "rimu\\tul"}})
+        for (const auto& [archive, dest] : {std::pair{"A:\\vexa_g", "vexa"},
+                                            {"A:\\sorni", ""},
+                                            {"A:\\rimu_bk", "rimu\\ossa"},
+                                            {"A:\\rimu_tul", "rimu\\tul"}})
             ASSERT_EQ(xpand(archive, dest), 0) << m.pc.out();
         fs::remove(game / "XPAND.COM");
     }

@@ -37,8 +37,8 @@ int run(const std::string& command, std::string* output = nullptr, const fs::pat
 }
 
 std::string hex_crc(const std::string& bytes) {
-    uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
-                      static_cast<uInt>(bytes.size()));
+    uLong crc =
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
     char text[16];
     std::snprintf(text, sizeof text, "%08lX", crc);
     return text;
@@ -59,7 +59,7 @@ std::map<std::string, std::string> fake_dos_bin(const fs::path& dir) {
 }
 
 class MkdisksDos : public ::testing::Test {
-protected:
+  protected:
     ToolTempDir tmp_;
     fs::path bin_ = tmp_.path() / "bin";
     std::map<std::string, std::string> programs_ = fake_dos_bin(bin_);
@@ -78,8 +78,7 @@ TEST_F(MkdisksDos, CarriesTheDosProgramsAsBuiltAndTheRestAsTheHostSet) {
         {"hopto.com", "HOPTO.COM"},     {"XPAND.com", "XPAND.COM"},     {"kaldrix.exe", "KALDRIX.EXE"},
         {"tunesys.exe", "TUNESYS.EXE"}, {"install.exe", "INSTALL.EXE"},
     };
-    for (const auto& [name, dos_name] : on_disk1)
-        EXPECT_EQ(slurp(dos / "disk1" / name), programs_[dos_name]) << name;
+    for (const auto& [name, dos_name] : on_disk1) EXPECT_EQ(slurp(dos / "disk1" / name), programs_[dos_name]) << name;
     for (const char* disk : {"disk1", "disk2"}) {
         for (const auto& e : fs::directory_iterator(host / disk)) {
             std::string name = e.path().filename().string();
@@ -90,8 +89,7 @@ TEST_F(MkdisksDos, CarriesTheDosProgramsAsBuiltAndTheRestAsTheHostSet) {
 
     // The list in quarn.xpd names the DOS programs' sizes and CRC-32s.
     std::string list;
-    ASSERT_EQ(run("unzip -p " + quoted(dos / "disk1" / "quarn.xpd") + " KALDRIX.LST", &list,
-                  tmp_.path() / "list"), 0);
+    ASSERT_EQ(run("unzip -p " + quoted(dos / "disk1" / "quarn.xpd") + " KALDRIX.LST", &list, tmp_.path() / "list"), 0);
     for (const auto& [dos_name, installed] :
          std::map<std::string, std::string>{{"KALDRIX.EXE", "kaldrix.exe"}, {"TUNESYS.EXE", "tunesys.exe"}}) {
         const std::string& bytes = programs_[dos_name];
@@ -142,10 +140,9 @@ TEST_F(MkdisksDos, ADiskThatNoFloppyHoldsIsRefused) {
     fs::path manifest = tmp_.path() / "big.txt";
     put(manifest, "seed 1\ndisk 1 4000000 512\n  payload big.dat 1600000 noise big.dat\n");
     std::string said;
-    EXPECT_EQ(mkdisks("--dos --dos-bin " + quoted(bin_) + " " + quoted(tmp_.path() / "out") + " " +
-                          quoted(manifest),
-                      &said),
-              1);
+    EXPECT_EQ(
+        mkdisks("--dos --dos-bin " + quoted(bin_) + " " + quoted(tmp_.path() / "out") + " " + quoted(manifest), &said),
+        1);
     EXPECT_NE(said.find("does not fit on a 1.44 MB floppy"), std::string::npos) << said;
 }
 

@@ -32,8 +32,8 @@ std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 int run_mkdisks(const fs::path& out, const fs::path& manifest, std::string* output = nullptr) {
     fs::path log = out.parent_path() / "mkdisks.log";
-    int status = std::system((std::string(MKDISKS_BIN) + " " + quoted(out) + " " + quoted(manifest) + " >" +
-                              quoted(log) + " 2>&1").c_str());
+    int status = std::system(
+        (std::string(MKDISKS_BIN) + " " + quoted(out) + " " + quoted(manifest) + " >" + quoted(log) + " 2>&1").c_str());
     if (output != nullptr) *output = slurp(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -51,23 +51,25 @@ uint64_t disk_usage(const fs::path& dir) {
 }
 
 uint32_t crc_of(const std::string& bytes) {
-    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
-                                       static_cast<uInt>(bytes.size())));
+    return static_cast<uint32_t>(
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
 // What an installation leaves, made with the standard unzip and plain file
 // copies: each archive into its directory, each copied file to its place.
 void install_by_hand(const fs::path& disks, const fs::path& game) {
     const std::pair<const char*, const char*> archives[] = {
-        {"disk1/vexa.xpd", "vexa"},        {"disk1/tolm.xpd", "tolm"},     {"disk1/quarn.xpd", "."},
-        {"disk1/rimu_a.xpd", "rimu/ossa"}, {"disk2/vexa_g.xpd", "vexa"},   {"disk2/sorni.xpd", "."},
+        {"disk1/vexa.xpd", "vexa"},         {"disk1/tolm.xpd", "tolm"},        {"disk1/quarn.xpd", "."},
+        {"disk1/rimu_a.xpd", "rimu/ossa"},  {"disk2/vexa_g.xpd", "vexa"},      {"disk2/sorni.xpd", "."},
         {"disk2/rimu_bk.xpd", "rimu/ossa"}, {"disk2/rimu_tul.xpd", "rimu/tul"}};
     for (const auto& [archive, dest] : archives) {
         fs::create_directories(game / dest);
         ASSERT_EQ(shell("unzip -qo " + quoted(disks / archive) + " -d " + quoted(game / dest)), 0) << archive;
     }
-    const std::pair<const char*, const char*> copies[] = {{"kaldrix.exe", "kaldrix.exe"}, {"molv.exe", "molv.exe"},
-                                                          {"rimu.exe", "rimu/rimu.exe"}, {"sorni.exe", "sorni.exe"},
+    const std::pair<const char*, const char*> copies[] = {{"kaldrix.exe", "kaldrix.exe"},
+                                                          {"molv.exe", "molv.exe"},
+                                                          {"rimu.exe", "rimu/rimu.exe"},
+                                                          {"sorni.exe", "sorni.exe"},
                                                           {"tunesys.exe", "tunesys.exe"}};
     for (const auto& [from, to] : copies) fs::copy_file(disks / "disk1" / from, game / to);
 }
@@ -80,13 +82,14 @@ TEST(MkDisks, DemoSetFitsItsFloppiesAndPassesUnzip) {
 
     EXPECT_EQ(names_in(out / "disk1"),
               (std::set<std::string>{"hopto.com", "XPAND.com", "kaldrix.exe", "molv.exe", "rimu.exe", "sorni.exe",
-                                     "tunesys.exe", "install.exe", "vexa.xpd", "tolm.xpd", "quarn.xpd",
-                                     "rimu_a.xpd"}));
+                                     "tunesys.exe", "install.exe", "vexa.xpd", "tolm.xpd", "quarn.xpd", "rimu_a.xpd"}));
     EXPECT_EQ(names_in(out / "disk2"),
               (std::set<std::string>{"vexa_g.xpd", "sorni.xpd", "rimu_bk.xpd", "rimu_tul.xpd"}));
     // The .COM and .EXE files that stand for host programs name them.
-    for (const auto& [file, program] : {std::pair{"hopto.com", "hopto"}, {"XPAND.com", "xpand"},
-                                        {"kaldrix.exe", "kaldrix"}, {"tunesys.exe", "tunesys"},
+    for (const auto& [file, program] : {std::pair{"hopto.com", "hopto"},
+                                        {"XPAND.com", "xpand"},
+                                        {"kaldrix.exe", "kaldrix"},
+                                        {"tunesys.exe", "tunesys"},
                                         {"install.exe", "install"}}) {
         EXPECT_EQ(pc::program_file_name(slurp(out / "disk1" / file)), std::optional<std::string>(program)) << file;
     }

@@ -65,8 +65,8 @@ HostSum host_sum(const fs::path& file) {
     std::string bytes = s.str();
     sum.exists = true;
     sum.size = bytes.size();
-    sum.crc = static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
-                                          static_cast<uInt>(bytes.size())));
+    sum.crc = static_cast<uint32_t>(
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
     return sum;
 }
 

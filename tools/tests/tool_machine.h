@@ -32,7 +32,7 @@ struct HostSum {
 HostSum host_sum(const std::filesystem::path& file);
 
 class ToolMachine {
-public:
+  public:
     ToolMachine();
     pc::test::Pc pc;
 

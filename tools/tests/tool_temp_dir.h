@@ -5,7 +5,7 @@
 #include <string>
 
 class ToolTempDir {
-public:
+  public:
     ToolTempDir() {
         std::random_device rd;
         path_ = std::filesystem::temp_directory_path() / ("tools-test-" + std::to_string(rd()) + std::to_string(rd()));
@@ -19,6 +19,6 @@ public:
     ToolTempDir& operator=(const ToolTempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };

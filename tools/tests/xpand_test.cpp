@@ -59,7 +59,7 @@ std::string zip_of(const std::vector<std::pair<std::string, std::string>>& membe
 }
 
 class Xpand : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // The installer runs its copy of the extractor in the target
         // directory; so do these tests, whichever disk is in the drive.
@@ -156,7 +156,8 @@ TEST_F(Xpand, RefusesBadArchivesAndWritesNothing) {
         {"truncated archive", vexa.substr(0, vexa.size() / 2), "damaged archive"},
         {"corrupt deflate data", flipped, "damaged entry"},
         {"CRC-32 mismatch", bad_crc, "CRC"},
-        {"climbs with ..", zip_of({{"GOOD.TXT", "g"}, {"../EVIL.TXT", "e"}}, false), "refused entry name \"../EVIL.TXT\""},
+        {"climbs with ..", zip_of({{"GOOD.TXT", "g"}, {"../EVIL.TXT", "e"}}, false),
+         "refused entry name \"../EVIL.TXT\""},
         {"climbs deeper", zip_of({{"SUB/../../EVIL.TXT", "e"}}, false), "refused entry name"},
         {"absolute name", zip_of({{"GOOD.TXT", "g"}, {"/EVIL.TXT", "e"}}, false), "refused entry name \"/EVIL.TXT\""},
         {"drive letter", zip_of({{"C:EVIL.TXT", "e"}}, false), "refused entry name \"C:EVIL.TXT\""},
@@ -196,8 +197,8 @@ TEST_F(Xpand, FullDiskLeavesOnlyWholeFiles) {
 }
 
 TEST_F(Xpand, SwitchesOtherThanRecursiveGetTheUsageLine) {
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{}, {"-r"}, {"A:\\vexa"}, {"-x", "A:\\vexa"}, {"-r", "A:\\vexa", "D1", "D2"}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"-r"}, {"A:\\vexa"}, {"-x", "A:\\vexa"}, {"-r", "A:\\vexa", "D1", "D2"}}) {
         EXPECT_EQ(xpand(args), 2);
         EXPECT_EQ(m.pc.out(), "xpand: usage: xpand -r ARCHIVE [DESTINATION]\r\n");
     }

@@ -75,8 +75,7 @@ bool check_archive(const std::vector<unsigned char>& bytes, std::string& problem
 }
 
 // Second pass: the entries written below dest.
-bool extract_archive(const std::vector<unsigned char>& bytes, const std::string& dest,
-                     std::string& problem) {
+bool extract_archive(const std::vector<unsigned char>& bytes, const std::string& dest, std::string& problem) {
     XpdReader reader(bytes);
     XpdEntry entry;
     for (;;) {

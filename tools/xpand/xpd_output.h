@@ -11,7 +11,7 @@
 void xpd_make_dirs(const std::string& dir);
 
 class XpdOutFile {
-public:
+  public:
     XpdOutFile() = default;
     ~XpdOutFile();  // discards an uncommitted file
     XpdOutFile(const XpdOutFile&) = delete;
@@ -28,7 +28,7 @@ public:
     // Closes and deletes the temporary file.
     void discard();
 
-private:
+  private:
     int16_t handle_ = -1;
     std::string temp_;
     std::string final_;

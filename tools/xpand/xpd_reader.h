@@ -13,12 +13,12 @@ struct archive;
 struct XpdEntry {
     std::string name;
     bool directory = false;
-    bool regular = false;    // a plain file (not a link or a device)
+    bool regular = false;  // a plain file (not a link or a device)
     bool encrypted = false;
 };
 
 class XpdReader {
-public:
+  public:
     explicit XpdReader(const std::vector<unsigned char>& bytes);
     ~XpdReader();
     XpdReader(const XpdReader&) = delete;
@@ -32,7 +32,7 @@ public:
     // The library's account of the last error, one line.
     std::string error() const;
 
-private:
+  private:
     archive* a_;
     bool open_ = false;
     std::string error_;

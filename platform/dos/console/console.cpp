@@ -63,8 +63,7 @@ void put_byte(Cursor& c, char ch) {
 }
 
 bool within_screen(int16_t left, int16_t top, int16_t right, int16_t bottom) {
-    return left >= 1 && left <= right && right <= video::COLUMNS && top >= 1 && top <= bottom &&
-           bottom <= video::ROWS;
+    return left >= 1 && left <= right && right <= video::COLUMNS && top >= 1 && top <= bottom && bottom <= video::ROWS;
 }
 
 }  // namespace
@@ -80,7 +79,8 @@ void con_window(int16_t left, int16_t top, int16_t right, int16_t bottom) {
 
 void con_gotoxy(int16_t x, int16_t y) {
     if (x < 1 || y < 1 || x > state.right - state.left + 1 || y > state.bottom - state.top + 1) return;
-    video::set_cursor(Cursor{static_cast<int16_t>(state.left - 1 + x - 1), static_cast<int16_t>(state.top - 1 + y - 1)});
+    video::set_cursor(
+        Cursor{static_cast<int16_t>(state.left - 1 + x - 1), static_cast<int16_t>(state.top - 1 + y - 1)});
 }
 
 void con_textattr(uint8_t attr) { state.attr = attr; }

@@ -21,7 +21,7 @@ bool stdout_is_console() {
 }
 
 class Output {
-public:
+  public:
     explicit Output(bool console) : console_(console) {}
     void put(char c) {
         if (console_) {
@@ -36,7 +36,7 @@ public:
         len_ = 0;
     }
 
-private:
+  private:
     bool console_;
     char buf_[128];
     uint16_t len_ = 0;

@@ -66,8 +66,7 @@ void dos_exit(int16_t code) {
     IntFrame r = dosrt::regs();
     r.ax = static_cast<uint16_t>(0x4C00 | static_cast<uint8_t>(code));
     dosrt::intr(0x21, r);
-    for (;;) {
-    }
+    for (;;) {}
 }
 
 void sys_reboot() {

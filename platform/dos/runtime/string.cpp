@@ -68,8 +68,7 @@ int strncmp(const char* a, const char* b, size_t n) {
 
 char* strcpy(char* dst, const char* src) {
     char* d = dst;
-    while ((*d++ = *src++) != '\0') {
-    }
+    while ((*d++ = *src++) != '\0') {}
     return dst;
 }
 

@@ -101,8 +101,8 @@ bool chain_sound(uint16_t size_kb, const char* when) {
     uint16_t end = 0;
     uint16_t steps = 0;
     for (int16_t i = hx_blocks[HX_HEAD].next; i != HX_TAIL; i = hx_blocks[i].next) {
-        if (i < HX_FIRST_BLOCK || i >= HX_TABLE_ENTRIES || hx_blocks[i].prev != prev ||
-            hx_blocks[i].in_use != 1 || hx_blocks[i].start_kb < end || ++steps > 254) {
+        if (i < HX_FIRST_BLOCK || i >= HX_TABLE_ENTRIES || hx_blocks[i].prev != prev || hx_blocks[i].in_use != 1 ||
+            hx_blocks[i].start_kb < end || ++steps > 254) {
             report(false, when, i, prev);
             return false;
         }
@@ -225,7 +225,7 @@ void random_run(const Backend& b, uint16_t src, uint16_t dst) {
             }
             if (index < HX_FIRST_BLOCK || hx_blocks[index].start_kb != where) {
                 ok = quiet(index < 0 ? -1 : hx_blocks[index].start_kb, where,
-                            "random run: a new block goes into the first gap that holds it");
+                           "random run: a new block goes into the first gap that holds it");
                 continue;
             }
             uint8_t seed = static_cast<uint8_t>(next_random());
@@ -323,8 +323,8 @@ int16_t hxtest_main() {
 
     if (std::strcmp(words[0], "XMS") == 0) {
         uint16_t free_kb = hx_query_free(HX_XMS, 0);
-        report(free_kb != HX_QUERY_FAILED && free_kb >= RANDOM_STORE_KB, "XMS driver found with room",
-               free_kb, RANDOM_STORE_KB);
+        report(free_kb != HX_QUERY_FAILED && free_kb >= RANDOM_STORE_KB, "XMS driver found with room", free_kb,
+               RANDOM_STORE_KB);
         run_backend(Backend{"XMS", HX_XMS, 0}, src, dst);
     } else if (std::strcmp(words[0], "EXT") == 0 && words[1][0] != '\0') {
         uint16_t full = bios_ext_size();

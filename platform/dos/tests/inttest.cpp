@@ -24,8 +24,8 @@ constexpr uint8_t FN_BLOCK_MOVE = 0x87;
 constexpr uint8_t FN_CONFIG = 0xC0;
 
 IntVector previous = {0, 0};
-IntFrame seen{};        // the frame of the last 88h call, as the handler saw it
-uint16_t seen_ss = 0;   // the stack segment the handler ran on
+IntFrame seen{};       // the frame of the last 88h call, as the handler saw it
+uint16_t seen_ss = 0;  // the stack segment the handler ran on
 uint16_t calls = 0;
 
 IntVector hook(IntFrame& regs) {

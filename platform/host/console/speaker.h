@@ -7,7 +7,7 @@
 namespace pc {
 
 class Speaker {
-public:
+  public:
     void tone(uint16_t hz);
     void off();
     void beep() { ++beeps_; }
@@ -17,7 +17,7 @@ public:
     const std::vector<uint16_t>& changes() const { return changes_; }
     int beeps() const { return beeps_; }
 
-private:
+  private:
     uint16_t hz_ = 0;
     std::vector<uint16_t> changes_;
     int beeps_ = 0;

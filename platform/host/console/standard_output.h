@@ -9,7 +9,7 @@
 namespace pc {
 
 class StandardOutput {
-public:
+  public:
     using Sink = std::function<void(const char* data, std::size_t size)>;
 
     explicit StandardOutput(bool is_console) : is_console_(is_console) {}
@@ -21,7 +21,7 @@ public:
     const std::string& captured() const { return captured_; }
     void clear_captured() { captured_.clear(); }
 
-private:
+  private:
     bool is_console_;
     Sink sink_;
     std::string captured_;

@@ -66,9 +66,7 @@ int16_t file_rename(const char* old_path, const char* new_path) {
 int16_t file_chmod(const char* path, uint16_t mode) { return dos() ? dos()->file_chmod(path, mode) : -1; }
 
 TextStream* text_open(const char* path, const char* mode) { return dos() ? dos()->text_open(path, mode) : nullptr; }
-char* text_gets(char* buf, int16_t n, TextStream* stream) {
-    return dos() ? dos()->text_gets(buf, n, stream) : nullptr;
-}
+char* text_gets(char* buf, int16_t n, TextStream* stream) { return dos() ? dos()->text_gets(buf, n, stream) : nullptr; }
 int16_t text_eof(TextStream* stream) { return dos() ? dos()->text_eof(stream) : 0; }
 int16_t text_puts(const char* str, TextStream* stream) { return dos() ? dos()->text_puts(str, stream) : -1; }
 int16_t text_close(TextStream* stream) { return dos() ? dos()->text_close(stream) : -1; }

@@ -17,7 +17,7 @@ struct Drive {
     std::vector<std::filesystem::path> disks;  // canonical host folders
     std::size_t disk = 0;                      // the one in the drive
     std::optional<uint32_t> free_kb;
-    std::vector<std::string> cwd;              // upper-case components; empty: the root
+    std::vector<std::string> cwd;  // upper-case components; empty: the root
 
     const std::filesystem::path& root() const { return disks[disk]; }
 };
@@ -25,15 +25,15 @@ struct Drive {
 // A DOS path resolved on the host.
 struct Resolved {
     char letter = 'C';
-    std::vector<std::string> parts;   // absolute DOS components, upper case
-    std::filesystem::path host;       // what the path names: canonical, a link followed
-    std::filesystem::path entry;      // the directory entry itself (a link not followed);
-                                      // where a missing name would be made: parent / DOS name
+    std::vector<std::string> parts;  // absolute DOS components, upper case
+    std::filesystem::path host;      // what the path names: canonical, a link followed
+    std::filesystem::path entry;     // the directory entry itself (a link not followed);
+                                     // where a missing name would be made: parent / DOS name
     bool exists = false;
 };
 
 class DriveTable {
-public:
+  public:
     // Throws std::invalid_argument for a bad letter, no disk, or a disk that
     // is not a host directory.
     void map(const DriveConfig& config);
@@ -42,12 +42,12 @@ public:
     const Drive* find(char letter) const;
     bool swap_disk(char letter);
 
-    int current() const { return current_; }   // 0 = A:, -1: none
-    bool set_current(int drive);                 // false when unmapped
+    int current() const { return current_; }  // 0 = A:, -1: none
+    bool set_current(int drive);              // false when unmapped
 
     std::optional<Resolved> resolve(std::string_view dos_path) const;
 
-private:
+  private:
     std::array<std::optional<Drive>, 26> drives_;
     int current_ = -1;
 };

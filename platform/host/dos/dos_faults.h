@@ -10,7 +10,7 @@
 namespace pc::dos {
 
 class FaultPlan {
-public:
+  public:
     void fail_nth(test::IoOp op, int nth);
     // Counts one operation of kind op; true when it is to fail.
     bool hit(test::IoOp op);
@@ -24,7 +24,7 @@ public:
     uint64_t take_room(char drive, uint64_t growth);
     void clear();
 
-private:
+  private:
     struct Pending {
         test::IoOp op;
         int remaining;

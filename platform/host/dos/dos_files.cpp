@@ -115,10 +115,17 @@ int16_t Dos::file_open(const char* path, uint16_t flags, uint16_t mode) {
     if (impl_->faults.hit(IoOp::open)) return -1;
     Impl::OpenRequest request;
     switch (flags & (kFlagRead | kFlagWrite | kFlagReadWrite)) {
-        case kFlagRead: request.access = 0; break;
-        case kFlagWrite: request.access = 1; break;
-        case kFlagReadWrite: request.access = 2; break;
-        default: return -1;
+    case kFlagRead:
+        request.access = 0;
+        break;
+    case kFlagWrite:
+        request.access = 1;
+        break;
+    case kFlagReadWrite:
+        request.access = 2;
+        break;
+    default:
+        return -1;
     }
     request.create = (flags & kFlagCreate) != 0;
     request.truncate = (flags & kFlagTruncate) != 0;

@@ -8,18 +8,18 @@
 namespace pc::dos {
 
 struct OpenFile {
-    int fd = -1;            // host descriptor, owned
-    int owner = 0;          // program id
+    int fd = -1;    // host descriptor, owned
+    int owner = 0;  // program id
     char drive = 'C';
     bool readable = false;
     bool writable = false;
-    bool stream = false;    // belongs to a text stream: not for file_* calls
+    bool stream = false;  // belongs to a text stream: not for file_* calls
 };
 
 class HandleTable {
-public:
-    static constexpr int16_t kFirst = 5;         // 0-4: the standard devices
-    static constexpr int kPerProgram = 15;       // 20 table entries less the devices
+  public:
+    static constexpr int16_t kFirst = 5;    // 0-4: the standard devices
+    static constexpr int kPerProgram = 15;  // 20 table entries less the devices
     static constexpr int16_t kLast = 254;
 
     // The new handle, or -1 when the owner's share or the table is full.
@@ -32,7 +32,7 @@ public:
     std::vector<int16_t> all() const;
     int count() const;
 
-private:
+  private:
     std::vector<std::optional<OpenFile>> slots_;  // slot i is handle kFirst + i
 };
 

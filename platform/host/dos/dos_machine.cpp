@@ -28,8 +28,7 @@ Dos::Dos(std::vector<DriveConfig> drives, const std::string& start_cwd) : impl_(
     for (const DriveConfig& config : drives) impl_->drives.map(config);
     if (start_cwd.empty()) {
         if (!impl_->drives.set_current('C' - 'A')) {
-            for (int d = 0; d < 26 && !impl_->drives.set_current(d); ++d) {
-            }
+            for (int d = 0; d < 26 && !impl_->drives.set_current(d); ++d) {}
         }
         return;
     }
@@ -93,7 +92,7 @@ int16_t Dos::getdisk() const {
 
 int16_t Dos::setdisk(int16_t drive) {
     impl_->drives.set_current(drive);  // an unmapped drive leaves the current one
-    return 26;                          // drive letters up to Z:
+    return 26;                         // drive letters up to Z:
 }
 
 void Dos::getdfree(uint8_t drive, dfree* df) const {

@@ -54,9 +54,9 @@
 namespace pc {
 
 struct DriveConfig {
-    char letter = 'C';                            // 'A' to 'Z'
-    std::vector<std::filesystem::path> disks;     // one folder per disk, the first in the drive
-    std::optional<uint32_t> free_kb;              // reported free KB instead of the host's
+    char letter = 'C';                         // 'A' to 'Z'
+    std::vector<std::filesystem::path> disks;  // one folder per disk, the first in the drive
+    std::optional<uint32_t> free_kb;           // reported free KB instead of the host's
 };
 
 // The program now running on the machine (its files are tagged with it).
@@ -64,7 +64,7 @@ struct DriveConfig {
 int current_program_id();
 
 class Dos {
-public:
+  public:
     // Maps the drives and makes start_cwd ("C:\\GAMES", "C:") the current
     // drive and directory; an empty start_cwd means the root of C: when C:
     // is mapped, else of the first mapped drive. Throws
@@ -145,7 +145,7 @@ public:
     uint64_t io_count() const;
     void clear_faults();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -9,8 +9,8 @@
 namespace pc::dos {
 
 // Limits of DOS path text.
-inline constexpr std::size_t kMaxPathText = 79;   // whole path as given, and "X:\..." made absolute
-inline constexpr std::size_t kMaxDirText = 63;    // directory part after "X:\" (dos_getcwd buffer of 64)
+inline constexpr std::size_t kMaxPathText = 79;  // whole path as given, and "X:\..." made absolute
+inline constexpr std::size_t kMaxDirText = 63;   // directory part after "X:\" (dos_getcwd buffer of 64)
 
 // The upper-case DOS spelling of one path component ("readme.txt" ->
 // "README.TXT", "NAME." -> "NAME"), or nullopt when DOS cannot hold it:
@@ -19,9 +19,9 @@ inline constexpr std::size_t kMaxDirText = 63;    // directory part after "X:\" 
 std::optional<std::string> dos_component_name(std::string_view component);
 
 struct ParsedPath {
-    int drive = -1;                   // 0 = A:; -1: no drive prefix (current drive)
-    bool absolute = false;            // starts with "\" or "/" after the prefix
-    std::vector<std::string> parts;   // components as written, "." and ".." included
+    int drive = -1;                  // 0 = A:; -1: no drive prefix (current drive)
+    bool absolute = false;           // starts with "\" or "/" after the prefix
+    std::vector<std::string> parts;  // components as written, "." and ".." included
 };
 
 // Splits a DOS path. nullopt for an empty path, a bad drive prefix, a path

@@ -14,11 +14,11 @@ struct TextStream {
     int owner = 0;
     bool writing = false;
     std::unique_ptr<char[]> buf;
-    std::size_t pos = 0;     // reading: next byte; writing: unused
-    std::size_t len = 0;     // bytes in buf
-    bool at_end = false;     // the host file, or a 0x1A, has ended the text
-    bool eof = false;        // text_eof
-    bool error = false;      // a read, write or flush failed
+    std::size_t pos = 0;  // reading: next byte; writing: unused
+    std::size_t len = 0;  // bytes in buf
+    bool at_end = false;  // the host file, or a 0x1A, has ended the text
+    bool eof = false;     // text_eof
+    bool error = false;   // a read, write or flush failed
 };
 
 namespace pc {
@@ -33,10 +33,10 @@ struct Dos::Impl {
     // access: 0 read, 1 write, 2 read-write. Handle or -1.
     struct OpenRequest {
         int access = 0;
-        bool create = false;       // make the file when missing
-        bool truncate = false;     // empty an existing file
-        bool exclusive = false;    // fail when it exists (with create)
-        bool read_only = false;    // a file made gets the read-only attribute
+        bool create = false;          // make the file when missing
+        bool truncate = false;        // empty an existing file
+        bool exclusive = false;       // fail when it exists (with create)
+        bool read_only = false;       // a file made gets the read-only attribute
         bool set_attributes = false;  // ... and so does an existing one (file_creat)
         bool stream = false;
     };
@@ -51,7 +51,7 @@ struct Dos::Impl {
     // when the host close failed.
     bool close_handle(int16_t handle);
 
-    TextStream* stream_of(TextStream* stream);   // null when it is no open stream
+    TextStream* stream_of(TextStream* stream);  // null when it is no open stream
     bool flush(TextStream& stream);
 };
 

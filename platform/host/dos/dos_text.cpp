@@ -12,9 +12,7 @@ constexpr char kEndOfText = 0x1A;
 
 }  // namespace
 
-TextStream* Dos::Impl::stream_of(TextStream* stream) {
-    return streams.count(stream) ? stream : nullptr;
-}
+TextStream* Dos::Impl::stream_of(TextStream* stream) { return streams.count(stream) ? stream : nullptr; }
 
 bool Dos::Impl::flush(TextStream& s) {
     if (!s.writing) return true;
@@ -61,9 +59,8 @@ char* Dos::text_gets(char* buf, int16_t n, TextStream* stream) {
                 break;
             }
             dos::OpenFile* file = impl_->handles.find(s->handle);
-            const long read = impl_->faults.hit(test::IoOp::read) || !file
-                                  ? -1
-                                  : impl_->read(*file, s->buf.get(), kBufferSize);
+            const long read =
+                impl_->faults.hit(test::IoOp::read) || !file ? -1 : impl_->read(*file, s->buf.get(), kBufferSize);
             s->pos = 0;
             s->len = read > 0 ? static_cast<std::size_t>(read) : 0;
             if (read < 0) s->error = true;

@@ -10,7 +10,7 @@ namespace pc {
 
 // What a frontend sees of and may do to the machine.
 class FrontendPort {
-public:
+  public:
     virtual ~FrontendPort() = default;
     // The 2000 cells of display page 0 (character low byte, attribute high).
     virtual const uint16_t* video_cells() const = 0;
@@ -30,7 +30,7 @@ public:
 };
 
 class Frontend {
-public:
+  public:
     virtual ~Frontend() = default;
     virtual void attach(FrontendPort& port) = 0;
     // Called whenever the program reads or polls the keyboard, and now and

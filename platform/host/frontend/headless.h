@@ -25,7 +25,7 @@ struct ScriptEvent {
 struct KeysRanOut {};
 
 class HeadlessFrontend : public Frontend {
-public:
+  public:
     explicit HeadlessFrontend(std::vector<ScriptEvent> events = {});
 
     void attach(FrontendPort& port) override;
@@ -39,7 +39,7 @@ public:
     std::size_t events_left() const { return events_.size(); }
     int beeps() const { return beeps_; }
 
-private:
+  private:
     FrontendPort* port_ = nullptr;
     std::deque<ScriptEvent> events_;
     int beeps_ = 0;

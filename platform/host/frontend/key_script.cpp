@@ -132,8 +132,7 @@ std::optional<std::vector<ScriptEvent>> parse_key_script(std::string_view script
             e.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
             events.push_back(e);
         } else {
-            return fail("unknown command \"" + std::string(body.substr(0, cut)) +
-                        "\" (text, key, ctrl-break, swap)");
+            return fail("unknown command \"" + std::string(body.substr(0, cut)) + "\" (text, key, ctrl-break, swap)");
         }
     }
     return events;

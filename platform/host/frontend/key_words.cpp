@@ -36,14 +36,29 @@ struct Named {
 };
 
 constexpr Named kNamed[] = {
-    {"enter", ENTER},         {"esc", ESC},           {"escape", ESC},
-    {"backspace", BACKSPACE}, {"tab", TAB},           {"shift-tab", SHIFT_TAB},
-    {"space", 0x3920},        {"up", UP},             {"down", DOWN},
-    {"left", LEFT},           {"right", RIGHT},       {"home", HOME},
-    {"end", END},             {"pgup", PGUP},         {"pgdn", PGDN},
-    {"ins", INS},             {"del", DEL},           {"ctrl-home", CTRL_HOME},
-    {"ctrl-end", CTRL_END},   {"ctrl-left", CTRL_LEFT}, {"ctrl-right", CTRL_RIGHT},
-    {"ctrl-pgup", CTRL_PGUP}, {"ctrl-pgdn", CTRL_PGDN},
+    {"enter", ENTER},
+    {"esc", ESC},
+    {"escape", ESC},
+    {"backspace", BACKSPACE},
+    {"tab", TAB},
+    {"shift-tab", SHIFT_TAB},
+    {"space", 0x3920},
+    {"up", UP},
+    {"down", DOWN},
+    {"left", LEFT},
+    {"right", RIGHT},
+    {"home", HOME},
+    {"end", END},
+    {"pgup", PGUP},
+    {"pgdn", PGDN},
+    {"ins", INS},
+    {"del", DEL},
+    {"ctrl-home", CTRL_HOME},
+    {"ctrl-end", CTRL_END},
+    {"ctrl-left", CTRL_LEFT},
+    {"ctrl-right", CTRL_RIGHT},
+    {"ctrl-pgup", CTRL_PGUP},
+    {"ctrl-pgdn", CTRL_PGDN},
 };
 
 std::string lower(std::string_view s) {
@@ -78,16 +93,26 @@ uint16_t function_key(int n, Mod mod) {
 std::optional<uint16_t> key_of_ascii(uint8_t ch) {
     if (ch >= 0x20 && ch <= 0x7E) return word(scan_of_printable(ch), ch);
     switch (ch) {
-        case 0x00: return word(0x03, 0);     // Ctrl-@ (Ctrl-2)
-        case 0x08: return BACKSPACE;
-        case 0x09: return TAB;
-        case 0x0D: return ENTER;
-        case 0x1B: return ESC;
-        case 0x1C: return word(0x2B, 0x1C);  // Ctrl-Backslash
-        case 0x1D: return word(0x1B, 0x1D);  // Ctrl-]
-        case 0x1E: return word(0x07, 0x1E);  // Ctrl-^
-        case 0x1F: return word(0x0C, 0x1F);  // Ctrl-_
-        default: break;
+    case 0x00:
+        return word(0x03, 0);  // Ctrl-@ (Ctrl-2)
+    case 0x08:
+        return BACKSPACE;
+    case 0x09:
+        return TAB;
+    case 0x0D:
+        return ENTER;
+    case 0x1B:
+        return ESC;
+    case 0x1C:
+        return word(0x2B, 0x1C);  // Ctrl-Backslash
+    case 0x1D:
+        return word(0x1B, 0x1D);  // Ctrl-]
+    case 0x1E:
+        return word(0x07, 0x1E);  // Ctrl-^
+    case 0x1F:
+        return word(0x0C, 0x1F);  // Ctrl-_
+    default:
+        break;
     }
     if (ch >= 0x01 && ch <= 0x1A) return word(scan_of_printable(static_cast<uint8_t>('a' + ch - 1)), ch);
     return std::nullopt;

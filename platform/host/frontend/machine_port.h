@@ -10,7 +10,7 @@ namespace pc {
 class Machine;
 
 class MachinePort : public FrontendPort {
-public:
+  public:
     explicit MachinePort(Machine& machine) : machine_(machine) {}
 
     const uint16_t* video_cells() const override;
@@ -24,7 +24,7 @@ public:
     void ctrl_break() override;
     void swap_disk(char drive) override;
 
-private:
+  private:
     Machine& machine_;
     mutable std::array<uint16_t, 2000> cells_{};
 };

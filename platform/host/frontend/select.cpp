@@ -31,7 +31,7 @@ FrontendChoice scripted(const std::string& setting, const std::string& script) {
 // program waits for one, a line saying why none can come (the headless
 // frontend then ends the run).
 class NoTerminalFrontend : public HeadlessFrontend {
-public:
+  public:
     void poll(bool waiting, int timeout_ms) override {
         if (waiting && events_left() == 0 && !told_) {
             told_ = true;
@@ -43,7 +43,7 @@ public:
         HeadlessFrontend::poll(waiting, timeout_ms);
     }
 
-private:
+  private:
     bool told_ = false;
 };
 
@@ -75,12 +75,12 @@ FrontendChoice choose_host_frontend() {
 
     auto opened = term::TerminalFrontend::open();
     switch (opened.problem) {
-        case term::TerminalFrontend::Problem::none:
-            return FrontendChoice{std::move(opened.frontend), {}};
-        case term::TerminalFrontend::Problem::no_terminal:
-            return FrontendChoice{std::make_unique<NoTerminalFrontend>(), {}};
-        case term::TerminalFrontend::Problem::too_small:
-            break;
+    case term::TerminalFrontend::Problem::none:
+        return FrontendChoice{std::move(opened.frontend), {}};
+    case term::TerminalFrontend::Problem::no_terminal:
+        return FrontendChoice{std::make_unique<NoTerminalFrontend>(), {}};
+    case term::TerminalFrontend::Problem::too_small:
+        break;
     }
     return FrontendChoice{nullptr, opened.message};
 }

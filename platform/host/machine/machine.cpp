@@ -16,10 +16,7 @@ constexpr uint32_t kTicksPerPoll = 256;
 }  // namespace
 
 Machine::Machine(const MachineSettings& settings)
-    : settings_(settings),
-      memory_(settings.extended_kb),
-      output_(settings.stdout_is_console),
-      programs_(*this) {
+    : settings_(settings), memory_(settings.extended_kb), output_(settings.stdout_is_console), programs_(*this) {
     if (g_current) throw std::logic_error("an emulated PC already exists in this process");
     dos_ = std::make_unique<Dos>(settings.drives, settings.cwd);
     if (settings.xms) xms_.emplace(settings.extended_kb);

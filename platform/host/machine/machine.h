@@ -23,7 +23,7 @@ namespace pc {
 class MachinePort;
 
 class Machine {
-public:
+  public:
     // Throws std::invalid_argument when the settings cannot be honoured, and
     // std::logic_error when another machine exists.
     explicit Machine(const MachineSettings& settings);
@@ -77,7 +77,7 @@ public:
     // Called on every interrupt raised: now and then lets the frontend run.
     void tick();
 
-private:
+  private:
     void boot_bios();
 
     MachineSettings settings_;

@@ -9,9 +9,7 @@
 
 namespace {
 
-uint32_t real_mode_address(uint16_t seg, uint16_t off) {
-    return ((uint32_t{seg} << 4) + off) & 0xFFFFF;
-}
+uint32_t real_mode_address(uint16_t seg, uint16_t off) { return ((uint32_t{seg} << 4) + off) & 0xFFFFF; }
 
 uint8_t* low() { return pc::machine().memory().low(); }
 
@@ -48,8 +46,7 @@ void far_read(void* dst, FarPtr src, uint16_t count) {
         std::memcpy(out, mem + real_mode_address(src.seg, src.off), count);
         return;
     }
-    for (uint16_t i = 0; i < count; ++i)
-        out[i] = mem[real_mode_address(src.seg, static_cast<uint16_t>(src.off + i))];
+    for (uint16_t i = 0; i < count; ++i) out[i] = mem[real_mode_address(src.seg, static_cast<uint16_t>(src.off + i))];
 }
 
 void far_write(FarPtr dst, const void* src, uint16_t count) {
@@ -59,6 +56,5 @@ void far_write(FarPtr dst, const void* src, uint16_t count) {
         std::memcpy(mem + real_mode_address(dst.seg, dst.off), in, count);
         return;
     }
-    for (uint16_t i = 0; i < count; ++i)
-        mem[real_mode_address(dst.seg, static_cast<uint16_t>(dst.off + i))] = in[i];
+    for (uint16_t i = 0; i < count; ++i) mem[real_mode_address(dst.seg, static_cast<uint16_t>(dst.off + i))] = in[i];
 }

@@ -12,7 +12,7 @@ namespace pc {
 namespace {
 const uint8_t kZeroPage[0x10000] = {};
 constexpr size_t kHostPage = 4096;
-}
+}  // namespace
 
 void PhysicalMemory::FreeDeleter::operator()(uint8_t* p) const { std::free(p); }
 
@@ -23,8 +23,7 @@ PhysicalMemory::Block PhysicalMemory::zeroed_block(uint32_t bytes) {
     return Block(static_cast<uint8_t*>(p));
 }
 
-PhysicalMemory::PhysicalMemory(uint32_t extended_kb)
-    : extended_kb_(extended_kb), low_(zeroed_block(kOneMegabyte)) {
+PhysicalMemory::PhysicalMemory(uint32_t extended_kb) : extended_kb_(extended_kb), low_(zeroed_block(kOneMegabyte)) {
     if (extended_kb > kMaxExtendedKb) throw std::invalid_argument("extended memory too large");
     const uint64_t bytes = uint64_t{extended_kb} * 1024;
     pages_.resize(static_cast<size_t>((bytes + kPageBytes - 1) / kPageBytes));

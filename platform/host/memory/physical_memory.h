@@ -11,7 +11,7 @@
 namespace pc {
 
 class PhysicalMemory {
-public:
+  public:
     static constexpr uint32_t kOneMegabyte = 0x100000;
     // The most extended memory a machine may have (32-bit addresses).
     static constexpr uint32_t kMaxExtendedKb = 4u * 1024 * 1024 - 1024 - 64;
@@ -21,9 +21,7 @@ public:
     uint32_t extended_kb() const { return extended_kb_; }
     // One past the last installed byte.
     uint64_t end() const { return kOneMegabyte + uint64_t{extended_kb_} * 1024; }
-    bool contains(uint64_t address, uint64_t length) const {
-        return address <= end() && length <= end() - address;
-    }
+    bool contains(uint64_t address, uint64_t length) const { return address <= end() && length <= end() - address; }
 
     // The first megabyte, contiguous.
     uint8_t* low() { return low_.get(); }
@@ -44,7 +42,7 @@ public:
     // (nothing copied) unless both ranges are installed.
     bool copy(uint32_t destination, uint32_t source, uint32_t length);
 
-private:
+  private:
     static constexpr uint32_t kPageBytes = 0x10000;
     // Host blocks start on a host page, so that the host's copies between
     // them and page-aligned buffers run at full speed.

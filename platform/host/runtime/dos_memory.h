@@ -8,7 +8,7 @@
 namespace pc {
 
 class DosMemory {
-public:
+  public:
     static constexpr uint16_t kFirstSegment = 0x1000;
     static constexpr uint16_t kEndSegment = 0xA000;
 
@@ -19,7 +19,7 @@ public:
     void free_all_of(int owner);
     std::size_t blocks() const { return blocks_.size(); }
 
-private:
+  private:
     struct Block {
         uint16_t segment;
         uint16_t paragraphs;

@@ -8,9 +8,7 @@ namespace pc {
 namespace {
 constexpr std::size_t kMaxName = 32;
 
-bool name_char(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-}
+bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }
 }  // namespace
 
 std::optional<std::string> program_file_name(const std::string& head) {

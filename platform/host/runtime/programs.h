@@ -40,7 +40,7 @@ inline constexpr int kRebootExitStatus = 254;
 using ProgramEntry = int16_t (*)();
 
 class Programs {
-public:
+  public:
     explicit Programs(Machine& machine) : machine_(machine) {}
 
     // Runs entry as a program with the given command tail and gives its
@@ -58,7 +58,7 @@ public:
     // dos_setvect calls this before it changes vector n (now holding old).
     void note_vector_change(uint8_t n, IntVector old);
 
-private:
+  private:
     struct Running {
         int id;
         std::string tail;

@@ -41,12 +41,18 @@ constexpr KeyRow kKeyRows[] = {
 
 uint16_t key_of(char ascii) {
     switch (ascii) {
-    case '\r': return KEY_ENTER;
-    case 27: return KEY_ESC;
-    case 8: return KEY_BACKSPACE;
-    case '\t': return KEY_TAB;
-    case ' ': return 0x3920;
-    default: break;
+    case '\r':
+        return KEY_ENTER;
+    case 27:
+        return KEY_ESC;
+    case 8:
+        return KEY_BACKSPACE;
+    case '\t':
+        return KEY_TAB;
+    case ' ':
+        return 0x3920;
+    default:
+        break;
     }
     for (const KeyRow& row : kKeyRows) {
         for (const char* set : {row.plain, row.shifted}) {

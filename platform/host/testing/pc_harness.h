@@ -16,35 +16,34 @@
 namespace pc::test {
 
 struct Options {
-    bool mono = false;                // monochrome adapter (0040:0063 = 0x3B4)
-    uint32_t ext_kb = 15360;          // extended memory above 1 MB
-    bool xms = true;                  // XMS driver loaded
-    bool stdout_is_console = false;   // out_puts to the screen instead of captured bytes
-    bool map_c = true;                // C: mapped to <root>/C, current drive C:\ at start
+    bool mono = false;               // monochrome adapter (0040:0063 = 0x3B4)
+    uint32_t ext_kb = 15360;         // extended memory above 1 MB
+    bool xms = true;                 // XMS driver loaded
+    bool stdout_is_console = false;  // out_puts to the screen instead of captured bytes
+    bool map_c = true;               // C: mapped to <root>/C, current drive C:\ at start
 };
 
 // How a program run ended.
 struct RunResult {
-    int exit_code = 0;      // dos_exit code, 254 after sys_reboot
-    bool rebooted = false;  // sys_reboot was called
+    int exit_code = 0;          // dos_exit code, 254 after sys_reboot
+    bool rebooted = false;      // sys_reboot was called
     bool keys_ran_out = false;  // it waited for a key after the script ended
 };
 
 // One scripted input event, delivered when the program waits for a key.
 struct Input {
     enum class Kind { key, ctrl_break, swap_disk } kind = Kind::key;
-    uint16_t word = 0;   // BIOS key word (scan code * 256 + character) for Kind::key
-    char drive = 'A';    // for Kind::swap_disk
+    uint16_t word = 0;  // BIOS key word (scan code * 256 + character) for Kind::key
+    char drive = 'A';   // for Kind::swap_disk
 };
 
 // BIOS key words.
 uint16_t key_of(char ascii);  // printable ASCII, Enter '\r', Esc 27, Backspace 8, Tab '\t'
-inline constexpr uint16_t KEY_ENTER = 0x1C0D, KEY_ESC = 0x011B, KEY_BACKSPACE = 0x0E08,
-                          KEY_TAB = 0x0F09, KEY_SHIFT_TAB = 0x0F00, KEY_UP = 0x4800,
-                          KEY_DOWN = 0x5000, KEY_LEFT = 0x4B00, KEY_RIGHT = 0x4D00,
-                          KEY_HOME = 0x4700, KEY_END = 0x4F00, KEY_PGUP = 0x4900,
-                          KEY_PGDN = 0x5100, KEY_INS = 0x5200, KEY_DEL = 0x5300,
-                          KEY_CTRL_HOME = 0x7700, KEY_CTRL_END = 0x7500, KEY_F1 = 0x3B00;
+inline constexpr uint16_t KEY_ENTER = 0x1C0D, KEY_ESC = 0x011B, KEY_BACKSPACE = 0x0E08, KEY_TAB = 0x0F09,
+                          KEY_SHIFT_TAB = 0x0F00, KEY_UP = 0x4800, KEY_DOWN = 0x5000, KEY_LEFT = 0x4B00,
+                          KEY_RIGHT = 0x4D00, KEY_HOME = 0x4700, KEY_END = 0x4F00, KEY_PGUP = 0x4900, KEY_PGDN = 0x5100,
+                          KEY_INS = 0x5200, KEY_DEL = 0x5300, KEY_CTRL_HOME = 0x7700, KEY_CTRL_END = 0x7500,
+                          KEY_F1 = 0x3B00;
 Input key(uint16_t word);
 Input ctrl_break();
 Input swap_disk(char drive = 'A');
@@ -59,21 +58,21 @@ struct ToneEvent {
 enum class IoOp { open, creat, read, write, close, seek, unlink, rename, chmod, mkdir, any };
 
 class Pc {
-public:
+  public:
     explicit Pc(Options options = {});
     ~Pc();
     Pc(const Pc&) = delete;
     Pc& operator=(const Pc&) = delete;
 
     // ---- drives
-    std::filesystem::path root() const;           // the temporary folder
+    std::filesystem::path root() const;                  // the temporary folder
     std::filesystem::path drive_dir(char letter) const;  // folder of the disk now in the drive
     // Maps letter to a new empty folder <root>/<letter> and returns it.
     std::filesystem::path add_drive(char letter);
     // Maps letter to a list of disks (floppy drives): the first is in the drive.
     void map_drive(char letter, const std::vector<std::filesystem::path>& disks);
-    void swap_disk(char letter);                  // the next disk of the list, as Ctrl-F4
-    void set_free_kb(char letter, uint32_t kb);   // free space the drive reports
+    void swap_disk(char letter);                 // the next disk of the list, as Ctrl-F4
+    void set_free_kb(char letter, uint32_t kb);  // free space the drive reports
     // Writes a host file into a mapped drive: dos_path like "C:\\CONFIG.SYS".
     void write_file(const std::string& dos_path, const std::string& bytes);
     std::string read_file(const std::string& dos_path) const;
@@ -91,20 +90,20 @@ public:
     void press_ctrl_break();  // raises INT 1Bh now
 
     // ---- screen
-    uint16_t cell(int column, int row) const;     // 1-based screen coordinates
+    uint16_t cell(int column, int row) const;  // 1-based screen coordinates
     uint8_t ch(int column, int row) const;
     uint8_t attr(int column, int row) const;
-    std::string row_text(int row) const;          // 80 characters, code 0 as blank
-    std::vector<uint16_t> screen() const;         // 2000 cells
-    int cursor_column() const;                    // 1-based
+    std::string row_text(int row) const;   // 80 characters, code 0 as blank
+    std::vector<uint16_t> screen() const;  // 2000 cells
+    int cursor_column() const;             // 1-based
     int cursor_row() const;
-    uint8_t cursor_start() const;                 // scan lines
+    uint8_t cursor_start() const;  // scan lines
     uint8_t cursor_end() const;
     bool cursor_visible() const;
     uint8_t video_mode() const;
 
     // ---- output and sound
-    std::string out() const;                      // bytes written to standard output
+    std::string out() const;  // bytes written to standard output
     void clear_out();
     const std::vector<ToneEvent>& tones() const;  // speaker changes in order
     int beeps() const;                            // "\a" written to console or teletype
@@ -120,8 +119,7 @@ public:
     // Adds a program to the machine's program table (process-wide) under
     // name, and writes a program file for it at dos_path when one is given,
     // so that dos_spawn can start it.
-    void register_program(const std::string& name, int16_t (*program_main)(),
-                          const std::string& dos_path = {});
+    void register_program(const std::string& name, int16_t (*program_main)(), const std::string& dos_path = {});
 
     // ---- faults
     // The n-th (1-based) DOS I/O operation of kind op from now fails.
@@ -130,10 +128,10 @@ public:
     void fill_disk_after(char letter, uint64_t bytes);
     // The n-th heap_alloc from now returns null.
     void refuse_alloc(int nth);
-    uint64_t io_count() const;                    // DOS I/O operations so far
+    uint64_t io_count() const;  // DOS I/O operations so far
     void clear_faults();
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -96,10 +96,10 @@ TEST(Console, WritingTheLastCellOfTheViewportScrollsAtOnce) {
 TEST(Console, WindowAndGotoxyIgnoreBadCoordinates) {
     Pc pc;
     con_window(10, 5, 20, 8);
-    con_window(0, 1, 5, 5);    // left below 1
-    con_window(5, 1, 81, 5);   // right past the screen
-    con_window(6, 1, 5, 5);    // left after right
-    con_window(1, 3, 5, 26);   // bottom past the screen
+    con_window(0, 1, 5, 5);   // left below 1
+    con_window(5, 1, 81, 5);  // right past the screen
+    con_window(6, 1, 5, 5);   // left after right
+    con_window(1, 3, 5, 26);  // bottom past the screen
     con_info info{};
     con_getinfo(&info);
     EXPECT_EQ(info.view_left, 10);
@@ -114,7 +114,8 @@ TEST(Console, WindowAndGotoxyIgnoreBadCoordinates) {
 
 TEST(Console, ClrscrBlanksTheViewportOnly) {
     Pc pc;
-    for (int i = 0; i < 25; ++i) con_puts("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+    for (int i = 0; i < 25; ++i)
+        con_puts("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
     con_window(3, 3, 5, 4);
     con_textattr(0x70);
     con_gotoxy(2, 2);
@@ -134,9 +135,8 @@ struct RectCase {
 };
 
 const RectCase kRectCases[] = {
-    {1, 1, 80, 25, 1}, {80, 25, 80, 25, 1}, {5, 5, 5, 5, 1},   {0, 1, 10, 10, 0},
-    {1, 0, 10, 10, 0}, {1, 1, 81, 10, 0},   {1, 1, 10, 26, 0}, {10, 1, 9, 10, 0},
-    {1, 10, 10, 9, 0}, {-1, 1, 10, 10, 0},
+    {1, 1, 80, 25, 1}, {80, 25, 80, 25, 1}, {5, 5, 5, 5, 1},   {0, 1, 10, 10, 0}, {1, 0, 10, 10, 0},
+    {1, 1, 81, 10, 0}, {1, 1, 10, 26, 0},   {10, 1, 9, 10, 0}, {1, 10, 10, 9, 0}, {-1, 1, 10, 10, 0},
 };
 
 TEST(Console, GettextAndPuttextCopyOnlyRectanglesOnTheScreen) {

@@ -126,12 +126,10 @@ TEST(Keyboard, AProgramThatKeepsPollingGetsTheScriptedKeys) {
     std::vector<int16_t> got;
     const auto r = pc.run([&] {
         for (int i = 0; i < 2; ++i) {
-            while (kbd_key(KBD_PEEK) == 0) {
-            }
+            while (kbd_key(KBD_PEEK) == 0) {}
             got.push_back(kbd_key(KBD_WAIT));
         }
-        while (kbd_hit() == 0) {
-        }
+        while (kbd_hit() == 0) {}
         ADD_FAILURE() << "polling after the script should end the run";
     });
     EXPECT_TRUE(r.keys_ran_out);

@@ -109,7 +109,8 @@ TEST(CtrlBreak, OutsideAnyProgramTheDefaultDoesNothing) {
 TEST(Reboot, EndsEveryProgramWith254AndLeavesTheWarmBootFlag) {
     Pc pc;
     poke16(0x40, 0x72, 0x1234);
-    pc.register_program("rebooter", [] () -> int16_t { sys_reboot(); }, "C:\\REBOOT.COM");
+    pc.register_program(
+        "rebooter", []() -> int16_t { sys_reboot(); }, "C:\\REBOOT.COM");
     const RunResult r = pc.run([] {
         dos_setvect(0x15, int_vector_of(quiet_handler));
         const char* const no_args[] = {nullptr};
@@ -125,7 +126,7 @@ TEST(Reboot, EndsEveryProgramWith254AndLeavesTheWarmBootFlag) {
 // ---- dos_spawn
 
 class Spawn : public ::testing::Test {
-protected:
+  protected:
     Spawn() {
         pc.register_program("pctest", pctest_main, "C:\\PCTEST.COM");
         games = pc.add_drive('D') / "GAMES";
@@ -164,10 +165,13 @@ TEST_F(Spawn, GivesTheChildsExitStatusAndTheParentGoesOn) {
 
 TEST_F(Spawn, TheChildSeesItsCommandTail) {
     static std::string seen;
-    pc.register_program("tail", [] () -> int16_t {
-        seen = dos_command_tail();
-        return 0;
-    }, "C:\\TAIL.EXE");
+    pc.register_program(
+        "tail",
+        []() -> int16_t {
+            seen = dos_command_tail();
+            return 0;
+        },
+        "C:\\TAIL.EXE");
     EXPECT_EQ(spawn("C:\\TAIL.EXE", {"a:\\", "two words", "x"}), 0);
     EXPECT_EQ(seen, " a:\\ two words x");
     EXPECT_EQ(spawn("C:\\TAIL.EXE", {}), 0);

@@ -68,7 +68,7 @@ Outcome pcrun(const std::vector<std::string>& args, const std::map<std::string, 
 }
 
 class Pcrun : public ::testing::Test {
-protected:
+  protected:
     Pcrun() {
         root = fs::temp_directory_path() / ("pc-runner-" + std::to_string(::getpid()));
         fs::create_directories(root / "C" / "GAMES");
@@ -87,9 +87,7 @@ TEST_F(Pcrun, RunsAProgramFileWithItsArgumentsAndExitStatus) {
     EXPECT_EQ(o.err, "");
 }
 
-TEST_F(Pcrun, APathWithoutExtensionFindsTheComFile) {
-    EXPECT_EQ(pcrun({"c:\\pctest", "exit:3"}, machine()).status, 3);
-}
+TEST_F(Pcrun, APathWithoutExtensionFindsTheComFile) { EXPECT_EQ(pcrun({"c:\\pctest", "exit:3"}, machine()).status, 3); }
 
 TEST_F(Pcrun, StartsInTheDirectoryOfPcCwd) {
     auto env = machine();
@@ -109,8 +107,8 @@ TEST_F(Pcrun, NoProgramFileGives125AndOneLine) {
 
 TEST_F(Pcrun, BadSettingsGive125NamingTheSettingAndRunNothing) {
     const std::pair<const char*, const char*> bad[] = {
-        {"PC_MEMORY", "lots"}, {"PC_XMS", "maybe"}, {"PC_DISPLAY", "vga"},
-        {"PC_D", "/no/such/folder"}, {"PC_FREE_C", "x"}, {"PC_CWD", "C:\\NOWHERE"},
+        {"PC_MEMORY", "lots"},       {"PC_XMS", "maybe"}, {"PC_DISPLAY", "vga"},
+        {"PC_D", "/no/such/folder"}, {"PC_FREE_C", "x"},  {"PC_CWD", "C:\\NOWHERE"},
     };
     for (const auto& [name, value] : bad) {
         auto env = machine();

@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class Settings : public ::testing::Test {
-protected:
+  protected:
     Settings() {
         root = fs::temp_directory_path() / ("pc-settings-" + std::to_string(::getpid()));
         fs::create_directories(root / "c");

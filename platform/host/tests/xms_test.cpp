@@ -119,10 +119,8 @@ TEST(XmsBlocks, ErrorCodes) {
         uint8_t code;
     };
     const Case before_lock[] = {
-        {"unlock of an unlocked block", kUnlock, h, 0xAA},
-        {"lock of no handle", kLock, 0, 0xA2},
-        {"free of an unknown handle", kFree, 0x4000, 0xA2},
-        {"info of an unknown handle", kInfo, 0x77, 0xA2},
+        {"unlock of an unlocked block", kUnlock, h, 0xAA},  {"lock of no handle", kLock, 0, 0xA2},
+        {"free of an unknown handle", kFree, 0x4000, 0xA2}, {"info of an unknown handle", kInfo, 0x77, 0xA2},
         {"function not implemented", 0x0F, h, 0x80},
     };
     for (const Case& c : before_lock) {

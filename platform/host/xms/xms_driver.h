@@ -17,7 +17,7 @@
 namespace pc {
 
 class XmsDriver {
-public:
+  public:
     static constexpr uint16_t kHmaKb = 64;
     static constexpr int kHandles = 64;
 
@@ -43,7 +43,7 @@ public:
     uint32_t largest_free_kb() const;
     uint32_t total_free_kb() const;
 
-private:
+  private:
     struct Block {
         bool used = false;
         uint32_t start_kb = 0;  // from the start of extended memory

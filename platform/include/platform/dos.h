@@ -10,10 +10,10 @@
 
 // ---- handle files --------------------------------------------------------
 
-inline constexpr uint16_t FILE_READ_EXISTING = 0x8001;   // read, existing file
-inline constexpr uint16_t FILE_WRITE_CREATE = 0x8302;    // write, emptied or made
-inline constexpr uint16_t FILE_RDWR_EXISTING = 0x8404;   // read and write, existing file
-inline constexpr uint16_t FILE_MODE_RW = 0x180;          // permission: not read-only
+inline constexpr uint16_t FILE_READ_EXISTING = 0x8001;  // read, existing file
+inline constexpr uint16_t FILE_WRITE_CREATE = 0x8302;   // write, emptied or made
+inline constexpr uint16_t FILE_RDWR_EXISTING = 0x8404;  // read and write, existing file
+inline constexpr uint16_t FILE_MODE_RW = 0x180;         // permission: not read-only
 inline constexpr uint16_t FILE_ATTR_ARCHIVE = 0x20;
 
 // Failure value of the byte-count results of file_read and file_write.

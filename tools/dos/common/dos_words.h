@@ -9,7 +9,7 @@ inline constexpr size_t DOS_PATH_MAX = 160;
 
 struct DosWords {
     int16_t count;
-    char text[128];               // the tail's copy, words NUL-terminated
+    char text[128];  // the tail's copy, words NUL-terminated
     const char* word[DOS_WORDS_MAX];
 };
 

@@ -206,9 +206,12 @@ void line(const char* a, const char* b = "", const char* c = "") {
 
 const char* label(Problem kind) {
     switch (kind) {
-        case Problem::missing: return "  missing         ";
-        case Problem::wrong_size: return "  wrong size      ";
-        case Problem::wrong_crc: return "  damaged (CRC)   ";
+    case Problem::missing:
+        return "  missing         ";
+    case Problem::wrong_size:
+        return "  wrong size      ";
+    case Problem::wrong_crc:
+        return "  damaged (CRC)   ";
     }
     return "";
 }

@@ -125,8 +125,7 @@ int16_t xpand_main() {
     XpdZip zip;
     const char* problem = "";
     int16_t status = XPAND_OK;
-    if (!xpd_zip_open(zip, handle, problem))
-        status = refuse("damaged archive: ", problem);
+    if (!xpd_zip_open(zip, handle, problem)) status = refuse("damaged archive: ", problem);
     if (status == XPAND_OK) status = check_archive(zip);
     if (status == XPAND_OK) {
         xpd_dos_make_dirs(dest);

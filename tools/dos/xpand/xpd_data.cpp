@@ -51,8 +51,7 @@ bool xpd_data_init() {
     return stream_ready;
 }
 
-XpdData xpd_entry_data(const XpdZip& zip, const XpdZipEntry& entry, XpdSink sink, void* context,
-                       const char*& problem) {
+XpdData xpd_entry_data(const XpdZip& zip, const XpdZipEntry& entry, XpdSink sink, void* context, const char*& problem) {
     uint32_t start = 0;
     if (!data_start(zip, entry, start)) {
         problem = "bad local header or data outside the archive";

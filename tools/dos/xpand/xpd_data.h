@@ -13,5 +13,4 @@ enum class XpdData { ok, damaged, sink_failed };
 
 // Sets up the inflater once (its state and 32 KB window live on the heap).
 bool xpd_data_init();
-XpdData xpd_entry_data(const XpdZip& zip, const XpdZipEntry& entry, XpdSink sink, void* context,
-                       const char*& problem);
+XpdData xpd_entry_data(const XpdZip& zip, const XpdZipEntry& entry, XpdSink sink, void* context, const char*& problem);

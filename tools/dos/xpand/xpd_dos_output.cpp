@@ -51,8 +51,7 @@ bool xpd_dos_out_commit(XpdDosOut& out) {
     if (out.handle < 0) return false;
     int16_t closed = file_close(out.handle);
     out.handle = -1;
-    if (closed != 0 ||
-        (file_access(out.final_path.text, 0) == 0 && file_unlink(out.final_path.text) != 0) ||
+    if (closed != 0 || (file_access(out.final_path.text, 0) == 0 && file_unlink(out.final_path.text) != 0) ||
         file_rename(out.temp.text, out.final_path.text) != 0) {
         xpd_dos_out_discard(out);
         return false;

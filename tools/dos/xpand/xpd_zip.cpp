@@ -25,8 +25,8 @@ bool byte_at(int16_t handle, uint32_t pos) {
 
 uint32_t file_size(int16_t handle) {
     if (!byte_at(handle, 0)) return 0;
-    uint32_t have = 0;    // a byte exists at have
-    uint32_t lacks = 1;   // none at lacks
+    uint32_t have = 0;   // a byte exists at have
+    uint32_t lacks = 1;  // none at lacks
     while (byte_at(handle, lacks)) {
         have = lacks;
         if (lacks >= 0x40000000u) return 0;

@@ -16,10 +16,10 @@ struct XpdZip {
 
 struct XpdZipEntry {
     char name[256];
-    bool directory;      // a name with a trailing slash, or a directory's mode
-    bool regular;        // a plain file (not a link or a device)
+    bool directory;  // a name with a trailing slash, or a directory's mode
+    bool regular;    // a plain file (not a link or a device)
     bool encrypted;
-    uint16_t method;     // 0 stored, 8 deflate
+    uint16_t method;  // 0 stored, 8 deflate
     uint32_t crc;
     uint32_t packed_size;
     uint32_t size;

@@ -29,7 +29,7 @@ inline int open_descriptors() {
 }
 
 class DosFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/dos_test_XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);

@@ -6,9 +6,7 @@ namespace pc::dos_test {
 namespace {
 
 // The free KB a caller computes from the figures: avail x bytes x sectors / 1024.
-uint64_t free_kb(const dfree& df) {
-    return static_cast<uint64_t>(df.df_avail) * df.df_bsec * df.df_sclus / 1024;
-}
+uint64_t free_kb(const dfree& df) { return static_cast<uint64_t>(df.df_avail) * df.df_bsec * df.df_sclus / 1024; }
 
 // What the capacity query makes of it: 0xFFFE from 65535 KB up.
 uint16_t query_result(const dfree& df) {

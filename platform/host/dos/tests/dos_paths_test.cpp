@@ -14,15 +14,33 @@ struct NameCase {
 
 TEST(DosNames, EightThreeRule) {
     const NameCase cases[] = {
-        {"readme.txt", "README.TXT"}, {"A", "A"},          {"NAME.", "NAME"},
-        {"12345678.123", "12345678.123"}, {"~$!-_@.{}", "~$!-_@.{}"}, {"\x80\xE9.\xFF", "\x80\xE9.\xFF"},
-        {"123456789", nullptr},       {"A.TEXT", nullptr},   {"A.B.C", nullptr},
-        {".TXT", nullptr},            {"", nullptr},         {"A B", nullptr},
-        {"*.TXT", nullptr},           {"A?", nullptr},       {"A\"B", nullptr},
-        {"A<B", nullptr},             {"A>B", nullptr},      {"A|B", nullptr},
-        {"A\tB", nullptr},            {"A\x01", nullptr},    {"A:B", nullptr},
-        {"A+B", nullptr},             {"A,B", nullptr},      {"A;B", nullptr},
-        {"A=B", nullptr},             {"A[B]", nullptr},     {"LONGFILENAME.TXT", nullptr},
+        {"readme.txt", "README.TXT"},
+        {"A", "A"},
+        {"NAME.", "NAME"},
+        {"12345678.123", "12345678.123"},
+        {"~$!-_@.{}", "~$!-_@.{}"},
+        {"\x80\xE9.\xFF", "\x80\xE9.\xFF"},
+        {"123456789", nullptr},
+        {"A.TEXT", nullptr},
+        {"A.B.C", nullptr},
+        {".TXT", nullptr},
+        {"", nullptr},
+        {"A B", nullptr},
+        {"*.TXT", nullptr},
+        {"A?", nullptr},
+        {"A\"B", nullptr},
+        {"A<B", nullptr},
+        {"A>B", nullptr},
+        {"A|B", nullptr},
+        {"A\tB", nullptr},
+        {"A\x01", nullptr},
+        {"A:B", nullptr},
+        {"A+B", nullptr},
+        {"A,B", nullptr},
+        {"A;B", nullptr},
+        {"A=B", nullptr},
+        {"A[B]", nullptr},
+        {"LONGFILENAME.TXT", nullptr},
     };
     for (const NameCase& c : cases) {
         std::optional<std::string> got = dos::dos_component_name(c.component);
@@ -35,7 +53,7 @@ TEST(DosNames, EightThreeRule) {
 }
 
 class DosPaths : public DosFixture {
-protected:
+  protected:
     void SetUp() override {
         DosFixture::SetUp();
         fs::create_directories(c() / "GAMES" / "SUB");
@@ -77,11 +95,11 @@ TEST_F(DosPaths, ResolutionAndConfinement) {
         {"C:", "C/GAMES/SUB"},
         // refused forms
         {"", nullptr},
-        {"E:\\X.TXT", nullptr},                     // unmapped drive
+        {"E:\\X.TXT", nullptr},  // unmapped drive
         {"1:\\X.TXT", nullptr},
-        {"C:\\GAMES\\\\X.TXT", nullptr},            // empty component
-        {"C:\\NOPE\\X.TXT", nullptr},               // missing directory on the way
-        {"C:\\GAMES\\X.TXT\\Y", nullptr},           // a file used as a directory
+        {"C:\\GAMES\\\\X.TXT", nullptr},   // empty component
+        {"C:\\NOPE\\X.TXT", nullptr},      // missing directory on the way
+        {"C:\\GAMES\\X.TXT\\Y", nullptr},  // a file used as a directory
         {"LONGFILENAME.TXT", nullptr},
         {"C:\\GAMES\\*.*", nullptr},
         {"A<B>.TXT", nullptr},
@@ -141,7 +159,7 @@ TEST_F(DosPaths, SymbolicLinksStayInsideTheirDrive) {
     fs::create_symlink(c() / "GAMES" / "X.TXT", c() / "IN.TXT");
     fs::create_symlink("GAMES", c() / "INDIR");
     fs::create_symlink(c() / "NOWHERE", c() / "DANGLE.TXT");
-    fs::create_symlink(root_ / "D" , c() / "TOD");  // another drive's folder is outside too
+    fs::create_symlink(root_ / "D", c() / "TOD");  // another drive's folder is outside too
 
     EXPECT_EQ(dos_->resolve("C:\\OUTDIR\\SECRET.TXT"), std::nullopt);
     EXPECT_EQ(dos_->resolve("C:\\OUTDIR"), std::nullopt);

@@ -51,7 +51,8 @@ TEST(DosPrograms, FarTransfers) {
     pc.run([] {
         // A block that crosses the end of its segment wraps to offset 0.
         const FarPtr src = far_ptr(0x2000, 0xFFF0);
-        for (uint16_t i = 0; i < 32; ++i) poke8(0x2000, static_cast<uint16_t>(0xFFF0 + i), static_cast<uint8_t>('a' + i % 26));
+        for (uint16_t i = 0; i < 32; ++i)
+            poke8(0x2000, static_cast<uint16_t>(0xFFF0 + i), static_cast<uint8_t>('a' + i % 26));
         const int16_t h = file_creat("C:\\FAR.DAT", FILE_ATTR_ARCHIVE);
         ASSERT_GE(h, 5);
         EXPECT_EQ(file_write_far(h, src, 32), 32);

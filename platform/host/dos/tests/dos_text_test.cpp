@@ -7,7 +7,7 @@ namespace pc::dos_test {
 namespace {
 
 class DosText : public DosFixture {
-protected:
+  protected:
     // Every piece text_gets gives with limit n, and text_eof after each.
     struct Read {
         std::vector<std::string> pieces;
@@ -42,8 +42,16 @@ TEST_F(DosText, ReadingLines) {
         {"CR LF lines", "A=1\r\nB=2\r\n", {"A=1\n", "B=2\n"}, {0, 0}},
         {"last line without LF", "A=1\r\nFILES=30", {"A=1\n", "FILES=30"}, {0, 1}},
         {"bare LF and lone CR", "A\nB\rC\r\n", {"A\n", "BC\n"}, {0, 0}},
-        {"0x1A ends the text", std::string("A\r\nB\x1A" "C\r\nD\r\n"), {"A\n", "B"}, {0, 1}},
-        {"0x1A after a line end", std::string("A\r\n\x1A" "B\r\n"), {"A\n"}, {0}},
+        {"0x1A ends the text",
+         std::string("A\r\nB\x1A"
+                     "C\r\nD\r\n"),
+         {"A\n", "B"},
+         {0, 1}},
+        {"0x1A after a line end",
+         std::string("A\r\n\x1A"
+                     "B\r\n"),
+         {"A\n"},
+         {0}},
         {"empty file", "", {}, {}},
         {"empty lines", "\r\n\r\n", {"\n", "\n"}, {0, 0}},
         {"CR before the end", "A\r", {"A"}, {1}},
@@ -88,7 +96,7 @@ TEST_F(DosText, NullLeavesTheBufferUntouched) {
     EXPECT_EQ(text_eof(s), 1);
     EXPECT_EQ(std::string(buf, sizeof buf), std::string(16, '#'));
     EXPECT_EQ(text_gets(buf, 16, s), nullptr);  // stays at the end
-    EXPECT_EQ(text_puts("x", s), -1);            // a reading stream
+    EXPECT_EQ(text_puts("x", s), -1);           // a reading stream
     EXPECT_EQ(text_close(s), 0);
     EXPECT_EQ(text_open("MISSING.TXT", "rt"), nullptr);
     EXPECT_EQ(text_open("T.TXT", "rb"), nullptr);

@@ -23,8 +23,10 @@ CellStyle mono_style(uint8_t attr) {
     }
     s.bold = (attr & 0x08) != 0;
     s.blink = (attr & 0x80) != 0;
-    if (fg == 0 && bg == 7) s.reverse = true;
-    else if (fg == 1) s.underline = true;
+    if (fg == 0 && bg == 7)
+        s.reverse = true;
+    else if (fg == 1)
+        s.underline = true;
     return s;
 }
 

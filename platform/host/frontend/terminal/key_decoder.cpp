@@ -66,16 +66,26 @@ enum class Nav { up, down, left, right, home, end, pgup, pgdn, ins, del };
 uint16_t nav_word(Nav nav, Mod mod) {
     const bool ctrl = mod == Mod::ctrl;
     switch (nav) {
-        case Nav::up: return keys::UP;
-        case Nav::down: return keys::DOWN;
-        case Nav::left: return ctrl ? keys::CTRL_LEFT : keys::LEFT;
-        case Nav::right: return ctrl ? keys::CTRL_RIGHT : keys::RIGHT;
-        case Nav::home: return ctrl ? keys::CTRL_HOME : keys::HOME;
-        case Nav::end: return ctrl ? keys::CTRL_END : keys::END;
-        case Nav::pgup: return ctrl ? keys::CTRL_PGUP : keys::PGUP;
-        case Nav::pgdn: return ctrl ? keys::CTRL_PGDN : keys::PGDN;
-        case Nav::ins: return keys::INS;
-        case Nav::del: return keys::DEL;
+    case Nav::up:
+        return keys::UP;
+    case Nav::down:
+        return keys::DOWN;
+    case Nav::left:
+        return ctrl ? keys::CTRL_LEFT : keys::LEFT;
+    case Nav::right:
+        return ctrl ? keys::CTRL_RIGHT : keys::RIGHT;
+    case Nav::home:
+        return ctrl ? keys::CTRL_HOME : keys::HOME;
+    case Nav::end:
+        return ctrl ? keys::CTRL_END : keys::END;
+    case Nav::pgup:
+        return ctrl ? keys::CTRL_PGUP : keys::PGUP;
+    case Nav::pgdn:
+        return ctrl ? keys::CTRL_PGDN : keys::PGDN;
+    case Nav::ins:
+        return keys::INS;
+    case Nav::del:
+        return keys::DEL;
     }
     return 0;
 }
@@ -83,33 +93,65 @@ uint16_t nav_word(Nav nav, Mod mod) {
 // Final letters shared by CSI and SS3 sequences: arrows, Home, End, F1-F4.
 std::optional<ScriptEvent> letter_key(char final, Mod mod) {
     switch (final) {
-        case 'A': return key_event(nav_word(Nav::up, mod));
-        case 'B': return key_event(nav_word(Nav::down, mod));
-        case 'C': return key_event(nav_word(Nav::right, mod));
-        case 'D': return key_event(nav_word(Nav::left, mod));
-        case 'H': return key_event(nav_word(Nav::home, mod));
-        case 'F': return key_event(nav_word(Nav::end, mod));
-        case 'P': return function_event(1, mod);
-        case 'Q': return function_event(2, mod);
-        case 'R': return function_event(3, mod);
-        case 'S': return function_event(4, mod);
-        default: return std::nullopt;
+    case 'A':
+        return key_event(nav_word(Nav::up, mod));
+    case 'B':
+        return key_event(nav_word(Nav::down, mod));
+    case 'C':
+        return key_event(nav_word(Nav::right, mod));
+    case 'D':
+        return key_event(nav_word(Nav::left, mod));
+    case 'H':
+        return key_event(nav_word(Nav::home, mod));
+    case 'F':
+        return key_event(nav_word(Nav::end, mod));
+    case 'P':
+        return function_event(1, mod);
+    case 'Q':
+        return function_event(2, mod);
+    case 'R':
+        return function_event(3, mod);
+    case 'S':
+        return function_event(4, mod);
+    default:
+        return std::nullopt;
     }
 }
 
 // The numbered keys of "CSI n ~" (and rxvt's "CSI n ^" / "CSI n $").
 std::optional<ScriptEvent> tilde_key(int n, Mod mod) {
     switch (n) {
-        case 1: case 7: return key_event(nav_word(Nav::home, mod));
-        case 2: return key_event(nav_word(Nav::ins, mod));
-        case 3: return key_event(nav_word(Nav::del, mod));
-        case 4: case 8: return key_event(nav_word(Nav::end, mod));
-        case 5: return key_event(nav_word(Nav::pgup, mod));
-        case 6: return key_event(nav_word(Nav::pgdn, mod));
-        case 11: case 12: case 13: case 14: case 15: return function_event(n - 10, mod);
-        case 17: case 18: case 19: case 20: case 21: return function_event(n - 11, mod);
-        case 23: case 24: return function_event(n - 12, mod);
-        default: return std::nullopt;
+    case 1:
+    case 7:
+        return key_event(nav_word(Nav::home, mod));
+    case 2:
+        return key_event(nav_word(Nav::ins, mod));
+    case 3:
+        return key_event(nav_word(Nav::del, mod));
+    case 4:
+    case 8:
+        return key_event(nav_word(Nav::end, mod));
+    case 5:
+        return key_event(nav_word(Nav::pgup, mod));
+    case 6:
+        return key_event(nav_word(Nav::pgdn, mod));
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        return function_event(n - 10, mod);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+        return function_event(n - 11, mod);
+    case 23:
+    case 24:
+        return function_event(n - 12, mod);
+    default:
+        return std::nullopt;
     }
 }
 

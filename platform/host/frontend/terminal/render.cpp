@@ -55,8 +55,7 @@ bool row_shows_anything(const Frame& f, int row, bool mono) {
         const uint16_t cell = f.cells[static_cast<std::size_t>(row * kColumns + column)];
         const CellStyle style = style_of(static_cast<uint8_t>(cell >> 8), mono);
         if (style.invisible) continue;
-        if (!is_blank_char(static_cast<uint8_t>(cell)) || style.reverse || style.underline || style.bg > 0)
-            return true;
+        if (!is_blank_char(static_cast<uint8_t>(cell)) || style.reverse || style.underline || style.bg > 0) return true;
     }
     return false;
 }
@@ -69,8 +68,8 @@ void draw_cell(std::string& out, std::optional<CellStyle>& pen, uint16_t cell, b
         ch = 0x20;
     }
     // A blank shows only its background: skip pen changes that only touch the glyph.
-    if (is_blank_char(ch) && pen && pen->bg == style.bg && pen->reverse == style.reverse &&
-        !pen->underline && !style.underline) {
+    if (is_blank_char(ch) && pen && pen->bg == style.bg && pen->reverse == style.reverse && !pen->underline &&
+        !style.underline) {
         out += ' ';
         return;
     }
@@ -99,8 +98,7 @@ CursorShape cursor_shape_of(bool visible, uint8_t start, uint8_t end) {
     return start * 2 <= end ? CursorShape::block : CursorShape::underline;
 }
 
-void render_frame(const Frame* before, const Frame& after, const RenderOptions& options,
-                  std::string& out) {
+void render_frame(const Frame* before, const Frame& after, const RenderOptions& options, std::string& out) {
     std::optional<CellStyle> pen;
     bool drew = false;
     for (int row = 0; row < kRows; ++row) {
@@ -128,8 +126,8 @@ void render_frame(const Frame* before, const Frame& after, const RenderOptions& 
     }
     const bool shape_changed = !before || before->cursor != after.cursor;
     if (shape_changed) set_cursor_shape(out, after.cursor, options.cursor_control);
-    const bool moved = !before || before->cursor_column != after.cursor_column ||
-                       before->cursor_row != after.cursor_row;
+    const bool moved =
+        !before || before->cursor_column != after.cursor_column || before->cursor_row != after.cursor_row;
     if (after.cursor != CursorShape::hidden && (drew || moved || shape_changed))
         move_to(out, after.cursor_column, after.cursor_row);
 }

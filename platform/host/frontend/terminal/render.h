@@ -21,7 +21,7 @@ CursorShape cursor_shape_of(bool visible, uint8_t start, uint8_t end);
 // One picture of the PC screen.
 struct Frame {
     std::array<uint16_t, kColumns * kRows> cells{};  // character low byte, attribute high
-    int cursor_column = 0;  // 0-based
+    int cursor_column = 0;                           // 0-based
     int cursor_row = 0;
     CursorShape cursor = CursorShape::underline;
 };
@@ -38,8 +38,7 @@ struct RenderOptions {
 // Appends the bytes that turn a terminal showing `before` into one showing
 // `after`. With no `before` (the terminal's content is unknown) every cell
 // and the cursor are drawn. Nothing is appended when nothing changed.
-void render_frame(const Frame* before, const Frame& after, const RenderOptions& options,
-                  std::string& out);
+void render_frame(const Frame* before, const Frame& after, const RenderOptions& options, std::string& out);
 
 // Bytes sent once when the screen goes up: the terminal's old content is
 // scrolled away (into its scrollback), autowrap off, screen cleared.

@@ -15,7 +15,7 @@ namespace pc::term {
 namespace {
 
 constexpr std::array<int, 10> kFatalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
-                                               SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+                                               SIGSEGV, SIGBUS, SIGFPE, SIGILL,  SIGABRT};
 
 // All state lives in static storage: the signal handlers read it.
 struct Guard {
@@ -27,10 +27,10 @@ struct Guard {
     char bytes[2][kMaxRestoreBytes]{};
     std::size_t length[2]{};
     std::atomic<int> current{0};
-    int held_stderr = -1;   // memory file standing in for fd 2
-    int real_stderr = -1;   // fd 2 as it was
+    int held_stderr = -1;  // memory file standing in for fd 2
+    int real_stderr = -1;  // fd 2 as it was
     std::array<struct sigaction, kFatalSignals.size()> previous{};
-    struct sigaction previous_winch{};
+    struct sigaction previous_winch {};
     std::atomic<bool> armed{false};
     std::atomic<bool> pending{false};  // armed and not yet restored
     std::atomic<bool> resized{false};

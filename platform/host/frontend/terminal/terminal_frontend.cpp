@@ -38,8 +38,8 @@ TerminalFrontend::Opened TerminalFrontend::open() {
     // A terminal that does not tell its size is taken as large enough.
     if (size && (size->columns < kColumns || size->rows < kRows)) {
         result.problem = Problem::too_small;
-        result.message = "the terminal is " + std::to_string(size->columns) + "x" +
-                         std::to_string(size->rows) + " but the PC screen needs 80x25: make it larger and start again";
+        result.message = "the terminal is " + std::to_string(size->columns) + "x" + std::to_string(size->rows) +
+                         " but the PC screen needs 80x25: make it larger and start again";
         return result;
     }
     RenderOptions options;
@@ -157,8 +157,10 @@ void TerminalFrontend::deliver() {
             events_.pop_front();
         } else {
             events_.pop_front();
-            if (e.kind == ScriptEvent::Kind::ctrl_break) port_->ctrl_break();
-            else port_->swap_disk(e.drive);
+            if (e.kind == ScriptEvent::Kind::ctrl_break)
+                port_->ctrl_break();
+            else
+                port_->swap_disk(e.drive);
         }
     }
 }

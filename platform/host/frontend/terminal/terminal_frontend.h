@@ -17,7 +17,7 @@
 namespace pc::term {
 
 class TerminalFrontend : public Frontend {
-public:
+  public:
     enum class Problem { none, no_terminal, too_small };
     struct Opened {
         std::unique_ptr<TerminalFrontend> frontend;  // set when problem is none
@@ -36,27 +36,27 @@ public:
     void beep() override;
     void detach() override;
 
-private:
+  private:
     explicit TerminalFrontend(Tty tty, int rows, RenderOptions options);
 
-    void draw();                           // sends the frame if it changed
-    void read_input(int timeout_ms);       // reads and decodes what the terminal sent
-    bool read_some(int timeout_ms);        // false when nothing came in time
+    void draw();                      // sends the frame if it changed
+    void read_input(int timeout_ms);  // reads and decodes what the terminal sent
+    bool read_some(int timeout_ms);   // false when nothing came in time
     void decode(bool input_may_continue);
-    void deliver();                        // hands decoded events to the machine
+    void deliver();  // hands decoded events to the machine
     Frame snapshot() const;
 
     Tty tty_;
     int terminal_rows_;
     RenderOptions options_;
     FrontendPort* port_ = nullptr;
-    std::optional<Frame> shown_;           // what the terminal shows; none: unknown
-    bool dirty_ = false;                   // a refresh was put off
-    bool hung_up_ = false;                 // the terminal is gone
+    std::optional<Frame> shown_;  // what the terminal shows; none: unknown
+    bool dirty_ = false;          // a refresh was put off
+    bool hung_up_ = false;        // the terminal is gone
     std::chrono::steady_clock::time_point last_draw_{};
-    std::string input_;                    // bytes of an unfinished key sequence
-    std::deque<ScriptEvent> events_;       // decoded, not yet taken by the machine
-    std::string frame_bytes_;              // reused buffer of one frame
+    std::string input_;               // bytes of an unfinished key sequence
+    std::deque<ScriptEvent> events_;  // decoded, not yet taken by the machine
+    std::string frame_bytes_;         // reused buffer of one frame
 };
 
 }  // namespace pc::term

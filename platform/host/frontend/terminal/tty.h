@@ -14,7 +14,7 @@ struct TtySize {
 };
 
 class Tty {
-public:
+  public:
     // The controlling terminal, or nullopt when the process has none.
     static std::optional<Tty> open();
 
@@ -33,7 +33,7 @@ public:
     // Writes all of bytes (one write unless the terminal takes less).
     void write_all(std::string_view bytes) const;
 
-private:
+  private:
     explicit Tty(int fd) : fd_(fd) {}
     int fd_ = -1;
     termios saved_{};

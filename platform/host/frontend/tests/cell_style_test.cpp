@@ -21,11 +21,10 @@ TEST(CellStyle, ColourAdapterHas16ForegroundsAnd8BackgroundsWithBlink) {
     };
     // ANSI indexes: 0 black 1 red 2 green 3 yellow/brown 4 blue 5 magenta 6 cyan 7 white.
     const Case cases[] = {
-        {0x07, colour(7, 0)},          {0x1F, colour(15, 4)},        {0x4E, colour(11, 1)},
-        {0x4F, colour(15, 1)},         {0x70, colour(0, 7)},         {0x9F, colour(15, 4, true)},
-        {0x02, colour(2, 0)},          {0x03, colour(6, 0)},         {0x05, colour(5, 0)},
-        {0x06, colour(3, 0)},          {0x08, colour(8, 0)},         {0x09, colour(12, 0)},
-        {0x60, colour(0, 3)},          {0xF0, colour(0, 7, true)},   {0x00, colour(0, 0)},
+        {0x07, colour(7, 0)}, {0x1F, colour(15, 4)},       {0x4E, colour(11, 1)}, {0x4F, colour(15, 1)},
+        {0x70, colour(0, 7)}, {0x9F, colour(15, 4, true)}, {0x02, colour(2, 0)},  {0x03, colour(6, 0)},
+        {0x05, colour(5, 0)}, {0x06, colour(3, 0)},        {0x08, colour(8, 0)},  {0x09, colour(12, 0)},
+        {0x60, colour(0, 3)}, {0xF0, colour(0, 7, true)},  {0x00, colour(0, 0)},
     };
     for (const Case& c : cases) EXPECT_EQ(style_of(c.attr, false), c.style) << std::hex << int(c.attr);
 }

@@ -32,9 +32,12 @@ std::string describe(const std::vector<ScriptEvent>& events) {
     std::string s;
     char buf[32];
     for (const ScriptEvent& e : events) {
-        if (e.kind == Kind::key) std::snprintf(buf, sizeof buf, "key %04X ", e.word);
-        else if (e.kind == Kind::ctrl_break) std::snprintf(buf, sizeof buf, "ctrl-break ");
-        else std::snprintf(buf, sizeof buf, "swap %c ", e.drive);
+        if (e.kind == Kind::key)
+            std::snprintf(buf, sizeof buf, "key %04X ", e.word);
+        else if (e.kind == Kind::ctrl_break)
+            std::snprintf(buf, sizeof buf, "ctrl-break ");
+        else
+            std::snprintf(buf, sizeof buf, "swap %c ", e.drive);
         s += buf;
     }
     return s;
@@ -74,10 +77,12 @@ TEST(KeyDecoder, TerminalSequencesGiveBiosKeyWords) {
         {"Ctrl-arrows and Ctrl-PgUp", "\x1b[1;5D\x1b[1;5C\x1b[5;5~", {key(0x7300), key(0x7400), key(0x8400)}},
         {"Shift-arrow is the arrow", "\x1b[1;2A", {key(0x4800)}},
         {"F1-F4, xterm", "\x1bOP\x1bOQ\x1bOR\x1bOS", {key(0x3B00), key(0x3C00), key(0x3D00), key(0x3E00)}},
-        {"F1-F5, Linux console", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+        {"F1-F5, Linux console",
+         "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
          {key(0x3B00), key(0x3C00), key(0x3D00), key(0x3E00), key(0x3F00)}},
         {"F1-F4, rxvt", "\x1b[11~\x1b[14~", {key(0x3B00), key(0x3E00)}},
-        {"F5-F10", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+        {"F5-F10",
+         "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
          {key(0x3F00), key(0x4000), key(0x4100), key(0x4200), key(0x4300), key(0x4400)}},
         {"F11 F12", "\x1b[23~\x1b[24~", {key(0x8500), key(0x8600)}},
         {"Shift-F1 and Alt-F10", "\x1b[1;2P\x1b[21;3~", {key(0x5400), key(0x7100)}},
@@ -87,14 +92,23 @@ TEST(KeyDecoder, TerminalSequencesGiveBiosKeyWords) {
         {"Ctrl-F4 with Shift swaps too", "\x1b[1;6S", {swap('A')}},
         {"Ctrl-F3 is a key", "\x1b[1;5R", {key(0x6000)}},
         {"Alt-letter", "\x1bx", {key(0x2D00)}},
-        {"Alt-digit", "\x1b" "1", {key(0x7800)}},
+        {"Alt-digit",
+         "\x1b"
+         "1",
+         {key(0x7800)}},
         {"Esc Esc", "\x1b\x1b", {key(0x011B), key(0x011B)}},
         {"reports the terminal was not asked for are dropped", "\x1b[?1;2c\x1b[<0;3;4Mq", {key(0x1071)}},
         {"unknown sequence dropped, next key kept", "\x1b[99~z", {key(0x2C7A)}},
         {"UTF-8 letter of code page 437", "\xc3\xa9", {key(0x0082)}},
         {"UTF-8 box drawing", "\xe2\x95\x94", {key(0x00C9)}},
-        {"UTF-8 outside code page 437 dropped", "\xe2\x82\xac" "b", {key(0x3062)}},
-        {"invalid UTF-8 byte dropped", "\xff" "c", {key(0x2E63)}},
+        {"UTF-8 outside code page 437 dropped",
+         "\xe2\x82\xac"
+         "b",
+         {key(0x3062)}},
+        {"invalid UTF-8 byte dropped",
+         "\xff"
+         "c",
+         {key(0x2E63)}},
         {"typed line", "C:\\K\r", {key(0x2E43), key(0x273A), key(0x2B5C), key(0x254B), key(0x1C0D)}},
     };
     for (const Case& c : cases) {

@@ -13,9 +13,12 @@ std::string describe(const std::vector<ScriptEvent>& events) {
     std::string s;
     char buf[32];
     for (const ScriptEvent& e : events) {
-        if (e.kind == ScriptEvent::Kind::key) std::snprintf(buf, sizeof buf, "%04X ", e.word);
-        else if (e.kind == ScriptEvent::Kind::ctrl_break) std::snprintf(buf, sizeof buf, "break ");
-        else std::snprintf(buf, sizeof buf, "swap%c ", e.drive);
+        if (e.kind == ScriptEvent::Kind::key)
+            std::snprintf(buf, sizeof buf, "%04X ", e.word);
+        else if (e.kind == ScriptEvent::Kind::ctrl_break)
+            std::snprintf(buf, sizeof buf, "break ");
+        else
+            std::snprintf(buf, sizeof buf, "swap%c ", e.drive);
         s += buf;
     }
     return s;

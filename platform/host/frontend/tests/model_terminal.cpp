@@ -41,21 +41,36 @@ void ModelTerminal::put(char32_t glyph) {
 
 void ModelTerminal::sgr(std::string_view params) {
     for (int p : numbers(params)) {
-        if (p == 0) pen_ = CellStyle{};
-        else if (p == 1) pen_.bold = true;
-        else if (p == 22) pen_.bold = false;
-        else if (p == 4) pen_.underline = true;
-        else if (p == 24) pen_.underline = false;
-        else if (p == 5) pen_.blink = true;
-        else if (p == 25) pen_.blink = false;
-        else if (p == 7) pen_.reverse = true;
-        else if (p == 27) pen_.reverse = false;
-        else if (p >= 30 && p <= 37) pen_.fg = static_cast<int8_t>(p - 30);
-        else if (p >= 90 && p <= 97) pen_.fg = static_cast<int8_t>(p - 90 + 8);
-        else if (p == 39) pen_.fg = -1;
-        else if (p >= 40 && p <= 47) pen_.bg = static_cast<int8_t>(p - 40);
-        else if (p == 49) pen_.bg = -1;
-        else ADD_FAILURE() << "unexpected SGR " << p;
+        if (p == 0)
+            pen_ = CellStyle{};
+        else if (p == 1)
+            pen_.bold = true;
+        else if (p == 22)
+            pen_.bold = false;
+        else if (p == 4)
+            pen_.underline = true;
+        else if (p == 24)
+            pen_.underline = false;
+        else if (p == 5)
+            pen_.blink = true;
+        else if (p == 25)
+            pen_.blink = false;
+        else if (p == 7)
+            pen_.reverse = true;
+        else if (p == 27)
+            pen_.reverse = false;
+        else if (p >= 30 && p <= 37)
+            pen_.fg = static_cast<int8_t>(p - 30);
+        else if (p >= 90 && p <= 97)
+            pen_.fg = static_cast<int8_t>(p - 90 + 8);
+        else if (p == 39)
+            pen_.fg = -1;
+        else if (p >= 40 && p <= 47)
+            pen_.bg = static_cast<int8_t>(p - 40);
+        else if (p == 49)
+            pen_.bg = -1;
+        else
+            ADD_FAILURE() << "unexpected SGR " << p;
     }
 }
 
@@ -73,9 +88,12 @@ void ModelTerminal::csi(std::string_view params, char final) {
     }
     if (final == 'l' || final == 'h') {
         const bool on = final == 'h';
-        if (params == "?25") cursor_visible_ = on;
-        else if (params == "?7") autowrap_ = on;
-        else ADD_FAILURE() << "unexpected mode " << params;
+        if (params == "?25")
+            cursor_visible_ = on;
+        else if (params == "?7")
+            autowrap_ = on;
+        else
+            ADD_FAILURE() << "unexpected mode " << params;
         return;
     }
     if (final == 'q' && !params.empty() && params.back() == ' ') {

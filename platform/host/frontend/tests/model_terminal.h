@@ -18,7 +18,7 @@ struct ModelCell {
 };
 
 class ModelTerminal {
-public:
+  public:
     ModelTerminal(int columns = kColumns, int rows = kRows);
     // Feeds bytes as the terminal would get them. Unknown sequences fail the
     // current test.
@@ -31,7 +31,7 @@ public:
     int cursor_style() const { return cursor_style_; }  // DECSCUSR parameter last set
     bool autowrap() const { return autowrap_; }
 
-private:
+  private:
     void csi(std::string_view params, char final);
     void sgr(std::string_view params);
     void put(char32_t glyph);

@@ -186,11 +186,11 @@ TEST(Render, CursorShapeFromScanLines) {
 TEST(Render, LeavingPutsTheCursorBelowTheLastScreenText) {
     struct Case {
         const char* what;
-        int text_row;       // -1: none
+        int text_row;  // -1: none
         uint8_t text_attr;
         int cursor_row;
         bool mono;
-        std::string to;     // where the prompt goes
+        std::string to;  // where the prompt goes
     };
     const Case cases[] = {
         {"text below the cursor: a new line after it", 9, 0x07, 2, false, "\x1b[10H\r\n"},

@@ -13,7 +13,7 @@ namespace pc {
 namespace {
 
 class FrontendChoiceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { clear(); }
     void TearDown() override { clear(); }
     static void clear() {

@@ -16,8 +16,10 @@ bool tmux_available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 std::string shell_quote(const std::string& s) {
     std::string out = "'";
     for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
@@ -25,8 +27,8 @@ std::string shell_quote(const std::string& s) {
 TmuxSession::TmuxSession(const std::string& command, int columns, int rows) {
     static std::atomic<int> counter{0};
     socket_ = "kaldrix-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    tmux("-f /dev/null new-session -d -s probe -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-         " " + shell_quote(command));
+    tmux("-f /dev/null new-session -d -s probe -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+         shell_quote(command));
 }
 
 TmuxSession::~TmuxSession() { tmux("kill-server"); }

@@ -16,7 +16,7 @@ bool tmux_available();
 std::string shell_quote(const std::string& s);
 
 class TmuxSession {
-public:
+  public:
     // Runs `command` (a sh command line) in a detached session of
     // columns x rows.
     TmuxSession(const std::string& command, int columns = 80, int rows = 25);
@@ -35,13 +35,12 @@ public:
     // Polls the screen until pred holds or timeout passes; the last screen.
     bool wait_for(const std::function<bool(const std::string&)>& pred,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
-    bool wait_for_text(const std::string& text,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool wait_for_text(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
     // tmux display-message -p: a format such as "#{cursor_x},#{cursor_y}".
     std::string display(const std::string& format) const;
 
-private:
+  private:
     std::string tmux(const std::string& args) const;  // runs tmux -L <socket> args, gives stdout
     std::string socket_;
 };

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class TerminalEndToEnd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!tmux_available()) GTEST_SKIP() << "tmux is not installed (scripts/setup-deps.sh installs it)";
         dir_ = fs::temp_directory_path() / ("kaldrix-term-" + std::to_string(::getpid()) + "-" +
@@ -34,8 +34,8 @@ protected:
     // A sh command line that runs program with the machine's settings, then
     // reports its exit status and the terminal modes it left, and stays.
     std::string run_line(const std::string& program, const std::string& extra_env = "") const {
-        const std::string env = "PC_C=" + shell_quote((dir_ / "C").string()) + " PC_A=" +
-                                shell_quote((dir_ / "disk1").string() + ":" + (dir_ / "disk2").string()) +
+        const std::string env = "PC_C=" + shell_quote((dir_ / "C").string()) +
+                                " PC_A=" + shell_quote((dir_ / "disk1").string() + ":" + (dir_ / "disk2").string()) +
                                 " KEYPROBE_PID_FILE=" + shell_quote((dir_ / "pid").string()) + " " + extra_env;
         return env + " " + shell_quote(program) +
                "; echo \"exit=$?\"; echo \"modes: $(stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e -icanon "
@@ -63,8 +63,8 @@ std::string joined(const std::vector<std::string>& rows, std::size_t count) {
 TEST_F(TerminalEndToEnd, KeysTypedReachTheProgramAsBiosKeyWordsAndTheScreenShowsIt) {
     TmuxSession tmux(run_line(KEYPROBE_PATH));
     ASSERT_TRUE(tmux.wait_for_text("KEYPROBE")) << tmux.screen_text();
-    tmux.send({"a", "Z", "1", "Enter", "BSpace", "Tab", "BTab", "Up", "Down", "Left", "Right", "Home", "End",
-               "PPage", "NPage", "IC", "DC", "C-Home", "C-End", "F1", "F10", "F12"});
+    tmux.send({"a",    "Z",   "1",     "Enter", "BSpace", "Tab", "BTab",   "Up",    "Down", "Left", "Right",
+               "Home", "End", "PPage", "NPage", "IC",     "DC",  "C-Home", "C-End", "F1",   "F10",  "F12"});
     ASSERT_TRUE(tmux.wait_for_text("8600")) << tmux.screen_text();
 
     const std::string frame_middle = "\u2551" + std::string(38, ' ') + "\u2551";
@@ -138,7 +138,7 @@ TEST_F(TerminalEndToEnd, CtrlCIsCtrlBreakAndEndsAProgramWithoutAHandlerAsDosDoes
 TEST_F(TerminalEndToEnd, EveryWayOutRestoresTheTerminal) {
     struct Case {
         const char* what;
-        const char* key;     // typed to crash it; null: a signal from outside
+        const char* key;  // typed to crash it; null: a signal from outside
         int signal;
         std::vector<std::string> statuses;  // as the shell may report it
     };
@@ -153,13 +153,17 @@ TEST_F(TerminalEndToEnd, EveryWayOutRestoresTheTerminal) {
         TmuxSession tmux(run_line(KEYPROBE_PATH));
         ASSERT_TRUE(tmux.wait_for_text("KEYPROBE")) << c.what << "\n" << tmux.screen_text();
         tmux.send({"e"});
-        if (c.key) tmux.send({c.key});
-        else ::kill(pid(), c.signal);
+        if (c.key)
+            tmux.send({c.key});
+        else
+            ::kill(pid(), c.signal);
         ASSERT_TRUE(tmux.wait_for([&](const std::string& screen) {
             for (const std::string& status : c.statuses)
                 if (screen.find(status) != std::string::npos) return true;
             return false;
-        })) << c.what << "\n" << tmux.screen_text();
+        })) << c.what
+            << "\n"
+            << tmux.screen_text();
         EXPECT_TRUE(tmux.wait_for_text(kRestored)) << c.what << "\n" << tmux.screen_text();
         EXPECT_NE(tmux.screen_text(true).find("KEYPROBE"), std::string::npos) << c.what;
         EXPECT_NE(tmux.screen_text(true).find("a note on standard error"), std::string::npos) << c.what;
@@ -171,7 +175,8 @@ TEST_F(TerminalEndToEnd, ATerminalSmallerThan80x25IsRefusedBeforeTheProgramStart
     TmuxSession tmux(run_line(KEYPROBE_PATH), 70, 20);
     ASSERT_TRUE(tmux.wait_for_text("exit=125")) << tmux.screen_text();
     const std::string screen = tmux.screen_text();
-    EXPECT_NE(screen.find("keyprobe: the terminal is 70x20 but the PC screen needs 80x25"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("keyprobe: the terminal is 70x20 but the PC screen needs 80x25"), std::string::npos)
+        << screen;
     EXPECT_EQ(screen.find("KEYPROBE"), std::string::npos) << screen;
 }
 
