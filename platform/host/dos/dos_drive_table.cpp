@@ -1,8 +1,9 @@
 #include "platform/host/dos/dos_drive_table.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "platform/host/dos/dos_names.h"
@@ -16,74 +17,73 @@ int index_of(char letter) {
     return (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
 }
 
-std::string ascii_upper(std::string s) {
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return s;
+std::string parent_of(const std::string& rel) {
+    const std::size_t slash = rel.rfind('/');
+    return slash == std::string::npos ? std::string() : rel.substr(0, slash);
 }
 
-bool lexists(const fs::path& p) {
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0;
-}
-
-bool is_link(const fs::path& p) {
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-bool is_dir(const fs::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The entry of dir whose name is `name` without regard to case: the exact
-// upper-case spelling first, else the first match in name order.
-std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name) {
-    fs::path exact = dir / name;
-    if (lexists(exact)) return exact;
-    std::optional<std::string> best;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string host_name = it->path().filename().string();
-        if (ascii_upper(host_name) == name && (!best || host_name < *best)) best = host_name;
-    }
-    if (!best) return std::nullopt;
-    return dir / *best;
-}
-
-// Walks parts down from root. nullopt when a directory on the way is missing
-// or a link leads outside root.
-std::optional<Resolved> walk(const fs::path& root, const std::vector<std::string>& parts) {
+// Walks parts down from the disk's root, names looked up in its cache.
+std::optional<Resolved> walk(const Disk& disk, const std::vector<std::string>& parts) {
     Resolved out;
     out.parts = parts;
-    fs::path cur = root;
+    out.disk = &disk;
+    const int root_fd = disk.root.get();
+    std::string folder;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
-        std::optional<fs::path> entry = find_entry(cur, parts[i]);
-        if (!entry) {
-            if (!last) return std::nullopt;
-            out.host = out.entry = cur / parts[i];
+        std::optional<std::optional<HostEntry>> found = disk.names->find(root_fd, folder, parts[i]);
+        if (!found) return std::nullopt;  // the folder itself is out of reach
+        const std::optional<HostEntry>& entry = *found;
+        if (last) {
+            out.parent = folder;
+            out.name = entry ? entry->name : parts[i];
+            out.exists = entry.has_value();
+            out.link = entry && entry->link;
+            out.is_folder = entry && entry->folder;
             return out;
         }
-        if (last) out.entry = *entry;
-        if (is_link(*entry)) {
-            std::error_code ec;
-            fs::path target = fs::canonical(*entry, ec);
-            if (ec || !path_within(root, target)) return std::nullopt;
-            entry = target;
+        if (!entry) return std::nullopt;
+        const std::string rel = join_rel(folder, entry->name);
+        if (entry->link) {
+            std::optional<std::string> target = link_target(root_fd, disk.folder, rel);
+            if (!target) return std::nullopt;
+            folder = *target;
+            out.via_link = true;
+        } else if (entry->folder) {
+            folder = rel;
+        } else {
+            return std::nullopt;
         }
-        if (!last && !is_dir(*entry)) return std::nullopt;
-        cur = *entry;
     }
-    out.host = cur;
-    if (parts.empty()) out.entry = cur;
-    out.exists = true;
+    out.exists = true;  // the root
+    out.is_folder = true;
     return out;
 }
 
 }  // namespace
+
+std::optional<std::string> link_target(int root_fd, const fs::path& root_folder, const std::string& rel) {
+    UniqueFd link(open_beneath(root_fd, rel, O_PATH, 0, Links::none));
+    if (!link) return std::nullopt;
+    char buf[4096];
+    const ssize_t n = ::readlinkat(link.get(), "", buf, sizeof buf);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf) return std::nullopt;
+    const std::string target(buf, static_cast<std::size_t>(n));
+    if (target[0] != '/') return join_rel(parent_of(rel), target);
+    // An absolute link into the drive's own folder: the same place, named
+    // from the root (the kernel refuses absolute targets beneath a root).
+    const fs::path absolute(target);
+    if (!path_within(root_folder, absolute)) return std::nullopt;
+    const std::string inside = absolute.lexically_relative(root_folder).generic_string();
+    return inside == "." ? std::string() : inside;
+}
+
+std::optional<fs::path> path_of_fd(int fd) {
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    if (ec) return std::nullopt;
+    return p;
+}
 
 bool path_within(const fs::path& root, const fs::path& path) {
     auto r = root.begin();
@@ -100,22 +100,30 @@ void DriveTable::map(const DriveConfig& config) {
     if (index < 0) throw std::invalid_argument(std::string("bad drive letter '") + config.letter + "'");
     if (config.disks.empty()) throw std::invalid_argument(std::string("drive ") + config.letter + ": has no disk");
     Drive drive;
-    for (const fs::path& disk : config.disks) {
+    for (const fs::path& folder : config.disks) {
         std::error_code ec;
-        fs::path canonical = fs::canonical(disk, ec);
-        if (ec || !is_dir(canonical)) {
-            throw std::invalid_argument(std::string("drive ") + config.letter + ": " + disk.string() +
+        Disk disk;
+        disk.folder = fs::canonical(folder, ec);
+        if (!ec) disk.root = UniqueFd(::open(disk.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (ec || !disk.root) {
+            throw std::invalid_argument(std::string("drive ") + config.letter + ": " + folder.string() +
                                         " is not a folder");
         }
-        drive.disks.push_back(canonical);
+        drive.disks.push_back(std::move(disk));
     }
     drive.free_kb = config.free_kb;
+    if (drives_[index]) {
+        for (const Disk& d : drives_[index]->disks) dropped_listings_ += d.names->listings();
+    }
     drives_[index] = std::move(drive);
 }
 
 void DriveTable::unmap(char letter) {
     const int index = index_of(letter);
     if (index < 0) return;
+    if (drives_[index]) {
+        for (const Disk& d : drives_[index]->disks) dropped_listings_ += d.names->listings();
+    }
     drives_[index].reset();
     if (current_ == index) current_ = -1;
 }
@@ -152,9 +160,18 @@ std::optional<Resolved> DriveTable::resolve(std::string_view dos_path) const {
     const Drive& drive = *drives_[index];
     std::optional<std::vector<std::string>> parts = normalize_dos_path(drive.cwd, *parsed);
     if (!parts) return std::nullopt;
-    std::optional<Resolved> out = walk(drive.root(), *parts);
+    std::optional<Resolved> out = walk(drive.current(), *parts);
     if (out) out->letter = static_cast<char>('A' + index);
     return out;
+}
+
+uint64_t DriveTable::listings() const {
+    uint64_t n = dropped_listings_;
+    for (const auto& drive : drives_) {
+        if (!drive) continue;
+        for (const Disk& d : drive->disks) n += d.names->listings();
+    }
+    return n;
 }
 
 }  // namespace pc::dos

@@ -1,25 +1,52 @@
 // Handle files: open, create, read, write, seek, close, and the operations
 // on names (access, unlink, rename, chmod).
+//
+// Every host path is opened beneath the drive's root handle (dos_beneath.h).
+// Reading follows symbolic links that stay inside the drive; anything that
+// makes, changes or removes a file goes through no link: a link on the way
+// to the entry, or the entry itself being a link, fails the call as access
+// denied would. Deleting or renaming a link entry itself is allowed: that
+// changes the link's folder, never its target.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/host/dos/dos_state.h"
 
 namespace pc {
 namespace {
 
+using dos::Links;
+using dos::UniqueFd;
 using test::IoOp;
-
-bool stat_of(const std::filesystem::path& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0; }
 
 bool read_only(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
-bool regular_file(const dos::Resolved& r, struct stat& st) {
-    return r.exists && stat_of(r.host, st) && S_ISREG(st.st_mode);
+// The root-relative path of what r names, a link at its end replaced by its
+// target; nullopt for a link whose target is not inside the drive.
+std::optional<std::string> target_of(const dos::Resolved& r) {
+    if (!r.link) return r.rel();
+    return dos::link_target(r.root_fd(), r.disk->folder, r.rel());
+}
+
+// The status of the existing entry r names, links inside followed.
+bool stat_target(const dos::Resolved& r, struct stat& st) {
+    if (!r.exists) return false;
+    const std::optional<std::string> target = target_of(r);
+    return target && dos::stat_beneath(r.root_fd(), *target, Links::inside, st);
+}
+
+// The folder holding r's entry, reached through no link; -1 when a link is on the way.
+int parent_folder(const dos::Resolved& r) {
+    if (r.via_link) {
+        errno = ELOOP;
+        return -1;
+    }
+    return dos::open_beneath(r.root_fd(), r.parent, O_PATH | O_DIRECTORY, 0, Links::none);
 }
 
 // The DOS flag word: access 0001h read, 0002h write, 0004h read-write;
@@ -32,35 +59,57 @@ constexpr uint16_t kAttrReadOnly = 0x01, kAttrVolume = 0x08, kAttrDirectory = 0x
 
 }  // namespace
 
+int Dos::Impl::open_for_reading(const char* path) {
+    std::optional<dos::Resolved> r = drives.resolve(path);
+    if (!r || !r->exists) return -1;
+    const std::optional<std::string> target = target_of(*r);
+    if (!target) return -1;
+    // O_NONBLOCK: a FIFO in the folder must not stop the machine; regular
+    // files ignore it.
+    UniqueFd fd(dos::open_beneath(r->root_fd(), *target, O_RDONLY | O_NONBLOCK, 0, Links::inside));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return fd.release();
+}
+
 int16_t Dos::Impl::open(const char* path, const OpenRequest& request) {
     if (!path || request.access < 0 || request.access > 2) return -1;
     std::optional<dos::Resolved> r = drives.resolve(path);
     if (!r) return -1;
     const bool writes = request.access != 0;
-    int oflags = O_NOFOLLOW | O_CLOEXEC | (request.access == 0 ? O_RDONLY : request.access == 1 ? O_WRONLY : O_RDWR);
-    int fd = -1;
+    const int access = request.access == 0 ? O_RDONLY : request.access == 1 ? O_WRONLY : O_RDWR;
+    UniqueFd fd;
     if (r->exists) {
-        struct stat st {};
-        if (!regular_file(*r, st)) return -1;
         if (request.create && request.exclusive) return -1;
-        if (writes && read_only(st)) return -1;
-        if (writes && request.truncate) oflags |= O_TRUNC;
-        fd = ::open(r->host.c_str(), oflags);
-        if (fd >= 0 && request.set_attributes && request.read_only) ::fchmod(fd, st.st_mode & 07555);
+        if (!writes && !request.set_attributes) {
+            fd = UniqueFd(open_for_reading(path));
+            if (!fd) return -1;
+        } else {
+            // A file to change: no link at its name or on the way to it.
+            if (r->link || r->via_link) return -1;
+            fd = UniqueFd(dos::open_beneath(r->root_fd(), r->rel(), access | O_NONBLOCK, 0, Links::none));
+            struct stat st {};
+            if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+            if (writes && read_only(st)) return -1;
+            if (writes && request.truncate && ::ftruncate(fd.get(), 0) != 0) return -1;
+            if (request.set_attributes && request.read_only) ::fchmod(fd.get(), st.st_mode & 07555);
+        }
     } else {
-        if (!request.create) return -1;
-        fd = ::open(r->host.c_str(), oflags | O_CREAT | O_EXCL, request.read_only ? 0444 : 0644);
+        if (!request.create || r->via_link) return -1;
+        fd = UniqueFd(dos::open_beneath(r->root_fd(), r->rel(), access | O_CREAT | O_EXCL,
+                                        request.read_only ? 0444 : 0644, Links::none));
+        if (!fd) return -1;
+        r->names().note_made(r->root_fd(), r->parent, dos::HostEntry{r->name, false, false});
     }
-    if (fd < 0) return -1;
     dos::OpenFile file;
-    file.fd = fd;
+    file.fd = fd.get();
     file.owner = current_program_id();
     file.drive = r->letter;
     file.readable = request.access != 1;
     file.writable = writes;
     file.stream = request.stream;
     const int16_t handle = handles.add(file);
-    if (handle < 0) ::close(fd);
+    if (handle >= 0) fd.release();
     return handle;
 }
 
@@ -184,9 +233,8 @@ int32_t Dos::file_seek(int16_t handle, int32_t pos, int16_t whence) {
 int16_t Dos::file_access(const char* path, int16_t mode) {
     if (!path) return -1;
     std::optional<dos::Resolved> r = impl_->drives.resolve(path);
-    if (!r || !r->exists) return -1;
     struct stat st {};
-    if (!stat_of(r->host, st)) return -1;
+    if (!r || !stat_target(*r, st)) return -1;
     if ((mode & 2) && S_ISREG(st.st_mode) && read_only(st)) return -1;
     return 0;
 }
@@ -195,8 +243,11 @@ int16_t Dos::file_unlink(const char* path) {
     if (impl_->faults.hit(IoOp::unlink) || !path) return -1;
     std::optional<dos::Resolved> r = impl_->drives.resolve(path);
     struct stat st {};
-    if (!r || !regular_file(*r, st) || read_only(st)) return -1;
-    return ::unlink(r->entry.c_str()) == 0 ? 0 : -1;
+    if (!r || !stat_target(*r, st) || !S_ISREG(st.st_mode) || read_only(st)) return -1;
+    UniqueFd folder(parent_folder(*r));
+    if (!folder || ::unlinkat(folder.get(), r->name.c_str(), 0) != 0) return -1;
+    r->names().note_removed(r->root_fd(), r->parent, r->name);
+    return 0;
 }
 
 int16_t Dos::file_rename(const char* old_path, const char* new_path) {
@@ -205,18 +256,30 @@ int16_t Dos::file_rename(const char* old_path, const char* new_path) {
     std::optional<dos::Resolved> to = impl_->drives.resolve(new_path);
     if (!from || !from->exists || from->parts.empty()) return -1;
     if (!to || to->exists || from->letter != to->letter) return -1;
+    UniqueFd from_folder(parent_folder(*from));
+    UniqueFd to_folder(parent_folder(*to));
+    if (!from_folder || !to_folder) return -1;
     // RENAME_NOREPLACE: a name that appears meanwhile is not overwritten either.
-    return ::renameat2(AT_FDCWD, from->entry.c_str(), AT_FDCWD, to->entry.c_str(), RENAME_NOREPLACE) == 0 ? 0 : -1;
+    if (::renameat2(from_folder.get(), from->name.c_str(), to_folder.get(), to->name.c_str(), RENAME_NOREPLACE) != 0) {
+        return -1;
+    }
+    from->names().note_removed(from->root_fd(), from->parent, from->name);
+    to->names().note_made(to->root_fd(), to->parent, dos::HostEntry{to->name, from->is_folder, from->link});
+    return 0;
 }
 
 int16_t Dos::file_chmod(const char* path, uint16_t mode) {
     if (impl_->faults.hit(IoOp::chmod) || !path) return -1;
     std::optional<dos::Resolved> r = impl_->drives.resolve(path);
+    if (!r || !r->exists || r->link || r->via_link) return -1;
+    UniqueFd fd(dos::open_beneath(r->root_fd(), r->rel(), O_PATH, 0, Links::none));
     struct stat st {};
-    if (!r || !regular_file(*r, st)) return -1;
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     const mode_t bits = st.st_mode & 07777;
     const mode_t next = (mode & kModeWrite) ? (bits | S_IWUSR) : (bits & ~mode_t{0222});
-    return ::chmod(r->host.c_str(), next) == 0 ? 0 : -1;
+    // The file the descriptor holds, not whatever bears its name by now.
+    const std::string held = "/proc/self/fd/" + std::to_string(fd.get());
+    return ::chmod(held.c_str(), next) == 0 ? 0 : -1;
 }
 
 }  // namespace pc

@@ -2,9 +2,12 @@
 // programs' files.
 #include "platform/host/dos/dos_machine.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -17,9 +20,13 @@ namespace {
 
 Dos* g_active = nullptr;
 
-bool is_host_directory(const std::filesystem::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// The folder r names, links inside followed; -1 when it is none.
+int open_folder(const dos::Resolved& r) {
+    if (!r.exists) return -1;
+    const std::optional<std::string> target =
+        r.link ? dos::link_target(r.root_fd(), r.disk->folder, r.rel()) : std::optional<std::string>(r.rel());
+    if (!target) return -1;
+    return dos::open_beneath(r.root_fd(), *target, O_PATH | O_DIRECTORY, 0, dos::Links::inside);
 }
 
 }  // namespace
@@ -73,8 +80,39 @@ std::optional<std::filesystem::path> Dos::resolve(const char* dos_path) const {
     if (!dos_path) return std::nullopt;
     std::optional<dos::Resolved> r = impl_->drives.resolve(dos_path);
     if (!r) return std::nullopt;
-    return r->host;
+    if (r->exists) {
+        const std::optional<std::string> target =
+            r->link ? dos::link_target(r->root_fd(), r->disk->folder, r->rel()) : std::optional<std::string>(r->rel());
+        if (!target) return std::nullopt;
+        dos::UniqueFd fd(dos::open_beneath(r->root_fd(), *target, O_PATH, 0, dos::Links::inside));
+        if (!fd) return std::nullopt;
+        return dos::path_of_fd(fd.get());
+    }
+    dos::UniqueFd folder(dos::open_beneath(r->root_fd(), r->parent, O_PATH | O_DIRECTORY, 0, dos::Links::inside));
+    if (!folder) return std::nullopt;
+    std::optional<std::filesystem::path> at = dos::path_of_fd(folder.get());
+    if (!at) return std::nullopt;
+    return *at / r->name;
 }
+
+std::optional<std::string> Dos::read_head(const char* dos_path, std::size_t n) {
+    if (!dos_path) return std::nullopt;
+    dos::UniqueFd fd(impl_->open_for_reading(dos_path));
+    if (!fd) return std::nullopt;
+    std::string head(n, '\0');
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd.get(), head.data() + got, n - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return std::nullopt;
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    head.resize(got);
+    return head;
+}
+
+uint64_t Dos::folder_listings() const { return impl_->drives.listings(); }
 
 std::optional<std::string> Dos::full_dos_path(const char* dos_path) const {
     if (!dos_path) return std::nullopt;
@@ -100,7 +138,7 @@ void Dos::getdfree(uint8_t drive, dfree* df) const {
     const int index = drive == 0 ? impl_->drives.current() : drive - 1;
     const dos::Drive* d = index >= 0 && index < 26 ? impl_->drives.find(static_cast<char>('A' + index)) : nullptr;
     struct statvfs vfs {};
-    if (!d || ::statvfs(d->root().c_str(), &vfs) != 0) {
+    if (!d || ::fstatvfs(d->current().root.get(), &vfs) != 0) {
         *df = dos::no_drive_figures();
         return;
     }
@@ -116,15 +154,18 @@ void Dos::getdfree(uint8_t drive, dfree* df) const {
 int16_t Dos::mkdir(const char* path) {
     if (impl_->faults.hit(test::IoOp::mkdir) || !path) return -1;
     std::optional<dos::Resolved> r = impl_->drives.resolve(path);
-    if (!r || r->exists || r->parts.empty()) return -1;
+    if (!r || r->exists || r->parts.empty() || r->via_link) return -1;
     if (dos::join_dos_parts(r->parts).size() > dos::kMaxDirText) return -1;
-    return ::mkdir(r->host.c_str(), 0755) == 0 ? 0 : -1;
+    dos::UniqueFd folder(dos::open_beneath(r->root_fd(), r->parent, O_PATH | O_DIRECTORY, 0, dos::Links::none));
+    if (!folder || ::mkdirat(folder.get(), r->name.c_str(), 0755) != 0) return -1;
+    r->names().note_made(r->root_fd(), r->parent, dos::HostEntry{r->name, true, false});
+    return 0;
 }
 
 int16_t Dos::chdir(const char* path) {
     if (!path) return -1;
     std::optional<dos::Resolved> r = impl_->drives.resolve(path);
-    if (!r || !r->exists || !is_host_directory(r->host)) return -1;
+    if (!r || !dos::UniqueFd(open_folder(*r))) return -1;
     if (dos::join_dos_parts(r->parts).size() > dos::kMaxDirText) return -1;
     impl_->drives.find(r->letter)->cwd = r->parts;
     return 0;

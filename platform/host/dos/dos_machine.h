@@ -25,10 +25,16 @@
 // - Lookup on the host compares names without regard to case; names that
 //   DOS makes (files, directories, rename targets) are made in upper case.
 //   A host entry whose name is no valid 8.3 name cannot be reached.
-// - Confinement: no path leaves its drive's host folder. A symbolic link
-//   inside a drive is followed only when its target lies inside the same
-//   drive folder; any other link (and a dangling one) is treated as absent
-//   and cannot be made over either.
+// - Confinement: no path leaves its drive's host folder. Each drive's
+//   folder is held open, and the kernel resolves every host path beneath
+//   that handle in the call that opens it. A symbolic link inside a drive
+//   is followed for reading only when its target lies inside the same drive
+//   folder; any other link (and a dangling one) is treated as absent and
+//   cannot be made over either. Nothing is made, written, renamed or
+//   deleted through a link: a link at the name or on the way to it fails
+//   the call (a link entry itself may be deleted or renamed).
+// - Names: each disk keeps DOS's names of the host folders it has listed
+//   (dos_name_cache.h), so a lookup lists a folder only when it changed.
 // - Read-only attribute = the owner write bit of the host file. It is
 //   enforced here from the mode bits (the process may run as root).
 // - Handles 0-4 are the standard devices and are not served by file_read /
@@ -97,6 +103,12 @@ class Dos {
     // would leave the drive. The last component need not exist: then the
     // result ends in its upper-case name, where DOS would make it.
     std::optional<std::filesystem::path> resolve(const char* dos_path) const;
+    // Up to n first bytes of the regular file at a DOS path (links inside
+    // the drive followed), read beneath the drive's root; nullopt when it
+    // cannot be read. Counts as no I/O operation.
+    std::optional<std::string> read_head(const char* dos_path, std::size_t n);
+    // Host folder listings this DOS has taken (its name cache's misses).
+    uint64_t folder_listings() const;
     // The absolute DOS form of a path ("C:\\GAMES\\X.TXT"), or nullopt as resolve.
     std::optional<std::string> full_dos_path(const char* dos_path) const;
 

@@ -41,6 +41,8 @@ struct Dos::Impl {
         bool stream = false;
     };
     int16_t open(const char* path, const OpenRequest& request);
+    // A host descriptor for reading the existing regular file at path, or -1.
+    int open_for_reading(const char* path);
 
     // Writes up to n bytes at the file's position, fewer when the drive is
     // full. The count written, or -1 when nothing could be written.

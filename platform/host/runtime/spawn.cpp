@@ -1,8 +1,6 @@
 #include "runtime/spawn.h"
 
 #include <cstring>
-#include <fstream>
-#include <system_error>
 
 #include "machine/machine.h"
 #include "platform/dos.h"
@@ -12,7 +10,7 @@
 namespace pc {
 
 namespace {
-constexpr std::streamsize kHeadBytes = 64;
+constexpr std::size_t kHeadBytes = 64;
 }
 
 std::optional<std::string> build_command_tail(const char* const* args) {
@@ -27,14 +25,9 @@ std::optional<std::string> build_command_tail(const char* const* args) {
 
 ProgramEntry program_of_file(const char* dos_path) {
     if (!dos_path) return nullptr;
-    const auto host = machine().dos().resolve(dos_path);
-    std::error_code ec;
-    if (!host || !std::filesystem::is_regular_file(*host, ec)) return nullptr;
-    std::ifstream in(*host, std::ios::binary);
-    std::string head(kHeadBytes, '\0');
-    in.read(head.data(), kHeadBytes);
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    const auto name = program_file_name(head);
+    const std::optional<std::string> head = machine().dos().read_head(dos_path, kHeadBytes);
+    if (!head) return nullptr;
+    const auto name = program_file_name(*head);
     return name ? program_table_find(*name) : nullptr;
 }
 

@@ -35,6 +35,7 @@ class DosFixture : public ::testing::Test {
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         root_ = tmpl;
         fs::create_directory(root_ / "C");
+        fds_without_dos_ = open_descriptors();  // the drives hold their folders open
         dos_ = std::make_unique<Dos>(std::vector<DriveConfig>{{'C', {root_ / "C"}, std::nullopt}});
         Dos::set_active(dos_.get());
         fds_before_ = open_descriptors();
@@ -44,7 +45,7 @@ class DosFixture : public ::testing::Test {
         EXPECT_EQ(dos_->open_count(), 0);
         Dos::set_active(nullptr);
         dos_.reset();
-        EXPECT_EQ(open_descriptors(), fds_before_) << "a host descriptor leaked";
+        EXPECT_EQ(open_descriptors(), fds_without_dos_) << "a host descriptor leaked";
         std::error_code ec;
         fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(root_, ec);
@@ -71,6 +72,7 @@ class DosFixture : public ::testing::Test {
 
     fs::path root_;
     std::unique_ptr<Dos> dos_;
+    int fds_without_dos_ = 0;
     int fds_before_ = 0;
 };
 
