@@ -22,8 +22,12 @@ std::string parent_of(const std::string& rel) {
     return slash == std::string::npos ? std::string() : rel.substr(0, slash);
 }
 
-// Walks parts down from the disk's root, names looked up in its cache.
-std::optional<Resolved> walk(const Disk& disk, const std::vector<std::string>& parts) {
+// Walks parts down from the disk's root, names looked up in its cache. The
+// folder that holds the last entry is always checked against the host; with
+// `check_all` false the folders on the way are taken from the cache when it
+// knows their names (a change there shows as the next folder missing, and
+// the caller walks again with check_all).
+std::optional<Resolved> walk(const Disk& disk, const std::vector<std::string>& parts, bool check_all) {
     Resolved out;
     out.parts = parts;
     out.disk = &disk;
@@ -31,7 +35,7 @@ std::optional<Resolved> walk(const Disk& disk, const std::vector<std::string>& p
     std::string folder;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
-        std::optional<std::optional<HostEntry>> found = disk.names->find(root_fd, folder, parts[i]);
+        std::optional<std::optional<HostEntry>> found = disk.names->find(root_fd, folder, parts[i], check_all || last);
         if (!found) return std::nullopt;  // the folder itself is out of reach
         const std::optional<HostEntry>& entry = *found;
         if (last) {
@@ -160,7 +164,8 @@ std::optional<Resolved> DriveTable::resolve(std::string_view dos_path) const {
     const Drive& drive = *drives_[index];
     std::optional<std::vector<std::string>> parts = normalize_dos_path(drive.cwd, *parsed);
     if (!parts) return std::nullopt;
-    std::optional<Resolved> out = walk(drive.current(), *parts);
+    std::optional<Resolved> out = walk(drive.current(), *parts, false);
+    if (!out) out = walk(drive.current(), *parts, true);
     if (out) out->letter = static_cast<char>('A' + index);
     return out;
 }

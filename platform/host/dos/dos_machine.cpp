@@ -95,10 +95,15 @@ std::optional<std::filesystem::path> Dos::resolve(const char* dos_path) const {
     return *at / r->name;
 }
 
-std::optional<std::string> Dos::read_head(const char* dos_path, std::size_t n) {
+std::optional<std::string> Dos::read_head(const char* dos_path, std::size_t n, uint64_t* size) {
     if (!dos_path) return std::nullopt;
     dos::UniqueFd fd(impl_->open_for_reading(dos_path));
     if (!fd) return std::nullopt;
+    if (size) {
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0) return std::nullopt;
+        *size = static_cast<uint64_t>(st.st_size);
+    }
     std::string head(n, '\0');
     std::size_t got = 0;
     while (got < n) {

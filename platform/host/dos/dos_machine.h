@@ -106,7 +106,8 @@ class Dos {
     // Up to n first bytes of the regular file at a DOS path (links inside
     // the drive followed), read beneath the drive's root; nullopt when it
     // cannot be read. Counts as no I/O operation.
-    std::optional<std::string> read_head(const char* dos_path, std::size_t n);
+    // The file's whole size goes to *size when given.
+    std::optional<std::string> read_head(const char* dos_path, std::size_t n, uint64_t* size = nullptr);
     // Host folder listings this DOS has taken (its name cache's misses).
     uint64_t folder_listings() const;
     // The absolute DOS form of a path ("C:\\GAMES\\X.TXT"), or nullopt as resolve.

@@ -107,7 +107,14 @@ NameCache::Folder* NameCache::list(int root_fd, const std::string& folder) {
 }
 
 std::optional<std::optional<HostEntry>> NameCache::find(int root_fd, const std::string& folder,
-                                                        const std::string& dos_name) {
+                                                        const std::string& dos_name, bool check) {
+    if (!check) {
+        auto it = folders_.find(folder);
+        if (it != folders_.end()) {
+            auto hit = it->second.names.find(dos_name);
+            if (hit != it->second.names.end()) return std::optional<HostEntry>(hit->second.host);
+        }
+    }
     Stamp now;
     if (!stamp_of(root_fd, folder, now)) {
         folders_.erase(folder);

@@ -33,8 +33,11 @@ class NameCache {
     // The entry of folder (root-relative host path, "" the root) whose DOS
     // name is dos_name: the exact upper-case spelling first, else the first
     // in name order. Outer nullopt: the folder cannot be reached beneath the
-    // root or is no folder; inner nullopt: it has no such entry.
-    std::optional<std::optional<HostEntry>> find(int root_fd, const std::string& folder, const std::string& dos_name);
+    // root or is no folder; inner nullopt: it has no such entry. With
+    // `check` false, a name the map holds is given without looking at the
+    // folder on the host (a miss is always checked).
+    std::optional<std::optional<HostEntry>> find(int root_fd, const std::string& folder, const std::string& dos_name,
+                                                 bool check = true);
 
     // This DOS made, or took away, the entry `name` (host spelling) of folder.
     void note_made(int root_fd, const std::string& folder, const HostEntry& entry);

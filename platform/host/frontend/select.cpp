@@ -1,12 +1,15 @@
 #include "platform/host/frontend/select.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <optional>
-#include <sstream>
+#include <string>
 
 #include "platform/host/frontend/headless.h"
 #include "platform/host/frontend/key_script.h"
@@ -47,17 +50,44 @@ class NoTerminalFrontend : public HeadlessFrontend {
     bool told_ = false;
 };
 
-// The whole file; nullopt when it cannot be read (missing, a folder, ...).
-// Pipes are fine: PC_KEYS=<(...) in a shell.
-std::optional<std::string> read_script(const char* path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return bytes.str();
+// Key scripts are small; a larger "script" is a mistaken setting.
+constexpr std::size_t kMaxScriptBytes = 1 << 20;
+
+// The whole script file, read to its end; nullopt with `why` set when it is
+// not a regular file or a pipe, cannot be read to its end, or is larger
+// than kMaxScriptBytes. Pipes are fine: PC_KEYS=<(...) in a shell.
+std::optional<std::string> read_script(const char* path, std::string& why) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = std::string("cannot read the key script ") + path;
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) {
+        ::close(fd);
+        why = std::string("cannot read the key script ") + path + ": not a file or a pipe";
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buf[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            why = std::string("cannot read the key script ") + path + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        bytes.append(buf, static_cast<std::size_t>(got));
+        if (bytes.size() > kMaxScriptBytes) {
+            ::close(fd);
+            why = std::string("the key script ") + path + " is larger than 1 MB";
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
+    return bytes;
 }
 
 }  // namespace
@@ -67,8 +97,9 @@ FrontendChoice choose_host_frontend() {
     const char* text = std::getenv("PC_KEYS_TEXT");
     if (file && text) return FrontendChoice{nullptr, "PC_KEYS and PC_KEYS_TEXT are both set: give only one"};
     if (file) {
-        const auto script = read_script(file);
-        if (!script) return FrontendChoice{nullptr, std::string("PC_KEYS: cannot read the key script ") + file};
+        std::string why;
+        const auto script = read_script(file, why);
+        if (!script) return FrontendChoice{nullptr, "PC_KEYS: " + why};
         return scripted("PC_KEYS", *script);
     }
     if (text) return scripted("PC_KEYS_TEXT", text);

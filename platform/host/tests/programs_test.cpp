@@ -11,6 +11,7 @@
 #include "platform/dos.h"
 #include "platform/far.h"
 #include "platform/host/testing/pc_harness.h"
+#include "runtime/spawn.h"
 
 namespace {
 
@@ -221,6 +222,51 @@ TEST_F(Spawn, ChildrenNest) {
     });
     EXPECT_EQ(status, 9);
     EXPECT_EQ(pc.out(), "status 0\r\n");
+}
+
+// A program file that starts itself until DOS refuses: how deep it got and
+// what the refusal said.
+int g_depth = 0;
+int g_deepest = 0;
+int16_t g_refusal = 0;
+uint16_t g_refusal_error = 0;
+
+int16_t starts_itself() {
+    ++g_depth;
+    if (g_depth > g_deepest) g_deepest = g_depth;
+    const char* const no_args[] = {nullptr};
+    const int16_t status = dos_spawn("C:\\SELF.COM", no_args);
+    if (status < 0 && g_refusal == 0) {
+        g_refusal = status;
+        g_refusal_error = pc::last_spawn_error();
+    }
+    --g_depth;
+    return 0;
+}
+
+TEST_F(Spawn, NestingEndsWhenConventionalMemoryDoesWithNotEnoughMemory) {
+    pc.register_program("self", starts_itself, "C:\\SELF.COM");
+    struct Case {
+        const char* name;
+        uint16_t taken;  // paragraphs the first program holds before it starts itself
+    };
+    for (const Case c : {Case{"all memory free", 0}, Case{"half taken", 0x4800}}) {
+        g_depth = g_deepest = 0;
+        g_refusal = 0;
+        g_refusal_error = 0;
+        pc.run([&] {
+            if (c.taken) {
+                ASSERT_NE(dos_allocmem(c.taken), 0);
+            }
+            starts_itself();
+        });
+        const int children = (0xA000 - 0x1000 - c.taken) / pc::program_paragraphs(16);
+        EXPECT_EQ(g_deepest, 1 + children) << c.name;
+        EXPECT_EQ(g_refusal, -1) << c.name;
+        EXPECT_EQ(g_refusal_error, pc::kDosErrorNotEnoughMemory) << c.name;
+        EXPECT_EQ(dos_allocmem(0x9000), 0x1000) << c.name << ": every child's block was given back";
+        dos_freemem(0x1000);
+    }
 }
 
 // ---- DOS memory blocks

@@ -52,7 +52,9 @@ TEST_F(FrontendChoiceTest, ABadKeySettingIsRefusedNamingIt) {
     const Case cases[] = {
         {nullptr, "key Enter\nkey Entr", "PC_KEYS_TEXT: line 2: unknown key \"Entr\""},
         {"/nonexistent/keys.txt", nullptr, "PC_KEYS: cannot read the key script /nonexistent/keys.txt"},
-        {"/tmp", nullptr, "PC_KEYS: cannot read the key script /tmp"},
+        {"/tmp", nullptr, "PC_KEYS: cannot read the key script /tmp: not a file or a pipe"},
+        {"/dev/zero", nullptr, "PC_KEYS: cannot read the key script /dev/zero: not a file or a pipe"},
+        {"/proc/self/mem", nullptr, "PC_KEYS: cannot read the key script /proc/self/mem: Input/output error"},
         {"/tmp/x", "key Enter", "PC_KEYS and PC_KEYS_TEXT are both set: give only one"},
     };
     for (const Case& c : cases) {
@@ -63,6 +65,23 @@ TEST_F(FrontendChoiceTest, ABadKeySettingIsRefusedNamingIt) {
         EXPECT_FALSE(choice.frontend) << c.error;
         EXPECT_EQ(choice.error, c.error);
     }
+}
+
+TEST_F(FrontendChoiceTest, AKeyScriptFileMayHoldUpToOneMegabyte) {
+    const std::string file = ::testing::TempDir() + "/big_keys.txt";
+    const std::string line = "# " + std::string(61, '-') + "\n";  // 64 bytes
+    std::string script;
+    while (script.size() < (1u << 20)) script += line;
+    std::ofstream(file, std::ios::binary) << script;
+    ::setenv("PC_KEYS", file.c_str(), 1);
+    FrontendChoice choice = choose_host_frontend();
+    EXPECT_TRUE(choice.frontend) << choice.error;
+
+    std::ofstream(file, std::ios::binary | std::ios::app) << "#";
+    choice = choose_host_frontend();
+    EXPECT_FALSE(choice.frontend);
+    EXPECT_EQ(choice.error, "PC_KEYS: the key script " + file + " is larger than 1 MB");
+    std::filesystem::remove(file);
 }
 
 }  // namespace
