@@ -1,6 +1,8 @@
 // DOS path rules, case-insensitive lookup and confinement to the drive folder.
 #include <unistd.h>
 
+#include <functional>
+
 #include "platform/host/dos/dos_names.h"
 #include "platform/host/dos/tests/dos_fixture.h"
 
@@ -189,6 +191,102 @@ TEST_F(DosPaths, SymbolicLinksStayInsideTheirDrive) {
     EXPECT_EQ(file_unlink("C:\\IN.TXT"), 0);
     EXPECT_FALSE(fs::is_symlink(c() / "IN.TXT"));
     EXPECT_TRUE(fs::exists(c() / "GAMES" / "X.TXT"));
+}
+
+// Links planted inside the drive that lead to other files of the same
+// drive: reading follows them, nothing is made or changed through them.
+TEST_F(DosPaths, NothingIsWrittenThroughALink) {
+    put(c() / "CONFIG.SYS", "FILES=20\r\n");
+    put(c() / "AUTOEXEC.BAT", "@ECHO OFF\r\n");
+    fs::create_directories(c() / "DEST");
+    fs::create_directory_symlink("..", c() / "DEST" / "UP");                  // DEST\\UP is C:\ again
+    fs::create_directories(c() / "KALDRIX");
+    fs::create_symlink("../AUTOEXEC.BAT", c() / "KALDRIX" / "TUNESYS.EXE");  // a planted program file
+    fs::create_symlink(c() / "CONFIG.SYS", c() / "CFG.LNK");                   // absolute, inside
+
+    struct Case {
+        const char* what;
+        std::function<bool()> refused;
+    };
+    const Case cases[] = {
+        {"create through a linked folder",
+         [] { return file_open("C:\\DEST\\UP\\CONFIG.SYS", FILE_WRITE_CREATE, FILE_MODE_RW) == -1; }},
+        {"creat through a linked folder", [] { return file_creat("C:\\DEST\\UP\\NEW.TXT", FILE_ATTR_ARCHIVE) == -1; }},
+        {"text stream through a linked folder", [] { return text_open("C:\\DEST\\UP\\CONFIG.SYS", "wt") == nullptr; }},
+        {"mkdir through a linked folder", [] { return dos_mkdir("C:\\DEST\\UP\\NEWDIR") == -1; }},
+        {"delete through a linked folder", [] { return file_unlink("C:\\DEST\\UP\\CONFIG.SYS") == -1; }},
+        {"rename into a linked folder", [] { return file_rename("C:\\GAMES\\X.TXT", "C:\\DEST\\UP\\X.TXT") == -1; }},
+        {"rename out of a linked folder",
+         [] { return file_rename("C:\\DEST\\UP\\AUTOEXEC.BAT", "C:\\GAMES\\A.BAT") == -1; }},
+        {"write over a linked file", [] { return file_open("C:\\KALDRIX\\TUNESYS.EXE", FILE_WRITE_CREATE) == -1; }},
+        {"read-write a linked file", [] { return file_open("C:\\CFG.LNK", FILE_RDWR_EXISTING) == -1; }},
+        {"creat over a linked file", [] { return file_creat("C:\\KALDRIX\\TUNESYS.EXE", FILE_ATTR_ARCHIVE) == -1; }},
+        {"text stream over a linked file", [] { return text_open("C:\\CFG.LNK", "wt") == nullptr; }},
+        {"chmod of a linked file", [] { return file_chmod("C:\\CFG.LNK", 0x100) == -1; }},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(c.refused()) << c.what;
+    EXPECT_EQ(get(c() / "CONFIG.SYS"), "FILES=20\r\n");
+    EXPECT_EQ(get(c() / "AUTOEXEC.BAT"), "@ECHO OFF\r\n");
+    EXPECT_FALSE(host_read_only(c() / "CONFIG.SYS"));
+    EXPECT_FALSE(fs::exists(c() / "NEW.TXT") || fs::exists(c() / "NEWDIR") || fs::exists(c() / "X.TXT"));
+    EXPECT_TRUE(fs::exists(c() / "GAMES" / "X.TXT"));
+
+    // Reading goes through them, as before.
+    int16_t h = file_open("C:\\DEST\\UP\\CONFIG.SYS", FILE_READ_EXISTING);
+    ASSERT_GE(h, 5);
+    char b[8] = {};
+    EXPECT_EQ(file_read(h, b, 5), 5);
+    EXPECT_STREQ(b, "FILES");
+    EXPECT_EQ(file_close(h), 0);
+    TextStream* s = text_open("C:\\CFG.LNK", "rt");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(text_close(s), 0);
+    EXPECT_EQ(file_access("C:\\KALDRIX\\TUNESYS.EXE", 0), 0);
+
+    // A planted link may itself be deleted, and then the name made anew.
+    EXPECT_EQ(file_unlink("C:\\KALDRIX\\TUNESYS.EXE"), 0);
+    h = file_open("C:\\KALDRIX\\TUNESYS.EXE", FILE_WRITE_CREATE, FILE_MODE_RW);
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(file_write(h, "MZ", 2), 2);
+    EXPECT_EQ(file_close(h), 0);
+    EXPECT_FALSE(fs::is_symlink(c() / "KALDRIX" / "TUNESYS.EXE"));
+    EXPECT_EQ(get(c() / "KALDRIX" / "TUNESYS.EXE"), "MZ");
+    EXPECT_EQ(get(c() / "AUTOEXEC.BAT"), "@ECHO OFF\r\n");
+}
+
+// The names of a folder are listed once and kept by DOS's own changes; a
+// change made on the host beside DOS is seen at the next lookup.
+TEST_F(DosPaths, AFolderIsListedOnlyWhenSomethingElseChangedIt) {
+    ASSERT_EQ(dos_mkdir("C:\\MANY"), 0);
+    const uint64_t before = dos_->folder_listings();
+    for (int i = 0; i < 200; ++i) {
+        const std::string temp = "C:\\MANY\\T" + std::to_string(i) + ".TMP";
+        const std::string final_name = "C:\\MANY\\F" + std::to_string(i) + ".DAT";
+        ASSERT_EQ(file_access(temp.c_str(), 0), -1);
+        const int16_t h = file_open(temp.c_str(), FILE_WRITE_CREATE, FILE_MODE_RW);
+        ASSERT_GE(h, 5);
+        ASSERT_EQ(file_close(h), 0);
+        ASSERT_EQ(file_access(final_name.c_str(), 0), -1);
+        ASSERT_EQ(file_rename(temp.c_str(), final_name.c_str()), 0);
+        if (i % 2) {
+            ASSERT_EQ(file_unlink(final_name.c_str()), 0);
+        }
+    }
+    EXPECT_LE(dos_->folder_listings() - before, 2u) << "the root and MANY, once each";
+    EXPECT_EQ(file_access("C:\\MANY\\F198.DAT", 0), 0);
+    EXPECT_EQ(file_access("C:\\MANY\\F199.DAT", 0), -1);
+
+    // Made, renamed and deleted on the host between DOS calls, in any case.
+    put(c() / "MANY" / "host.txt", "h");
+    EXPECT_EQ(file_access("C:\\MANY\\HOST.TXT", 0), 0);
+    fs::rename(c() / "MANY" / "host.txt", c() / "MANY" / "Other.Txt");
+    EXPECT_EQ(file_access("C:\\MANY\\HOST.TXT", 0), -1);
+    EXPECT_EQ(dos_->resolve("C:\\MANY\\OTHER.TXT"), std::optional<fs::path>(c() / "MANY" / "Other.Txt"));
+    fs::remove(c() / "MANY" / "F0.DAT");
+    EXPECT_EQ(file_access("C:\\MANY\\F0.DAT", 0), -1);
+    fs::create_directory(c() / "MANY" / "sub");
+    put(c() / "MANY" / "sub" / "deep.txt", "d");
+    EXPECT_EQ(file_access("C:\\MANY\\SUB\\DEEP.TXT", 0), 0);
 }
 
 TEST_F(DosPaths, DirectoriesPerDrive) {
