@@ -199,10 +199,10 @@ TEST_F(DosPaths, NothingIsWrittenThroughALink) {
     put(c() / "CONFIG.SYS", "FILES=20\r\n");
     put(c() / "AUTOEXEC.BAT", "@ECHO OFF\r\n");
     fs::create_directories(c() / "DEST");
-    fs::create_directory_symlink("..", c() / "DEST" / "UP");                  // DEST\\UP is C:\ again
+    fs::create_directory_symlink("..", c() / "DEST" / "UP");  // DEST\\UP is C:\ again
     fs::create_directories(c() / "KALDRIX");
     fs::create_symlink("../AUTOEXEC.BAT", c() / "KALDRIX" / "TUNESYS.EXE");  // a planted program file
-    fs::create_symlink(c() / "CONFIG.SYS", c() / "CFG.LNK");                   // absolute, inside
+    fs::create_symlink(c() / "CONFIG.SYS", c() / "CFG.LNK");                 // absolute, inside
 
     struct Case {
         const char* what;
