@@ -36,7 +36,7 @@ class XpandLinks : public ::testing::Test {
     }
     int xpand() {
         m.pc.clear_out();
-        return m.spawn("C:\\XPAND.COM", {"-r", "C:\\VEXA_G.XPD", "C:\\GAME"});
+        return m.spawn("C:\\XPAND.COM", {"-r", "C:\\VEXA_G", "C:\\GAME"});
     }
     fs::path c() { return m.pc.drive_dir('C'); }
     fs::path game() { return c() / "GAME"; }
@@ -53,8 +53,12 @@ TEST_F(XpandLinks, AFolderLinkedElsewhereOnTheDriveIsNotWrittenThrough) {
     EXPECT_EQ(slurp(c() / "INTRO.ANM"), "the user's file");
     EXPECT_FALSE(fs::exists(c() / "ENDING.ANM"));
     for (const auto& e : fs::directory_iterator(c())) {
-        EXPECT_EQ(e.path().extension() != ".TMP", true) << "a temporary left in C:\\: " << e.path();
+        EXPECT_NE(e.path().extension(), ".TMP") << "a temporary left in C:\\";
     }
+    // The same archive into a real folder of that name unpacks.
+    fs::remove(game() / "ANIM");
+    EXPECT_EQ(xpand(), 0) << m.pc.out();
+    EXPECT_TRUE(fs::is_regular_file(game() / "ANIM" / "INTRO.ANM"));
 }
 
 // While the extractor runs again and again, another thread keeps exchanging
