@@ -2,9 +2,13 @@
 // folders with symbolic links planted in them, some leading inside the
 // drive and some out of it (to a folder beside the drives, to the other
 // drive, to the parent, absolute, dangling, looping). Random paths are
-// resolved, made current, made, created, written, renamed and deleted; no
-// path may resolve outside its drive's folder, and nothing outside the
-// drives' folders, nor the file an outward link points to, may change.
+// resolved, made current, made, created, written, renamed, deleted and
+// read; no path may resolve outside its drive's folder, and nothing outside
+// the drives' folders, nor the file an outward link points to, may change.
+// A folder of C: whose host name DOS cannot spell is reached only through
+// links inside the drive (to it, to a file in it, and one back up to C:\
+// from a subfolder): reading goes through them, writing never does, so it
+// must stay as planted.
 //
 // Input: operations, each an operation byte and one or two paths; a path is
 // a count of tokens, then tokens (a byte naming a piece from the table
@@ -29,14 +33,16 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kPieces[] = {
-    "C:",        "D:",           "\\",      "/",   "..",     ".",          "GAMES",  "games",
-    "LINKIN",    "LINKOUT",      "FILEOUT", "ABS", "DANGLE", "DANGIN",     "LOOP",   "UP",
-    "DEEP",      "TOC",          "A.TXT",   "NEW", "X.TXT",  "SECRET.TXT", "C",      "OUTSIDE",
-    "lower.txt", "LONGFILENAME", "A.B.C",   "*",   " ",      "Z:",         "GAMES.", "..\\..\\..",
+    "C:",      "D:",      "\\",    "/",          "..",         ".",       "GAMES",     "games",        "LINKIN",
+    "LINKOUT", "FILEOUT", "ABS",   "DANGLE",     "DANGIN",     "LOOP",    "UP",        "DEEP",         "TOC",
+    "A.TXT",   "NEW",     "X.TXT", "SECRET.TXT", "C",          "OUTSIDE", "lower.txt", "LONGFILENAME", "A.B.C",
+    "*",       " ",       "Z:",    "GAMES.",     "..\\..\\..", "FILEIN",  "DIRIN",     "UPC",          "KEEP.TXT",
 };
 constexpr std::size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
 
 const std::string kSecret = "outside the machine";
+const std::string kKept = "only links lead here";
+const char* const kHidden = "hidden folder";  // no 8.3 name
 
 struct Folders {
     fs::path root, c, d, outside;
@@ -44,9 +50,11 @@ struct Folders {
 
 // The drives' folders as every input starts with them.
 void plant(const Folders& f) {
+    // Emptied, not made anew: the machine holds each drive's folder open.
     for (const fs::path& p : {f.c, f.d, f.outside}) {
-        fs::remove_all(p);
         fs::create_directories(p);
+        fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
+        for (const auto& e : fs::directory_iterator(p)) fs::remove_all(e.path());
     }
     fs::create_directories(f.c / "GAMES");
     std::ofstream(f.c / "GAMES" / "A.TXT") << "inside";
@@ -62,6 +70,16 @@ void plant(const Folders& f) {
     fs::create_directory_symlink("..", f.c / "UP");
     fs::create_directory_symlink("GAMES/../../OUTSIDE", f.c / "GAMES" / "DEEP");
     fs::create_directory_symlink("../C", f.d / "TOC");
+    fs::create_directories(f.c / kHidden);
+    std::ofstream(f.c / kHidden / "KEEP.TXT") << kKept;
+    fs::create_symlink(std::string(kHidden) + "/KEEP.TXT", f.c / "FILEIN");
+    fs::create_directory_symlink(kHidden, f.c / "DIRIN");
+    fs::create_directory_symlink("..", f.c / "GAMES" / "UPC");
+}
+
+std::string contents(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 Folders& folders() {
@@ -132,10 +150,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     d.chdir("D:\\");
     const std::vector<std::string> root_before = listing(f.root);
     const std::vector<std::string> outside_before = listing(f.outside);
+    const std::vector<std::string> hidden_before = listing(f.c / kHidden);
 
     fuzz::Bytes in(data, size);
     for (int op = 0; op < 24 && !in.empty(); ++op) {
-        const uint8_t kind = in.byte() % 9;
+        const uint8_t kind = in.byte() % 10;
         const std::string path = next_path(in);
         const char* p = path.c_str();
         switch (kind) {
@@ -172,6 +191,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         case 7:
             d.setdisk(static_cast<int16_t>(in.byte() % 4));
             break;
+        case 8: {
+            const int16_t h = d.file_open(p, FILE_READ_EXISTING, FILE_MODE_RW);
+            if (h >= 0) {
+                char buf[64];
+                d.file_read(h, buf, sizeof buf);
+                d.file_close(h);
+            }
+            break;
+        }
         default: {
             TextStream* s = d.text_open(p, "wt");
             if (s) {
@@ -185,9 +213,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         fuzz::require(d.open_count() == 0, "a file stayed open");
         fuzz::require(listing(f.root) == root_before, "something appeared beside the drives");
         fuzz::require(listing(f.outside) == outside_before, "the folder outside the drives changed");
+        fuzz::require(listing(f.c / kHidden) == hidden_before, "a folder only links lead to changed");
+        fuzz::require(contents(f.c / kHidden / "KEEP.TXT") == kKept, "a file was written through a link");
     }
-    std::ifstream secret(f.outside / "SECRET.TXT");
-    std::string text((std::istreambuf_iterator<char>(secret)), std::istreambuf_iterator<char>());
-    fuzz::require(text == kSecret, "the file an outward link names was changed");
+    fuzz::require(contents(f.outside / "SECRET.TXT") == kSecret, "the file an outward link names was changed");
     return 0;
 }
