@@ -50,7 +50,7 @@ TEST_F(XpandLinks, AFolderLinkedElsewhereOnTheDriveIsNotWrittenThrough) {
     const std::string out = m.pc.out();
     EXPECT_EQ(out.rfind("xpand: ", 0), 0u) << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
-    EXPECT_EQ(slurp(c() / "INTRO.ANM"), "the user's file");
+    EXPECT_TRUE(slurp(c() / "INTRO.ANM") == "the user's file") << "C:\\INTRO.ANM was replaced";
     EXPECT_FALSE(fs::exists(c() / "ENDING.ANM"));
     for (const auto& e : fs::directory_iterator(c())) {
         EXPECT_NE(e.path().extension(), ".TMP") << "a temporary left in C:\\";
