@@ -125,7 +125,16 @@ std::optional<std::optional<HostEntry>> NameCache::find(int root_fd, const std::
     // Listed again when it changed, or once it is quiet after an unsure listing.
     if (!f || !(f->stamp == now) || (!f->sure && old_enough(now))) f = list(root_fd, folder);
     if (!f) return std::nullopt;
-    if (auto hit = f->names.find(dos_name); hit != f->names.end()) return std::optional<HostEntry>(hit->second.host);
+    if (auto hit = f->names.find(dos_name); hit != f->names.end()) {
+        if (f->sure || still_there(root_fd, folder, hit->second.host))
+            return std::optional<HostEntry>(hit->second.host);
+        // Gone in the same tick as the last listing: what else changed, a new listing tells.
+        f = list(root_fd, folder);
+        if (!f) return std::nullopt;
+        hit = f->names.find(dos_name);
+        if (hit != f->names.end()) return std::optional<HostEntry>(hit->second.host);
+        return std::optional<HostEntry>();
+    }
     if (!f->sure) {
         // A name made on the host in the same tick as the listing.
         struct stat st {};
@@ -137,6 +146,13 @@ std::optional<std::optional<HostEntry>> NameCache::find(int root_fd, const std::
         }
     }
     return std::optional<HostEntry>();
+}
+
+bool NameCache::still_there(int root_fd, const std::string& folder, const HostEntry& entry) {
+    struct stat st {};
+    const std::string rel = join_rel(folder, entry.name);
+    if (::fstatat(root_fd, rel.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    return S_ISLNK(st.st_mode) == entry.link && S_ISDIR(st.st_mode) == entry.folder;
 }
 
 void NameCache::restamp(int root_fd, const std::string& folder, Folder& f) {

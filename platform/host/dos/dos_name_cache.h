@@ -8,9 +8,10 @@
 //
 // Timestamps are coarse (a kernel tick, two seconds on some file systems),
 // so a change in the same tick as the listing can leave them as they were.
-// While a folder's time is that recent the map is unsure: a name it lacks
-// is looked for on the host by its exact upper-case name, and once the
-// folder has been quiet long enough it is listed once more.
+// While a folder's time is that recent the map is unsure: a name it holds
+// is checked on the host (and the folder listed again when it is gone), a
+// name it lacks is looked for by its exact upper-case spelling, and once
+// the folder has been quiet long enough it is listed once more.
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -71,6 +72,7 @@ class NameCache {
     static Stamp stamp_from(const struct stat& st);
     static bool old_enough(const Stamp& stamp);
     Folder* list(int root_fd, const std::string& folder);
+    static bool still_there(int root_fd, const std::string& folder, const HostEntry& entry);
     void restamp(int root_fd, const std::string& folder, Folder& f);
 
     std::unordered_map<std::string, Folder> folders_;

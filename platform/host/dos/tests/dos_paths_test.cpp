@@ -289,6 +289,28 @@ TEST_F(DosPaths, AFolderIsListedOnlyWhenSomethingElseChangedIt) {
     EXPECT_EQ(file_access("C:\\MANY\\SUB\\DEEP.TXT", 0), 0);
 }
 
+// Host timestamps are coarse: a change on the host in the same tick as
+// DOS's own leaves the folder's time as it was. Set back by hand here, so
+// that nothing but the names tells.
+TEST_F(DosPaths, ChangesInTheSameTickAsDosAreSeen) {
+    ASSERT_EQ(dos_mkdir("C:\\TICK"), 0);
+    int16_t h = file_open("C:\\TICK\\A.TXT", FILE_WRITE_CREATE, FILE_MODE_RW);
+    ASSERT_GE(h, 5);
+    ASSERT_EQ(file_close(h), 0);
+    ASSERT_EQ(file_access("C:\\TICK\\B.TXT", 0), -1);
+    const fs::path tick = c() / "TICK";
+    const auto time = fs::last_write_time(tick);
+    fs::remove(tick / "A.TXT");
+    put(tick / "B.TXT", "b");
+    fs::last_write_time(tick, time);
+
+    EXPECT_EQ(file_access("C:\\TICK\\A.TXT", 0), -1) << "deleted on the host";
+    EXPECT_EQ(file_access("C:\\TICK\\B.TXT", 0), 0) << "made on the host";
+    h = file_open("C:\\TICK\\A.TXT", FILE_WRITE_CREATE, FILE_MODE_RW);
+    EXPECT_GE(h, 5) << "made again";
+    EXPECT_EQ(file_close(h), 0);
+}
+
 TEST_F(DosPaths, DirectoriesPerDrive) {
     char buf[64];
     ASSERT_EQ(dos_getcwd(0, buf), 0);
