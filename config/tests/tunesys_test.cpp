@@ -59,6 +59,21 @@ TEST(Tunesys, MissingFileIsMadeAndAKeyRestarts) {
     EXPECT_EQ(pc.read_file(CONFIG), "FILES = 20");
 }
 
+// As on a PC, where the BIOS wait returns Ctrl-Break as a key: the restart
+// follows, DOS's break check never comes.
+TEST(Tunesys, CtrlBreakAtThePromptRestartsLikeAnyKey) {
+    Pc pc;
+    pc.write_file(CONFIG, "FILES=8\r\n");
+    pc.script({pc::test::ctrl_break()});
+
+    pc::test::RunResult result = pc.run_main(tunesys_main);
+
+    EXPECT_TRUE(result.rebooted);
+    EXPECT_EQ(result.exit_code, 254);
+    EXPECT_EQ(pc.out(), kLines);
+    EXPECT_EQ(pc.read_file(CONFIG), "FILES = 20");
+}
+
 TEST(Tunesys, ReadOnlyFileIsReplaced) {
     Pc pc;
     pc.write_file(CONFIG, "FILES=19\r\nshell=command.com\r\n");

@@ -109,6 +109,14 @@ TEST_F(Installer, LowFilesRewritesConfigAndRestartsAfterOneKey) {
     EXPECT_TRUE(break_vector_restored());
 }
 
+TEST_F(Installer, CtrlBreakAtTheRestartPromptRestartsLikeAnyKey) {
+    machine().write_file("C:\\CONFIG.SYS", "files=10\r\n");
+    RunResult r = install(concat(concat({key(KEY_ENTER)}, disk2_keys()), {ctrl_break()}));
+    EXPECT_TRUE(r.rebooted);
+    EXPECT_EQ(r.exit_code, 254);
+    EXPECT_EQ(top_lines(machine()), REBOOT_LINES);
+}
+
 TEST_F(Installer, MissingConfigIsCreatedAndTheMachineRestarts) {
     RunResult r = install(concat(concat({key(KEY_ENTER)}, disk2_keys()), {key(KEY_F1)}));
     EXPECT_TRUE(r.rebooted);

@@ -10,7 +10,12 @@
 
 namespace {
 
-pc::Dos* dos() { return pc::Dos::active(); }
+// Every call starts here: DOS's break check, and the frontend's look at
+// the screen (a frame drawn before a long copy shows while it runs).
+pc::Dos* dos() {
+    if (pc::Machine* m = pc::Machine::current()) m->dos_call();
+    return pc::Dos::active();
+}
 
 // The machine's bytes behind a far buffer that wraps neither at the end of
 // its segment nor at 1 MB, so the host file is read into or written from

@@ -37,8 +37,13 @@ class Frontend {
     // then while it runs. waiting: the program waits for a key and the ring is
     // empty; the frontend may then block up to timeout_ms for input.
     virtual void poll(bool waiting, int timeout_ms) = 0;
-    // The screen or the cursor may have changed: show it.
+    // The program wrote to the screen (console output, cursor or mode set):
+    // show it.
     virtual void refresh() = 0;
+    // The program makes a BIOS or DOS call; the screen may have changed
+    // underneath (video memory written directly). A frontend that shows the
+    // screen looks, and shows it when it changed.
+    virtual void service() {}
     // A beep ("\a") or a speaker change, for frontends that make it heard.
     virtual void beep() {}
     // Restores whatever the frontend changed on the host (terminal modes).

@@ -8,9 +8,10 @@
 namespace pc {
 
 const uint16_t* MachinePort::video_cells() const {
-    for (int row = 0; row < video::kRows; ++row)
-        for (int col = 0; col < video::kColumns; ++col)
-            cells_[static_cast<size_t>(row * video::kColumns + col)] = video::read_cell(machine_, col, row);
+    // Page 0 is one run of cells from the start of the video segment. The
+    // frontends look at every BIOS and DOS call, so this is a plain copy.
+    const uint8_t* p = machine_.memory().low() + (uint32_t{machine_.video_segment()} << 4);
+    for (size_t i = 0; i < cells_.size(); ++i) cells_[i] = static_cast<uint16_t>(p[2 * i] | (p[2 * i + 1] << 8));
     return cells_.data();
 }
 

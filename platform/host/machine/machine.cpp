@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "bios/bios_data_area.h"
+#include "bios/keyboard_bios.h"
 #include "frontend/headless.h"
 #include "frontend/machine_port.h"
 
@@ -66,9 +67,27 @@ void Machine::ctrl_break() {
         break_pending_ = true;
         return;
     }
+    // As the keyboard BIOS does: the break's key word 0000 goes into the
+    // ring, so a BIOS wait for a key returns it, then INT 1Bh. It goes in
+    // first, so a program's handler that empties the ring drops it too.
+    keyboard::push(*this, 0x0000);
     IntFrame regs{};
     regs.flags = cpu_flags_;
     int_call(0x1B, regs);
+}
+
+void Machine::request_break_exit() { break_exit_program_ = programs_.current_id(); }
+
+void Machine::dos_call() {
+    // DOS's break check: a Ctrl-Break that DOS's own INT 1Bh handler took
+    // ends the program it came to at its next DOS call. A program that
+    // ended before making one takes the break with it.
+    if (break_exit_program_ != 0) {
+        const bool same_program = break_exit_program_ == programs_.current_id();
+        break_exit_program_ = 0;
+        if (same_program) programs_.exit(kBreakExitStatus);
+    }
+    tick();
 }
 
 void Machine::attach_frontend(Frontend& frontend) {
@@ -99,7 +118,9 @@ void Machine::refresh_frontend() {
 }
 
 void Machine::tick() {
-    if (frontend_ && ++ticks_ % kTicksPerPoll == 0) frontend_->poll(false, 0);
+    if (!frontend_) return;
+    frontend_->service();
+    if (++ticks_ % kTicksPerPoll == 0) frontend_->poll(false, 0);
 }
 
 }  // namespace pc

@@ -59,8 +59,14 @@ class Machine {
     // is the one asynchronous event, delivered while the flag is set)
     uint16_t cpu_flags() const { return cpu_flags_; }
     void set_cpu_flags(uint16_t flags);
-    // The keyboard's Ctrl-Break: INT 1Bh now, or once interrupts are enabled.
+    // The keyboard's Ctrl-Break: the key word 0000 into the keyboard ring
+    // and INT 1Bh, now or once interrupts are enabled.
     void ctrl_break();
+    // DOS's INT 1Bh handler: the running program ends with exit status 3
+    // at its next DOS call (dos_call), as DOS checks for a break there.
+    void request_break_exit();
+    // Called at the start of every DOS call of the platform contract.
+    void dos_call();
 
     // ---- frontend
     void attach_frontend(Frontend& frontend);
@@ -74,7 +80,8 @@ class Machine {
     // The screen may have changed; now and then this also lets the frontend
     // read its input, so a busy program still sees Ctrl-Break.
     void refresh_frontend();
-    // Called on every interrupt raised: now and then lets the frontend run.
+    // Called on every interrupt raised and every DOS call: the frontend
+    // looks at the screen, and now and then reads its input.
     void tick();
 
   private:
@@ -91,6 +98,7 @@ class Machine {
     DosMemory dos_memory_;
     uint16_t cpu_flags_ = 0x0202;  // IF set
     bool break_pending_ = false;
+    int break_exit_program_ = 0;  // id of the program a break is to end; 0: none
     Frontend* frontend_ = nullptr;
     uint32_t ticks_ = 0;
     std::unique_ptr<MachinePort> port_;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -52,6 +53,9 @@ struct FrontendAttachment {
 
 int run_machine(const char* self, int argc, char** argv, int first_arg, ProgramEntry fixed_entry,
                 const char* program_path) {
+    // A write past the file-size limit (ulimit -f) is a failed write that
+    // the program sees and reports, not the end of the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     MachineSettings settings;
     if (auto error = parse_settings([](const char* name) { return std::getenv(name); }, settings)) {
         std::fprintf(stderr, "%s: %s\n", self, error->c_str());

@@ -5,8 +5,7 @@
 namespace pc {
 
 IntVector dos_break_handler(IntFrame&) {
-    Programs& programs = machine().programs();
-    if (programs.running()) programs.exit(kBreakExitStatus);
+    machine().request_break_exit();
     return int_iret;
 }
 

@@ -274,6 +274,7 @@ const std::vector<ToneEvent>& Pc::tones() const {
 }
 
 int Pc::beeps() const { return state_->machine->speaker().beeps(); }
+int Pc::bells() const { return state_->frontend.beeps(); }
 
 // ---- programs
 

@@ -107,6 +107,7 @@ class Pc {
     void clear_out();
     const std::vector<ToneEvent>& tones() const;  // speaker changes in order
     int beeps() const;                            // "\a" written to console or teletype
+    int bells() const;  // bells the frontend sounded: one per "\a", one per sound of the speaker
 
     // ---- programs
     // Runs body as a program of the machine (its own vector record and

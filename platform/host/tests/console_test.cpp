@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/far.h"
+#include "platform/host/console/speaker.h"
 #include "platform/host/testing/pc_harness.h"
 
 namespace {
@@ -311,6 +312,31 @@ TEST(Speaker, RecordsTonesAndIgnoresFrequenciesUpTo18) {
     EXPECT_EQ(pc.tones()[0].hz, 440);
     EXPECT_EQ(pc.tones()[1].hz, 0);
     EXPECT_EQ(pc.tones()[2].hz, 19);
+}
+
+TEST(Speaker, ASweepOfToneStepsIsOneBellAndBeepsAreOneEach) {
+    Pc pc;
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        for (uint16_t hz = 50; hz < 3000; ++hz) snd_tone(hz);
+        snd_off();
+    }
+    EXPECT_EQ(pc.bells(), 2);
+    snd_off();  // already off: no sound
+    con_puts("\a\a");
+    EXPECT_EQ(pc.bells(), 4);
+    EXPECT_EQ(pc.tones().size(), 2u * 2951 + 1);
+}
+
+TEST(Speaker, TheLogKeepsTheLatestChangesInOrder) {
+    Pc pc;
+    const std::size_t total = pc::Speaker::kLogSize * 2 + 123;
+    for (std::size_t i = 0; i < total; ++i) snd_tone(static_cast<uint16_t>(100 + i % 5000));
+    const auto& tones = pc.tones();
+    ASSERT_EQ(tones.size(), pc::Speaker::kLogSize);
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        const std::size_t nth = total - tones.size() + i;
+        ASSERT_EQ(tones[i].hz, 100 + nth % 5000) << i;
+    }
 }
 
 }  // namespace

@@ -52,10 +52,11 @@ TEST(ProgramExit, EveryWayOutPutsBackTheVectorsItChanged) {
              dos_exit(255);
          },
          255},
-        {"Ctrl-Break with DOS's handler",
+        {"Ctrl-Break with DOS's handler, at the next DOS call",
          [&pc] {
              dos_setvect(0x15, int_vector_of(quiet_handler));
              pc.press_ctrl_break();
+             dos_getdisk();
              ADD_FAILURE() << "Ctrl-Break should end the program";
          },
          3},
@@ -95,10 +96,35 @@ TEST(CtrlBreak, AProgramsHandlerRunsInsteadOfTheDefault) {
     pc.script({ctrl_break(), key(KEY_ENTER)});
     const RunResult r = pc.run([] {
         dos_setvect(0x1B, int_vector_of(counting_break_handler));
+        // The break's key word comes first, as the keyboard BIOS puts it.
+        EXPECT_EQ(kbd_key(KBD_WAIT), 0);
         EXPECT_EQ(kbd_key(KBD_WAIT), static_cast<int16_t>(KEY_ENTER));
+        dos_getdisk();
     });
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(g_breaks, 1);
+}
+
+// With DOS's handler a BIOS wait returns the break as key word 0000 and the
+// program runs on; DOS ends it at its next DOS call, not before.
+TEST(CtrlBreak, DosEndsTheProgramAtItsNextDosCallAndABiosWaitReturnsTheKey) {
+    Pc pc;
+    pc.script({ctrl_break()});
+    bool ran_on = false;
+    const RunResult r = pc.run([&] {
+        EXPECT_EQ(kbd_getch(), 0);
+        EXPECT_EQ(kbd_hit(), 0);  // scan code 0: nothing more of it
+        ran_on = true;
+        file_access("C:\\NOTHING", 0);
+        ADD_FAILURE() << "the DOS call should end the program";
+    });
+    EXPECT_TRUE(ran_on);
+    EXPECT_EQ(r.exit_code, 3);
+
+    // A program that ends before its next DOS call takes the break along.
+    pc.script({ctrl_break()});
+    EXPECT_EQ(pc.run([] { EXPECT_EQ(kbd_getch(), 0); }).exit_code, 0);
+    EXPECT_EQ(pc.run([] { dos_getdisk(); }).exit_code, 0);
 }
 
 TEST(CtrlBreak, OutsideAnyProgramTheDefaultDoesNothing) {

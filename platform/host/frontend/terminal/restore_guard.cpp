@@ -14,14 +14,29 @@
 namespace pc::term {
 namespace {
 
-constexpr std::array<int, 10> kFatalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
-                                               SIGSEGV, SIGBUS, SIGFPE, SIGILL,  SIGABRT};
+// Signals whose default action ends the process, other than the real-time
+// ones (SIGRTMIN is not a constant). SIGXFSZ is not here: the runner
+// ignores it, so a write past the file-size limit fails as a write.
+constexpr int kFixedFatalSignals[] = {
+    SIGTERM,   SIGHUP, SIGINT,  SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
+    SIGPROF,   SIGSYS, SIGTRAP, SIGIO,   SIGPWR,  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+constexpr std::size_t kFixedCount = sizeof kFixedFatalSignals / sizeof kFixedFatalSignals[0];
+constexpr std::size_t kMaxSignals = kFixedCount + 64;  // room for the real-time signals
 
 // All state lives in static storage: the signal handlers read it.
 struct Guard {
     int tty_fd = -1;
     termios modes{};
+    termios raw{};
     bool restore_modes = false;
+    // The signals handled, filled in once (the real-time range is known
+    // only at run time).
+    std::array<int, kMaxSignals> signals{};
+    std::size_t signal_count = 0;
     // Two buffers so that a signal never sees one half written: the writer
     // fills the one not current, then flips `current`.
     char bytes[2][kMaxRestoreBytes]{};
@@ -29,11 +44,15 @@ struct Guard {
     std::atomic<int> current{0};
     int held_stderr = -1;  // memory file standing in for fd 2
     int real_stderr = -1;  // fd 2 as it was
-    std::array<struct sigaction, kFatalSignals.size()> previous{};
+    std::array<struct sigaction, kMaxSignals> previous{};
     struct sigaction previous_winch {};
+    struct sigaction previous_tstp {};
+    struct sigaction previous_cont {};
     std::atomic<bool> armed{false};
     std::atomic<bool> pending{false};  // armed and not yet restored
+    std::atomic<bool> stopped{false};  // given back for a stop, to be taken again
     std::atomic<bool> resized{false};
+    std::atomic<bool> resumed{false};
     bool exit_hook_installed = false;
 };
 
@@ -86,16 +105,73 @@ void hold_stderr() {
     g.real_stderr = real;
 }
 
+void list_signals() {
+    if (g.signal_count != 0) return;
+    for (int sig : kFixedFatalSignals) g.signals[g.signal_count++] = sig;
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX && g.signal_count < kMaxSignals; ++sig) g.signals[g.signal_count++] = sig;
+}
+
 void on_fatal_signal(int sig) {
     const int saved_errno = errno;
     restore_run();
     // Hand the signal to whoever had it before (the default action ends the
     // process; a sanitizer's handler reports first).
-    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-        if (kFatalSignals[i] == sig) ::sigaction(sig, &g.previous[i], nullptr);
+    for (std::size_t i = 0; i < g.signal_count; ++i) {
+        if (g.signals[i] == sig) ::sigaction(sig, &g.previous[i], nullptr);
     }
     errno = saved_errno;
     ::raise(sig);
+}
+
+// The screen's bytes and the modes of before, without giving standard
+// error back: what a stop needs (the process comes back to the screen).
+void give_terminal_back() {
+    const int cur = g.current.load();
+    write_fd(g.tty_fd, g.bytes[cur], g.length[cur]);
+    if (g.restore_modes) ::tcsetattr(g.tty_fd, TCSAFLUSH, &g.modes);
+}
+
+void take_terminal_again() {
+    if (!g.stopped.exchange(false)) return;
+    if (g.restore_modes) ::tcsetattr(g.tty_fd, TCSAFLUSH, &g.raw);
+    g.pending.store(true);
+    g.resumed.store(true);
+}
+
+void on_stop(int) {
+    const int saved_errno = errno;
+    if (g.pending.exchange(false)) {
+        give_terminal_back();
+        g.stopped.store(true);
+    }
+    // Stop as the default action would; the process carries on here when
+    // it is continued.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    struct sigaction mine {};
+    ::sigaction(SIGTSTP, &dfl, &mine);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, SIGTSTP);
+    sigset_t before;
+    ::sigprocmask(SIG_UNBLOCK, &unblock, &before);
+    ::raise(SIGTSTP);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    ::sigaction(SIGTSTP, &mine, nullptr);
+    if (g.armed.load()) take_terminal_again();
+    errno = saved_errno;
+}
+
+void on_continue(int) {
+    const int saved_errno = errno;
+    // Stopped from outside (SIGSTOP): the shell may have set its own modes.
+    if (g.armed.load()) {
+        if (g.pending.load() && g.restore_modes) ::tcsetattr(g.tty_fd, TCSANOW, &g.raw);
+        take_terminal_again();
+        g.resumed.store(true);
+    }
+    errno = saved_errno;
 }
 
 void on_winch(int) { g.resized.store(true); }
@@ -104,11 +180,17 @@ void at_exit() { restore_run(); }
 
 }  // namespace
 
-void restore_arm(int tty_fd, const termios* saved_modes) {
+void restore_arm(int tty_fd, const termios* saved_modes, const termios* raw_modes) {
     restore_disarm();
+    list_signals();
     g.tty_fd = tty_fd;
-    g.restore_modes = saved_modes != nullptr;
-    if (saved_modes) g.modes = *saved_modes;
+    g.restore_modes = saved_modes != nullptr && raw_modes != nullptr;
+    if (g.restore_modes) {
+        g.modes = *saved_modes;
+        g.raw = *raw_modes;
+    }
+    g.stopped.store(false);
+    g.resumed.store(false);
     g.length[0] = g.length[1] = 0;
     g.current.store(0);
     hold_stderr();
@@ -116,16 +198,28 @@ void restore_arm(int tty_fd, const termios* saved_modes) {
     sa.sa_handler = on_fatal_signal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-        ::sigaction(kFatalSignals[i], nullptr, &g.previous[i]);
+    for (std::size_t i = 0; i < g.signal_count; ++i) {
+        ::sigaction(g.signals[i], nullptr, &g.previous[i]);
         // An ignored signal (nohup's SIGHUP, a parent's SIGPIPE) stays ignored.
-        if (g.previous[i].sa_handler != SIG_IGN) ::sigaction(kFatalSignals[i], &sa, nullptr);
+        if (g.previous[i].sa_handler != SIG_IGN) ::sigaction(g.signals[i], &sa, nullptr);
     }
     struct sigaction winch {};
     winch.sa_handler = on_winch;
     winch.sa_flags = SA_RESTART;
     sigemptyset(&winch.sa_mask);
     ::sigaction(SIGWINCH, &winch, &g.previous_winch);
+    struct sigaction stop {};
+    stop.sa_handler = on_stop;
+    stop.sa_flags = SA_RESTART;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTSTP, nullptr, &g.previous_tstp);
+    // Started with stops ignored (no job control): it stays so.
+    if (g.previous_tstp.sa_handler != SIG_IGN) ::sigaction(SIGTSTP, &stop, nullptr);
+    struct sigaction cont {};
+    cont.sa_handler = on_continue;
+    cont.sa_flags = SA_RESTART;
+    sigemptyset(&cont.sa_mask);
+    ::sigaction(SIGCONT, &cont, &g.previous_cont);
     if (!g.exit_hook_installed) {
         std::atexit(at_exit);
         g.exit_hook_installed = true;
@@ -143,21 +237,27 @@ void restore_prepare(std::string_view bytes) {
 }
 
 void restore_run() {
-    if (!g.pending.exchange(false)) return;
-    const int cur = g.current.load();
-    write_fd(g.tty_fd, g.bytes[cur], g.length[cur]);
-    if (g.restore_modes) ::tcsetattr(g.tty_fd, TCSAFLUSH, &g.modes);
+    // Stopped: the terminal was given back already, and stays so.
+    const bool was_stopped = g.stopped.exchange(false);
+    if (!g.pending.exchange(false) && !was_stopped) return;
+    if (!was_stopped) give_terminal_back();
     give_back_stderr();
 }
 
 void restore_disarm() {
     if (!g.armed.exchange(false)) return;
     restore_run();
-    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) ::sigaction(kFatalSignals[i], &g.previous[i], nullptr);
+    for (std::size_t i = 0; i < g.signal_count; ++i) ::sigaction(g.signals[i], &g.previous[i], nullptr);
     ::sigaction(SIGWINCH, &g.previous_winch, nullptr);
+    ::sigaction(SIGTSTP, &g.previous_tstp, nullptr);
+    ::sigaction(SIGCONT, &g.previous_cont, nullptr);
     g.tty_fd = -1;
 }
 
 bool restore_take_resized() { return g.resized.exchange(false); }
+
+bool restore_take_resumed() { return g.resumed.exchange(false); }
+
+bool restore_given_back() { return g.stopped.load(); }
 
 }  // namespace pc::term

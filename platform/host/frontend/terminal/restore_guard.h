@@ -1,9 +1,17 @@
 #pragma once
 // Gives the terminal back on every way out while the PC screen is up: the
-// normal end, exit() from anywhere, and the signals that end a process
-// (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, and crashes: SIGSEGV, SIGBUS, SIGFPE,
-// SIGILL, SIGABRT). Everything the restore needs is prepared ahead, so a
-// signal handler can do it with write(2), dup2(2) and tcsetattr(3) alone.
+// normal end, exit() from anywhere, and every signal whose default action
+// ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGUSR1,
+// SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGIO,
+// SIGPWR, SIGSTKFLT, the real-time signals, and crashes: SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT): the terminal is put back, then the signal ends
+// the process as it would have. Everything the restore needs is prepared
+// ahead, so a signal handler can do it with write(2), dup2(2) and
+// tcsetattr(3) alone.
+//
+// SIGTSTP (a stop from the shell) gives the terminal back and stops; when
+// the process is continued the terminal is taken again (raw modes) and
+// restore_take_resumed() tells the frontend to paint the whole screen.
 //
 // While armed, standard error (when it is the terminal) is held in a
 // memory file and shown after the restore, so messages do not scribble
@@ -15,10 +23,11 @@
 namespace pc::term {
 
 // Arms the guard for one terminal: the modes to put back (null: leave the
-// modes alone), the handlers of the signals above (each chains to the
-// handler there was before), an exit() hook. One guard per process: arming
-// it again first restores and disarms.
-void restore_arm(int tty_fd, const termios* saved_modes);
+// modes alone) and the raw modes to take again after a stop, the handlers
+// of the signals above (each chains to the handler there was before), an
+// exit() hook. One guard per process: arming it again first restores and
+// disarms.
+void restore_arm(int tty_fd, const termios* saved_modes, const termios* raw_modes);
 
 // The bytes to write on the way out, for the screen shown now. At most
 // kMaxRestoreBytes; longer is cut.
@@ -35,5 +44,12 @@ void restore_disarm();
 
 // Whether SIGWINCH came since the last call (the terminal was resized).
 bool restore_take_resized();
+
+// Whether the process was continued after a stop since the last call (the
+// terminal may show anything: the screen is to be painted afresh).
+bool restore_take_resumed();
+
+// Whether the terminal is given back for a stop (nothing is to be drawn).
+bool restore_given_back();
 
 }  // namespace pc::term

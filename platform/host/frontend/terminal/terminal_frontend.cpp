@@ -1,6 +1,7 @@
 #include "platform/host/frontend/terminal/terminal_frontend.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,8 +17,16 @@ namespace {
 
 // How long the bytes after an Esc may take to be part of one sequence.
 constexpr int kEscapeWaitMs = 40;
-// Refreshes closer together than this are gathered into one frame.
+// Changes closer together than this are gathered into one frame.
 constexpr auto kFrameInterval = std::chrono::milliseconds(10);
+// How often the drawing thread looks for a resize or a return from a stop
+// when the screen does not change.
+constexpr auto kIdleCheck = std::chrono::milliseconds(20);
+
+bool same_frame(const Frame& a, const Frame& b) {
+    return a.cells == b.cells && a.cursor_column == b.cursor_column && a.cursor_row == b.cursor_row &&
+           a.cursor == b.cursor;
+}
 
 CursorControl cursor_control_from_env() {
     const char* term = std::getenv("TERM");
@@ -57,11 +66,28 @@ void TerminalFrontend::attach(FrontendPort& port) {
     detach();
     port_ = &port;
     options_.mono = port.mono();
+    initial_ = snapshot();
+    latest_ = initial_;
+}
+
+void TerminalFrontend::take() {
+    taken_ = true;
     const bool raw = tty_.enter_raw();
-    restore_arm(tty_.fd(), raw ? &tty_.saved_modes() : nullptr);
-    shown_.reset();
-    tty_.write_all(setup_sequence(terminal_rows_));
-    draw();
+    restore_arm(tty_.fd(), raw ? &tty_.saved_modes() : nullptr, raw ? &tty_.raw_modes() : nullptr);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shown_.reset();
+        changed_ = false;
+        stopping_ = false;
+        tty_.write_all(setup_sequence(terminal_rows_));
+    }
+    // Signals are taken by the program's thread: the drawing thread blocks
+    // them all (it inherits the mask it is started with).
+    sigset_t all, before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &before);
+    drawer_ = std::thread([this] { draw_loop(); });
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 Frame TerminalFrontend::snapshot() const {
@@ -74,35 +100,91 @@ Frame TerminalFrontend::snapshot() const {
     return f;
 }
 
-void TerminalFrontend::draw() {
+void TerminalFrontend::publish(bool shows) {
     if (!port_) return;
-    dirty_ = false;
-    last_draw_ = std::chrono::steady_clock::now();
+    const Frame now = snapshot();
+    const bool first = !taken_;
+    if (first) {
+        if (!shows && same_frame(now, initial_)) return;
+        take();
+    } else if (same_frame(now, latest_)) {
+        return;
+    }
+    latest_ = now;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        wanted_ = now;
+        changed_ = true;
+    }
+    wake_.notify_one();
+}
+
+void TerminalFrontend::draw() {
+    publish(true);
+    std::lock_guard<std::mutex> lock(mutex_);
+    changed_ = false;
+    draw_locked(wanted_);
+}
+
+void TerminalFrontend::draw_locked(const Frame& f) {
+    // Given back for a stop: nothing goes to the terminal until it is taken again.
+    if (restore_given_back()) return;
     frame_bytes_.clear();
-    if (restore_take_resized()) {
+    const bool resumed = restore_take_resumed();
+    const bool resized = restore_take_resized();
+    if (resumed) {
+        // Back from a stop: the terminal shows the shell's lines; raw
+        // modes are set again, the screen goes up afresh.
+        frame_bytes_ += setup_sequence(terminal_rows_);
+        shown_.reset();
+    } else if (resized) {
         // A resized terminal may have moved or dropped what it showed.
         frame_bytes_ += "\x1b[0m\x1b[H\x1b[2J";
         shown_.reset();
     }
-    const Frame now = snapshot();
-    render_frame(shown_ ? &*shown_ : nullptr, now, options_, frame_bytes_);
+    render_frame(shown_ ? &*shown_ : nullptr, f, options_, frame_bytes_);
     if (frame_bytes_.empty()) return;
+    last_draw_ = std::chrono::steady_clock::now();
     tty_.write_all(frame_bytes_);
-    restore_prepare(restore_sequence(now, options_));
-    shown_ = now;
+    restore_prepare(restore_sequence(f, options_));
+    shown_ = f;
 }
 
-void TerminalFrontend::refresh() {
-    if (!port_) return;
-    if (std::chrono::steady_clock::now() - last_draw_ < kFrameInterval) {
-        dirty_ = true;
-        return;
+void TerminalFrontend::draw_loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopping_) {
+        wake_.wait_for(lock, kIdleCheck, [this] { return stopping_ || changed_; });
+        if (stopping_) break;
+        if (changed_) {
+            // Frames closer together than the interval are gathered into one.
+            const auto due = last_draw_ + kFrameInterval;
+            if (std::chrono::steady_clock::now() < due && wake_.wait_until(lock, due, [this] { return stopping_; }))
+                break;
+            changed_ = false;
+        }
+        // With nothing new this still repaints after a resize or a stop.
+        draw_locked(wanted_);
     }
-    draw();
 }
+
+void TerminalFrontend::stop_drawing() {
+    if (!drawer_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    drawer_.join();
+}
+
+void TerminalFrontend::refresh() { publish(true); }
+
+void TerminalFrontend::service() { publish(false); }
 
 void TerminalFrontend::beep() {
-    if (port_) tty_.write_all("\a");
+    if (!port_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    tty_.write_all("\a");
 }
 
 bool TerminalFrontend::read_some(int timeout_ms) {
@@ -167,7 +249,12 @@ void TerminalFrontend::deliver() {
 
 void TerminalFrontend::poll(bool waiting, int timeout_ms) {
     if (!port_) return;
-    if (dirty_ || waiting) draw();
+    // A wait for a key takes the terminal: the keys come from it.
+    if (waiting)
+        draw();
+    else
+        publish(false);
+    if (!taken_) return;
     deliver();
     if (hung_up_) {
         // Nothing can answer the wait: end the run as a script that ran out.
@@ -180,8 +267,16 @@ void TerminalFrontend::poll(bool waiting, int timeout_ms) {
 
 void TerminalFrontend::detach() {
     if (!port_) return;
-    draw();
-    restore_disarm();
+    if (taken_) {
+        stop_drawing();
+        publish(false);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            draw_locked(wanted_);
+        }
+        restore_disarm();
+    }
+    taken_ = false;
     port_ = nullptr;
 }
 

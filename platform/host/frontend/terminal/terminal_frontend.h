@@ -3,11 +3,25 @@
 // keys read from it. Ctrl-C is the PC's Ctrl-Break, Ctrl-F4 puts the next
 // disk into A:. The terminal is given back on every way out, with the last
 // screen left readable above the prompt.
+//
+// The terminal is taken (raw modes, the screen painted) only when the
+// program first shows something: console output, a cursor or mode change,
+// video memory that differs from the screen at the start, or a wait for a
+// key. A program that shows nothing leaves the terminal as it was.
+//
+// Frames: the program's thread takes a copy of the screen at each console,
+// BIOS and DOS call where it changed; a drawing thread sends it within one
+// frame interval, so what the program drew shows while it copies files or
+// runs tools. The drawing thread touches only those copies and the
+// terminal, never the machine's memory.
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/host/frontend/frontend.h"
 #include "platform/host/frontend/headless.h"
@@ -33,13 +47,19 @@ class TerminalFrontend : public Frontend {
     void attach(FrontendPort& port) override;
     void poll(bool waiting, int timeout_ms) override;
     void refresh() override;
+    void service() override;
     void beep() override;
     void detach() override;
 
   private:
     explicit TerminalFrontend(Tty tty, int rows, RenderOptions options);
 
-    void draw();                      // sends the frame if it changed
+    void take();                       // raw modes, setup bytes, drawing thread
+    void publish(bool shows);          // hands a changed screen to the drawing thread
+    void draw();                       // publishes and sends the frame at once
+    void draw_locked(const Frame& f);  // sends f if it differs from what is shown (mutex_ held)
+    void draw_loop();                  // the drawing thread
+    void stop_drawing();
     void read_input(int timeout_ms);  // reads and decodes what the terminal sent
     bool read_some(int timeout_ms);   // false when nothing came in time
     void decode(bool input_may_continue);
@@ -50,13 +70,23 @@ class TerminalFrontend : public Frontend {
     int terminal_rows_;
     RenderOptions options_;
     FrontendPort* port_ = nullptr;
-    std::optional<Frame> shown_;  // what the terminal shows; none: unknown
-    bool dirty_ = false;          // a refresh was put off
-    bool hung_up_ = false;        // the terminal is gone
-    std::chrono::steady_clock::time_point last_draw_{};
+    bool taken_ = false;              // the terminal shows the PC screen
+    bool hung_up_ = false;            // the terminal is gone
+    Frame initial_;                   // the screen when the frontend was attached
+    Frame latest_;                    // the last screen handed to the drawing thread
     std::string input_;               // bytes of an unfinished key sequence
     std::deque<ScriptEvent> events_;  // decoded, not yet taken by the machine
-    std::string frame_bytes_;         // reused buffer of one frame
+
+    // Shared with the drawing thread, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    Frame wanted_;          // the screen to show
+    bool changed_ = false;  // wanted_ is newer than the last frame sent
+    bool stopping_ = false;
+    std::optional<Frame> shown_;  // what the terminal shows; none: unknown
+    std::chrono::steady_clock::time_point last_draw_{};
+    std::string frame_bytes_;  // reused buffer of one frame
+    std::thread drawer_;
 };
 
 }  // namespace pc::term

@@ -18,7 +18,7 @@ std::optional<Tty> Tty::open() {
     return Tty(fd);
 }
 
-Tty::Tty(Tty&& other) noexcept : fd_(other.fd_), saved_(other.saved_) { other.fd_ = -1; }
+Tty::Tty(Tty&& other) noexcept : fd_(other.fd_), saved_(other.saved_), raw_(other.raw_) { other.fd_ = -1; }
 
 Tty::~Tty() {
     if (fd_ >= 0) ::close(fd_);
@@ -32,7 +32,8 @@ std::optional<TtySize> Tty::size() const {
 
 bool Tty::enter_raw() {
     if (::tcgetattr(fd_, &saved_) != 0) return false;
-    termios raw = saved_;
+    termios& raw = raw_;
+    raw = saved_;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);

@@ -30,6 +30,7 @@ class Tty {
     // The modes of before are kept in saved_modes().
     bool enter_raw();
     const termios& saved_modes() const { return saved_; }
+    const termios& raw_modes() const { return raw_; }
     // Writes all of bytes (one write unless the terminal takes less).
     void write_all(std::string_view bytes) const;
 
@@ -37,6 +38,7 @@ class Tty {
     explicit Tty(int fd) : fd_(fd) {}
     int fd_ = -1;
     termios saved_{};
+    termios raw_{};
 };
 
 }  // namespace pc::term

@@ -6,7 +6,9 @@
 //   e         writes a line to the host's standard error
 //   !         crashes it (abort)
 //   #         crashes it (SIGSEGV)
-// Ctrl-Break ends it as DOS does, since it installs no handler of its own.
+// Ctrl-Break shows as key word 0000 and ends it at its next DOS call (it
+// asks DOS for the current drive after every key), as DOS ends a program
+// that installs no handler of its own.
 #include <unistd.h>
 
 #include <csignal>
@@ -58,6 +60,7 @@ int16_t keyprobe_main() {
             x = 1;
             y = static_cast<int16_t>(y + 1);
         }
+        dos_getdisk();
         const char ch = static_cast<char>(word & 0xFF);
         if (ch == 'd') put_at(1, 20, file_access("A:\\DISK2.TAG", 0) == 0 ? "A: disk 2" : "A: disk 1");
         if (ch == 'e') std::fprintf(stderr, "keyprobe: a note on standard error\n");
