@@ -4,6 +4,9 @@
 //   Esc       ends it (exit status 0)
 //   d         shows which disk is in A: (the disk holding DISK2.TAG is disk 2)
 //   e         writes a line to the host's standard error
+//   w         writes "WORKING" straight into video memory (as the window
+//             kit draws), makes one DOS call and then works for 2 s without
+//             any (a long copy), then shows "DONE"
 //   !         crashes it (abort)
 //   #         crashes it (SIGSEGV)
 // Ctrl-Break shows as key word 0000 and ends it at its next DOS call (it
@@ -11,13 +14,16 @@
 // that installs no handler of its own.
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/far.h"
 #include "runner/host_runner.h"
 
 namespace {
@@ -25,6 +31,18 @@ namespace {
 void put_at(int16_t x, int16_t y, const char* s) {
     con_gotoxy(x, y);
     con_puts(s);
+}
+
+// Row 22 (1-based), column 1 of the colour text page.
+void poke_text(const char* s) {
+    for (uint16_t i = 0; s[i]; ++i) poke16(0xB800, static_cast<uint16_t>((21 * 80 + i) * 2), 0x0700 | uint8_t(s[i]));
+}
+
+void long_step() {
+    poke_text("WORKING");
+    file_access("A:\\DISK2.TAG", 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    put_at(1, 23, "DONE");
 }
 
 int16_t keyprobe_main() {
@@ -63,6 +81,7 @@ int16_t keyprobe_main() {
         dos_getdisk();
         const char ch = static_cast<char>(word & 0xFF);
         if (ch == 'd') put_at(1, 20, file_access("A:\\DISK2.TAG", 0) == 0 ? "A: disk 2" : "A: disk 1");
+        if (ch == 'w') long_step();
         if (ch == 'e') std::fprintf(stderr, "keyprobe: a note on standard error\n");
         if (ch == '!') std::abort();
         if (ch == '#') std::raise(SIGSEGV);

@@ -33,13 +33,33 @@ class TerminalEndToEnd : public ::testing::Test {
 
     // A sh command line that runs program with the machine's settings, then
     // reports its exit status and the terminal modes it left, and stays.
+    std::string machine_env() const {
+        return "PC_C=" + shell_quote((dir_ / "C").string()) +
+               " PC_A=" + shell_quote((dir_ / "disk1").string() + ":" + (dir_ / "disk2").string()) +
+               " KEYPROBE_PID_FILE=" + shell_quote((dir_ / "pid").string());
+    }
+
     std::string run_line(const std::string& program, const std::string& extra_env = "") const {
-        const std::string env = "PC_C=" + shell_quote((dir_ / "C").string()) +
-                                " PC_A=" + shell_quote((dir_ / "disk1").string() + ":" + (dir_ / "disk2").string()) +
-                                " KEYPROBE_PID_FILE=" + shell_quote((dir_ / "pid").string()) + " " + extra_env;
+        const std::string env = machine_env() + " " + extra_env;
         return env + " " + shell_quote(program) +
                "; echo \"exit=$?\"; echo \"modes: $(stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e -icanon "
                "-e echo -e -echo | tr '\\n' ' ')\"; sleep 600";
+    }
+
+    // The same, with the terminal's full modes (stty -a) saved before the
+    // program starts and after it ended, in files "before" and "after".
+    std::string run_line_keeping_modes(const std::string& program) const {
+        const std::string before = shell_quote((dir_ / "before").string());
+        const std::string after = shell_quote((dir_ / "after").string());
+        return "stty -a > " + before + "; " + machine_env() + " " + shell_quote(program) +
+               "; echo \"exit=$?\"; stty -a > " + after + "; echo modes-saved; sleep 600";
+    }
+
+    std::string modes(const char* which) const {
+        std::ifstream in(dir_ / which);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
     }
 
     int pid() const {
@@ -171,6 +191,96 @@ TEST_F(TerminalEndToEnd, EveryWayOutRestoresTheTerminal) {
     }
 }
 
+// Every signal whose default action ends the process: the terminal's modes
+// are exactly those of before, the screen's modes (autowrap, cursor) are
+// back, and the signal still ends the process.
+TEST_F(TerminalEndToEnd, EverySignalThatEndsTheProcessRestoresTheTerminalExactly) {
+    struct Case {
+        const char* name;
+        int signal;
+        bool sanitizer_reports;  // AddressSanitizer may end it with status 1 instead
+    };
+    const Case cases[] = {
+        {"SIGHUP", SIGHUP, false},       {"SIGINT", SIGINT, false},     {"SIGQUIT", SIGQUIT, false},
+        {"SIGILL", SIGILL, false},       {"SIGTRAP", SIGTRAP, false},   {"SIGABRT", SIGABRT, false},
+        {"SIGBUS", SIGBUS, true},        {"SIGFPE", SIGFPE, true},      {"SIGUSR1", SIGUSR1, false},
+        {"SIGSEGV", SIGSEGV, true},      {"SIGUSR2", SIGUSR2, false},   {"SIGPIPE", SIGPIPE, false},
+        {"SIGALRM", SIGALRM, false},     {"SIGTERM", SIGTERM, false},   {"SIGXCPU", SIGXCPU, false},
+        {"SIGVTALRM", SIGVTALRM, false}, {"SIGPROF", SIGPROF, false},   {"SIGIO", SIGIO, false},
+        {"SIGPWR", SIGPWR, false},       {"SIGSYS", SIGSYS, false},     {"SIGSTKFLT", SIGSTKFLT, false},
+        {"SIGRTMIN", SIGRTMIN, false},   {"SIGRTMAX", SIGRTMAX, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir_ / "pid");
+        TmuxSession tmux(run_line_keeping_modes(KEYPROBE_PATH));
+        ASSERT_TRUE(tmux.wait_for_text("KEYPROBE")) << c.name << "\n" << tmux.screen_text();
+        ASSERT_EQ(tmux.display("#{wrap_flag}"), "0") << c.name;
+        ::kill(pid(), c.signal);
+        const std::string status = "exit=" + std::to_string(128 + c.signal) + "\n";
+        ASSERT_TRUE(tmux.wait_for([&](const std::string& screen) {
+            return screen.find(status) != std::string::npos ||
+                   (c.sanitizer_reports && screen.find("exit=1\n") != std::string::npos);
+        })) << c.name
+            << "\n"
+            << tmux.screen_text(true);
+        ASSERT_TRUE(tmux.wait_for_text("modes-saved")) << c.name;
+        EXPECT_FALSE(modes("before").empty()) << c.name;
+        EXPECT_EQ(modes("after"), modes("before")) << c.name;
+        EXPECT_EQ(tmux.display("#{wrap_flag} #{cursor_flag}"), "1 1") << c.name;
+        EXPECT_NE(tmux.screen_text(true).find("KEYPROBE"), std::string::npos) << c.name;
+    }
+}
+
+// Ctrl-Z from the shell (SIGTSTP): the terminal goes back to the shell as it
+// was; fg takes it again, raw, with the whole screen painted afresh.
+TEST_F(TerminalEndToEnd, AStopGivesTheTerminalBackAndFgTakesItAgainAndRepaints) {
+    const std::string before = shell_quote((dir_ / "before").string());
+    const std::string after = shell_quote((dir_ / "after").string());
+    TmuxSession tmux("PS1='$ ' bash --norc --noprofile -i");
+    ASSERT_TRUE(tmux.wait_for_text("$")) << tmux.screen_text();
+    tmux.send({"stty -a > " + before + "; " + machine_env() + " " + shell_quote(KEYPROBE_PATH), "Enter"});
+    ASSERT_TRUE(tmux.wait_for_text("KEYPROBE")) << tmux.screen_text();
+    tmux.send({"a"});
+    ASSERT_TRUE(tmux.wait_for_text("1E61")) << tmux.screen_text();
+
+    ::kill(pid(), SIGTSTP);
+    ASSERT_TRUE(tmux.wait_for_text("Stopped")) << tmux.screen_text();
+    EXPECT_EQ(tmux.display("#{wrap_flag} #{cursor_flag}"), "1 1");
+    tmux.send({"stty -a > " + after + "; echo saved-1", "Enter"});
+    ASSERT_TRUE(tmux.wait_for_text("saved-1")) << tmux.screen_text();
+    EXPECT_EQ(modes("after"), modes("before"));
+
+    tmux.send({"fg", "Enter"});
+    // Painted afresh: the frame and the key words are back, the shell's
+    // lines are gone from the screen.
+    ASSERT_TRUE(tmux.wait_for([](const std::string& screen) {
+        return screen.find("KEYPROBE") != std::string::npos && screen.find("Stopped") == std::string::npos &&
+               screen.find("1E61") != std::string::npos;
+    })) << tmux.screen_text();
+    EXPECT_EQ(tmux.display("#{wrap_flag}"), "0");
+    // Raw again: a key reaches the program at once, without Enter, unechoed.
+    tmux.send({"b"});
+    ASSERT_TRUE(tmux.wait_for_text("1E61 3062")) << tmux.screen_text();
+    tmux.send({"Escape"});
+    ASSERT_TRUE(tmux.wait_for_text("keyprobe done")) << tmux.screen_text();
+    tmux.send({"stty -a > " + after + "; echo saved-2", "Enter"});
+    ASSERT_TRUE(tmux.wait_for_text("saved-2")) << tmux.screen_text();
+    EXPECT_EQ(modes("after"), modes("before"));
+}
+
+// The window kit writes video memory directly and the installer then copies
+// for a long time: what it drew shows while the step runs, not after it.
+TEST_F(TerminalEndToEnd, AFrameDrawnBeforeALongStepShowsWhileTheStepRuns) {
+    TmuxSession tmux(run_line(KEYPROBE_PATH));
+    ASSERT_TRUE(tmux.wait_for_text("KEYPROBE")) << tmux.screen_text();
+    tmux.send({"w"});
+    ASSERT_TRUE(tmux.wait_for_text("WORKING", std::chrono::milliseconds(1500))) << tmux.screen_text();
+    EXPECT_EQ(tmux.screen_text().find("DONE"), std::string::npos) << "the step had ended already";
+    ASSERT_TRUE(tmux.wait_for_text("DONE")) << tmux.screen_text();
+    tmux.send({"Escape"});
+    ASSERT_TRUE(tmux.wait_for_text("exit=0")) << tmux.screen_text();
+}
+
 TEST_F(TerminalEndToEnd, ATerminalSmallerThan80x25IsRefusedBeforeTheProgramStarts) {
     TmuxSession tmux(run_line(KEYPROBE_PATH), 70, 20);
     ASSERT_TRUE(tmux.wait_for_text("exit=125")) << tmux.screen_text();
@@ -196,6 +306,28 @@ TEST_F(TerminalEndToEnd, TunesysAsksForAKeyThenRestartsTheMachine) {
     std::stringstream config;
     config << in.rdbuf();
     EXPECT_EQ(config.str().find("FILES=10"), std::string::npos) << config.str();
+}
+
+// FILES in order: tunesys shows nothing, so the terminal is never taken:
+// the shell's lines stay where they were, modes untouched.
+TEST_F(TerminalEndToEnd, TunesysWithFilesInOrderLeavesTheTerminalUntouched) {
+    std::ofstream(dir_ / "C" / "CONFIG.SYS") << "BUFFERS=20\r\nFILES=30\r\n";
+    TmuxSession tmux("echo line-before-1; echo line-before-2; " + run_line_keeping_modes(TUNESYS_PATH));
+    ASSERT_TRUE(tmux.wait_for_text("modes-saved")) << tmux.screen_text();
+    EXPECT_EQ(joined(tmux.screen(true), 4), "line-before-1\nline-before-2\nexit=0\nmodes-saved\n")
+        << tmux.screen_text(true);
+    EXPECT_EQ(modes("after"), modes("before"));
+}
+
+// At the restart prompt Ctrl-C (the PC's Ctrl-Break) is a key like any
+// other: the restart follows, as on a PC.
+TEST_F(TerminalEndToEnd, CtrlCAtTunesysRestartPromptRestarts) {
+    std::ofstream(dir_ / "C" / "CONFIG.SYS") << "FILES=10\r\n";
+    TmuxSession tmux(run_line(TUNESYS_PATH));
+    ASSERT_TRUE(tmux.wait_for_text("Preset any key to REBOOT.")) << tmux.screen_text();
+    tmux.send({"C-c"});
+    ASSERT_TRUE(tmux.wait_for_text("exit=254")) << tmux.screen_text();
+    EXPECT_TRUE(tmux.wait_for_text(kRestored)) << tmux.screen_text();
 }
 
 }  // namespace
