@@ -34,9 +34,9 @@ class InstallInTerminal : public ::testing::Test {
     void TearDown() override { fs::remove_all(root_); }
 
     // The installer under pcrun, its exit status printed after it.
-    std::string command() const {
+    std::string command(const std::string& before = "") const {
         const fs::path disks = KALDRIX_DISK_SET;
-        return "PC_A=" + shell_quote((disks / "disk1").string() + ":" + (disks / "disk2").string()) +
+        return before + "PC_A=" + shell_quote((disks / "disk1").string() + ":" + (disks / "disk2").string()) +
                " PC_C=" + shell_quote((root_ / "C").string()) + " PC_FREE_C=20000 " + shell_quote(PCRUN_PATH) +
                " 'A:\\INSTALL.EXE'; echo EXIT=$?; sleep 30";
     }
@@ -83,6 +83,34 @@ TEST_F(InstallInTerminal, EscLeavesNothingBehind) {
     EXPECT_EQ(t.screen_text().find("Install ok"), std::string::npos);
     EXPECT_FALSE(fs::exists(root_ / "C" / "KALDRIX"));
     EXPECT_EQ(slurp(root_ / "C" / "CONFIG.SYS"), "FILES=10\r\n");
+}
+
+// Under a file-size limit smaller than the game's largest file, the write
+// past it fails as a DOS write does: the installer says it failed and ends
+// on its own, instead of the process dying of SIGXFSZ with a partial file.
+TEST_F(InstallInTerminal, AFileSizeLimitIsAWriteErrorThatTheInstallerReports) {
+    std::ofstream(root_ / "C" / "CONFIG.SYS", std::ios::binary) << "FILES=30\r\n";
+    // 64 blocks: at most 64 KB whatever the shell's block size; KALDRIX.EXE
+    // is larger.
+    TmuxSession t(command("ulimit -f 64; "), 80, 30);
+    ASSERT_TRUE(t.wait_for_text("PATH: C:\\KALDRIX")) << t.screen_text();
+    t.send({"Enter"});
+    // Whatever the failure screen asks for, a key ends it.
+    const bool ended = t.wait_for(
+        [&](const std::string& screen) {
+            if (screen.find("EXIT=") != std::string::npos) return true;
+            t.send({"Space"});
+            return false;
+        },
+        std::chrono::seconds(30));
+    ASSERT_TRUE(ended) << t.screen_text();
+    const std::string screen = t.screen_text();
+    EXPECT_EQ(screen.find("EXIT=153"), std::string::npos) << "ended by SIGXFSZ\n" << screen;
+    EXPECT_TRUE(screen.find("EXIT=0") != std::string::npos || screen.find("EXIT=1\n") != std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Install ok"), std::string::npos) << screen;
+    const fs::path game = root_ / "C" / "KALDRIX" / "KALDRIX.EXE";
+    EXPECT_TRUE(!fs::exists(game) ||
+                fs::file_size(game) < fs::file_size(fs::path(KALDRIX_DISK_SET) / "disk1" / "kaldrix.exe"));
 }
 
 }  // namespace
