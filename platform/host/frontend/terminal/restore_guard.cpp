@@ -258,6 +258,6 @@ bool restore_take_resized() { return g.resized.exchange(false); }
 
 bool restore_take_resumed() { return g.resumed.exchange(false); }
 
-bool restore_given_back() { return g.stopped.load(); }
+bool restore_screen_up() { return g.pending.load(); }
 
 }  // namespace pc::term

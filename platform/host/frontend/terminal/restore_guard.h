@@ -49,7 +49,8 @@ bool restore_take_resized();
 // terminal may show anything: the screen is to be painted afresh).
 bool restore_take_resumed();
 
-// Whether the terminal is given back for a stop (nothing is to be drawn).
-bool restore_given_back();
+// Whether the terminal shows the PC screen: armed, and neither given back
+// for a stop nor restored on the way out. Nothing is to be drawn otherwise.
+bool restore_screen_up();
 
 }  // namespace pc::term

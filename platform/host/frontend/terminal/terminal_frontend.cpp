@@ -127,8 +127,9 @@ void TerminalFrontend::draw() {
 }
 
 void TerminalFrontend::draw_locked(const Frame& f) {
-    // Given back for a stop: nothing goes to the terminal until it is taken again.
-    if (restore_given_back()) return;
+    // Given back (a stop, or a signal on its way out): nothing more goes to
+    // the terminal until it is taken again.
+    if (!restore_screen_up()) return;
     frame_bytes_.clear();
     const bool resumed = restore_take_resumed();
     const bool resized = restore_take_resized();
