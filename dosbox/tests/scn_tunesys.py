@@ -107,3 +107,16 @@ def waits_for_the_key(ctx):
                                 k.Snap("still"), k.Key("space")])
     check_run(result, rebooted=True, what="TUNESYS.EXE after a wait")
     check_screen(result.screens["still"], PROMPT, "the screen two seconds into the wait")
+
+
+@scenario("tunesys: Ctrl-C at the prompt restarts like any other key", needs=["TUNESYS.EXE"])
+def ctrl_c_at_the_prompt(ctx):
+    # The wait is the BIOS's (INT 16h), which returns Ctrl-C as key word
+    # 2E03: the program restarts, DOS's break check never reads the key.
+    c = ctx.folder("c")
+    with open(os.path.join(c, "CONFIG.SYS"), "wb") as f:
+        f.write(b"FILES=10\r\n")
+    result = ctx.box.run("Y:\\TUNESYS.EXE", {"C": c}, tools={"TUNESYS.EXE": ctx.program("TUNESYS.EXE")},
+                         steps=[k.WaitScreen(PROMPT), k.Key("ctrl+c")], timeout=30)
+    check_run(result, rebooted=True, what="TUNESYS.EXE after Ctrl-C at the prompt")
+    check_tree(c, {"CONFIG.SYS": b"FILES = 20"}, "C: after Ctrl-C at the prompt")
