@@ -19,6 +19,8 @@ namespace {
 constexpr int kEscapeWaitMs = 40;
 // Changes closer together than this are gathered into one frame.
 constexpr auto kFrameInterval = std::chrono::milliseconds(10);
+// Ctrl-Z as the decoder gives it (scan code of Z, character 1Ah).
+constexpr uint16_t kCtrlZ = 0x2C1A;
 // How often the drawing thread looks for a resize or a return from a stop
 // when the screen does not change.
 constexpr auto kIdleCheck = std::chrono::milliseconds(20);
@@ -235,7 +237,13 @@ void TerminalFrontend::read_input(int timeout_ms) {
 void TerminalFrontend::deliver() {
     while (!events_.empty() && port_) {
         const ScriptEvent e = events_.front();
-        if (e.kind == ScriptEvent::Kind::key) {
+        if (e.kind == ScriptEvent::Kind::key && e.word == kCtrlZ) {
+            // The terminal's suspend key stays the terminal's, as Ctrl-C is
+            // the PC's Ctrl-Break: the job stops (the guard gives the
+            // terminal back first) where the shell has job control.
+            events_.pop_front();
+            ::raise(SIGTSTP);
+        } else if (e.kind == ScriptEvent::Kind::key) {
             if (!port_->push_key(e.word)) return;  // ring full: keep it for later
             events_.pop_front();
         } else {

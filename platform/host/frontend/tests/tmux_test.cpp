@@ -231,8 +231,9 @@ TEST_F(TerminalEndToEnd, EverySignalThatEndsTheProcessRestoresTheTerminalExactly
     }
 }
 
-// Ctrl-Z from the shell (SIGTSTP): the terminal goes back to the shell as it
-// was; fg takes it again, raw, with the whole screen painted afresh.
+// Ctrl-Z (the job's stop, SIGTSTP): the terminal goes back to the shell as
+// it was; fg takes it again, raw, with the whole screen painted afresh. A
+// second stop, sent from outside, goes the same way.
 TEST_F(TerminalEndToEnd, AStopGivesTheTerminalBackAndFgTakesItAgainAndRepaints) {
     const std::string before = shell_quote((dir_ / "before").string());
     const std::string after = shell_quote((dir_ / "after").string());
@@ -243,7 +244,7 @@ TEST_F(TerminalEndToEnd, AStopGivesTheTerminalBackAndFgTakesItAgainAndRepaints) 
     tmux.send({"a"});
     ASSERT_TRUE(tmux.wait_for_text("1E61")) << tmux.screen_text();
 
-    ::kill(pid(), SIGTSTP);
+    tmux.send({"C-z"});
     ASSERT_TRUE(tmux.wait_for_text("Stopped")) << tmux.screen_text();
     EXPECT_EQ(tmux.display("#{wrap_flag} #{cursor_flag}"), "1 1");
     tmux.send({"stty -a > " + after + "; echo saved-1", "Enter"});
@@ -261,6 +262,13 @@ TEST_F(TerminalEndToEnd, AStopGivesTheTerminalBackAndFgTakesItAgainAndRepaints) 
     // Raw again: a key reaches the program at once, without Enter, unechoed.
     tmux.send({"b"});
     ASSERT_TRUE(tmux.wait_for_text("1E61 3062")) << tmux.screen_text();
+
+    ::kill(pid(), SIGTSTP);
+    ASSERT_TRUE(tmux.wait_for_text("Stopped")) << tmux.screen_text();
+    tmux.send({"fg", "Enter"});
+    ASSERT_TRUE(tmux.wait_for([](const std::string& screen) {
+        return screen.find("1E61 3062") != std::string::npos && screen.find("Stopped") == std::string::npos;
+    })) << tmux.screen_text();
     tmux.send({"Escape"});
     ASSERT_TRUE(tmux.wait_for_text("keyprobe done")) << tmux.screen_text();
     tmux.send({"stty -a > " + after + "; echo saved-2", "Enter"});
