@@ -63,7 +63,8 @@ class Machine {
     // and INT 1Bh, now or once interrupts are enabled.
     void ctrl_break();
     // DOS's INT 1Bh handler: the running program ends with exit status 3
-    // at its next DOS call (dos_call), as DOS checks for a break there.
+    // at its next DOS call (dos_call), as DOS with BREAK=ON checks for a
+    // break at every call.
     void request_break_exit();
     // Called at the start of every DOS call of the platform contract.
     void dos_call();
