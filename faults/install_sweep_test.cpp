@@ -19,7 +19,7 @@
 #include "platform/dos.h"
 #include "platform/far.h"
 #include "platform/host/testing/pc_harness.h"
-#include "runtime/program_table.h"
+#include "platform/host/runtime/program_table.h"
 #include "sweep.h"
 
 namespace {

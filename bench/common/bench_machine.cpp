@@ -10,7 +10,7 @@
 #include "hoardix/hx_xms.h"
 #include "hoardix/tests/hx_fresh_state.h"
 #include "platform/dos.h"
-#include "runtime/program_table.h"
+#include "platform/host/runtime/program_table.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "machine/machine.h"
+#include "platform/host/machine/machine.h"
 #include "platform/host/frontend/headless.h"
 
 namespace bench {

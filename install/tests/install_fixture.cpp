@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/program_table.h"
+#include "platform/host/runtime/program_table.h"
 
 namespace fs = std::filesystem;
 

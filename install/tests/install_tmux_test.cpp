@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tmux_session.h"
+#include "platform/host/frontend/tests/tmux_session.h"
 
 namespace fs = std::filesystem;
 using pc::term::testing::shell_quote;

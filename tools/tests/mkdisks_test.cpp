@@ -12,7 +12,7 @@
 #include "common/tool_list.h"
 #include "mkdisks/mkd_build.h"
 #include "mkdisks/mkd_manifest.h"
-#include "runtime/program_file.h"
+#include "platform/host/runtime/program_file.h"
 #include "tool_temp_dir.h"
 
 namespace fs = std::filesystem;

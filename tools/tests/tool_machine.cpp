@@ -12,7 +12,7 @@
 #include "hopto/hopto.h"
 #include "kaldrix/kaldrix.h"
 #include "platform/dos.h"
-#include "runtime/program_file.h"
+#include "platform/host/runtime/program_file.h"
 #include "xpand/xpand.h"
 
 namespace fs = std::filesystem;

@@ -3,8 +3,8 @@
 // with a current attribute.
 #include "platform/console.h"
 
-#include "console/video.h"
-#include "cpu/machine.h"
+#include "platform/dos/console/video.h"
+#include "platform/dos/cpu/machine.h"
 
 namespace {
 

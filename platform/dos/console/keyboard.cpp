@@ -1,5 +1,5 @@
 // The keyboard calls of console.h on INT 16h (functions 00h and 01h).
-#include "cpu/machine.h"
+#include "platform/dos/cpu/machine.h"
 #include "platform/console.h"
 
 namespace {

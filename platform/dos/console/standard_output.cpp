@@ -2,8 +2,8 @@
 // device the bytes go teletype through the video BIOS at the cursor;
 // redirected, they are written to the handle as they are. Either way "\n"
 // becomes CR LF and a line end follows the string.
-#include "console/video.h"
-#include "cpu/machine.h"
+#include "platform/dos/console/video.h"
+#include "platform/dos/cpu/machine.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 

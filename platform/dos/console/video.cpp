@@ -1,7 +1,7 @@
 // Video memory, the BIOS cursor and teletype through INT 10h.
-#include "console/video.h"
+#include "platform/dos/console/video.h"
 
-#include "cpu/machine.h"
+#include "platform/dos/cpu/machine.h"
 #include "platform/far.h"
 
 namespace dosrt::video {

@@ -2,7 +2,7 @@
 // int_entry.S, calls go out through dosrt_call.
 #include "platform/interrupts.h"
 
-#include "cpu/machine.h"
+#include "platform/dos/cpu/machine.h"
 #include "platform/far.h"
 
 extern "C" {

@@ -1,5 +1,5 @@
 // Drives and directories through INT 21h.
-#include "cpu/machine.h"
+#include "platform/dos/cpu/machine.h"
 #include "platform/dos.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Extended memory through the BIOS (INT 15h 87h/88h) and the XMS driver
 // (INT 2Fh 4300h/4310h, then far calls to its entry).
-#include "cpu/machine.h"
+#include "platform/dos/cpu/machine.h"
 #include "platform/dos.h"
 
 uint16_t bios_ext_size() {

@@ -1,6 +1,6 @@
 // Handle files through INT 21h: open/create, read/write (near and far
 // buffers), close, seek, attributes, delete, rename.
-#include "cpu/machine.h"
+#include "platform/dos/cpu/machine.h"
 #include "platform/dos.h"
 
 namespace {

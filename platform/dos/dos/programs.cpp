@@ -3,8 +3,8 @@
 // memory blocks.
 #include <cstring>
 
-#include "cpu/machine.h"
-#include "dos/exit_cleanup.h"
+#include "platform/dos/cpu/machine.h"
+#include "platform/dos/dos/exit_cleanup.h"
 #include "platform/dos.h"
 
 namespace {

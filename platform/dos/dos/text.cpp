@@ -3,7 +3,7 @@
 // heap and are chained, so that dos_exit can flush and close them all.
 #include <cstring>
 
-#include "dos/exit_cleanup.h"
+#include "platform/dos/dos/exit_cleanup.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
 

@@ -1,7 +1,7 @@
 // Interrupt vectors through DOS (INT 21h 25h/35h), with the record of the
 // vectors the program changed, so that no way out leaves one installed.
-#include "cpu/machine.h"
-#include "dos/exit_cleanup.h"
+#include "platform/dos/cpu/machine.h"
+#include "platform/dos/dos/exit_cleanup.h"
 #include "platform/dos.h"
 
 namespace {

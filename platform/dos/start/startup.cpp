@@ -5,7 +5,7 @@
 // result.
 #include <cstdint>
 
-#include "cpu/machine.h"
+#include "platform/dos/cpu/machine.h"
 #include "platform/dos.h"
 #include "platform/interrupts.h"
 

@@ -1,13 +1,13 @@
 // Power-on state of the machine: vector table, BIOS data area, screen.
-#include "bios/bios_data_area.h"
-#include "bios/ext_memory_bios.h"
-#include "bios/keyboard_bios.h"
-#include "bios/video_bios.h"
-#include "cpu/handler_registry.h"
-#include "cpu/vector_table.h"
-#include "machine/machine.h"
-#include "runtime/break_handler.h"
-#include "xms/multiplex.h"
+#include "platform/host/bios/bios_data_area.h"
+#include "platform/host/bios/ext_memory_bios.h"
+#include "platform/host/bios/keyboard_bios.h"
+#include "platform/host/bios/video_bios.h"
+#include "platform/host/cpu/handler_registry.h"
+#include "platform/host/cpu/vector_table.h"
+#include "platform/host/machine/machine.h"
+#include "platform/host/runtime/break_handler.h"
+#include "platform/host/xms/multiplex.h"
 
 namespace pc {
 

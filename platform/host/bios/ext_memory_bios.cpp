@@ -1,8 +1,8 @@
-#include "bios/ext_memory_bios.h"
+#include "platform/host/bios/ext_memory_bios.h"
 
 #include <vector>
 
-#include "machine/machine.h"
+#include "platform/host/machine/machine.h"
 
 namespace pc::ext_memory {
 

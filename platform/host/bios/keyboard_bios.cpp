@@ -1,7 +1,7 @@
-#include "bios/keyboard_bios.h"
+#include "platform/host/bios/keyboard_bios.h"
 
-#include "bios/bios_data_area.h"
-#include "machine/machine.h"
+#include "platform/host/bios/bios_data_area.h"
+#include "platform/host/machine/machine.h"
 
 namespace pc::keyboard {
 

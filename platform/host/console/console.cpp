@@ -3,9 +3,9 @@
 // (INT 10h), in a viewport of screen coordinates with a current attribute.
 #include "platform/console.h"
 
-#include "bios/bios_data_area.h"
-#include "bios/video_bios.h"
-#include "machine/machine.h"
+#include "platform/host/bios/bios_data_area.h"
+#include "platform/host/bios/video_bios.h"
+#include "platform/host/machine/machine.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // frontend that the program waits, so a script delivers its next event and
 // a terminal may block for input instead of spinning. Fewer polls (a flush
 // loop, a check between pieces of work) take no scripted key.
-#include "bios/keyboard_bios.h"
-#include "machine/machine.h"
+#include "platform/host/bios/keyboard_bios.h"
+#include "platform/host/machine/machine.h"
 #include "platform/console.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The speaker calls of console.h.
-#include "console/speaker.h"
+#include "platform/host/console/speaker.h"
 
-#include "machine/machine.h"
+#include "platform/host/machine/machine.h"
 #include "platform/console.h"
 
 namespace pc {

@@ -2,11 +2,11 @@
 // teletype through the video BIOS (INT 10h 0Eh) at the cursor; redirected,
 // they are written as they are. Either way "\n" becomes CR LF, as the DOS
 // C runtime's text mode writes it, and a line end follows the string.
-#include "console/standard_output.h"
+#include "platform/host/console/standard_output.h"
 
 #include <string>
 
-#include "machine/machine.h"
+#include "platform/host/machine/machine.h"
 #include "platform/console.h"
 
 namespace pc {

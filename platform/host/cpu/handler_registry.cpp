@@ -1,4 +1,4 @@
-#include "cpu/handler_registry.h"
+#include "platform/host/cpu/handler_registry.h"
 
 #include <map>
 #include <mutex>

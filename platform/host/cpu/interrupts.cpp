@@ -2,9 +2,9 @@
 // interrupt flag.
 #include "platform/interrupts.h"
 
-#include "cpu/handler_registry.h"
-#include "cpu/vector_table.h"
-#include "machine/machine.h"
+#include "platform/host/cpu/handler_registry.h"
+#include "platform/host/cpu/vector_table.h"
+#include "platform/host/machine/machine.h"
 
 void int_call(uint8_t n, IntFrame& regs) {
     pc::Machine& m = pc::machine();

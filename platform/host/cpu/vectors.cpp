@@ -1,8 +1,8 @@
 // The vector table in memory and the DOS calls that get and set it. A
 // change made with dos_setvect is noted in the running program's record so
 // that its end puts the vector back.
-#include "cpu/vector_table.h"
-#include "machine/machine.h"
+#include "platform/host/cpu/vector_table.h"
+#include "platform/host/machine/machine.h"
 #include "platform/dos.h"
 
 namespace pc {

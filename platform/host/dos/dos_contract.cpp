@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/machine.h"
+#include "platform/host/machine/machine.h"
 #include "platform/dos.h"
 #include "platform/far.h"
 #include "platform/host/dos/dos_machine.h"

@@ -1,4 +1,4 @@
-#include "frontend/headless.h"
+#include "platform/host/frontend/headless.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
-#include "frontend/machine_port.h"
+#include "platform/host/frontend/machine_port.h"
 
-#include "bios/bios_data_area.h"
-#include "bios/keyboard_bios.h"
-#include "bios/video_bios.h"
-#include "machine/machine.h"
+#include "platform/host/bios/bios_data_area.h"
+#include "platform/host/bios/keyboard_bios.h"
+#include "platform/host/bios/video_bios.h"
+#include "platform/host/machine/machine.h"
 
 namespace pc {
 

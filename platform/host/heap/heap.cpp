@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
-#include "dos/dos_machine.h"
-#include "heap/heap_faults.h"
+#include "platform/host/dos/dos_machine.h"
+#include "platform/host/heap/heap_faults.h"
 
 namespace {
 

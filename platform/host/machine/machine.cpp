@@ -1,11 +1,11 @@
-#include "machine/machine.h"
+#include "platform/host/machine/machine.h"
 
 #include <stdexcept>
 
-#include "bios/bios_data_area.h"
-#include "bios/keyboard_bios.h"
-#include "frontend/headless.h"
-#include "frontend/machine_port.h"
+#include "platform/host/bios/bios_data_area.h"
+#include "platform/host/bios/keyboard_bios.h"
+#include "platform/host/frontend/headless.h"
+#include "platform/host/frontend/machine_port.h"
 
 namespace pc {
 

@@ -7,16 +7,16 @@
 #include <memory>
 #include <optional>
 
-#include "console/console_state.h"
-#include "console/speaker.h"
-#include "console/standard_output.h"
-#include "dos/dos_machine.h"
-#include "frontend/frontend.h"
-#include "machine/machine_settings.h"
-#include "memory/physical_memory.h"
-#include "runtime/dos_memory.h"
-#include "runtime/programs.h"
-#include "xms/xms_driver.h"
+#include "platform/host/console/console_state.h"
+#include "platform/host/console/speaker.h"
+#include "platform/host/console/standard_output.h"
+#include "platform/host/dos/dos_machine.h"
+#include "platform/host/frontend/frontend.h"
+#include "platform/host/machine/machine_settings.h"
+#include "platform/host/memory/physical_memory.h"
+#include "platform/host/runtime/dos_memory.h"
+#include "platform/host/runtime/programs.h"
+#include "platform/host/xms/xms_driver.h"
 
 namespace pc {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos_machine.h"
+#include "platform/host/dos/dos_machine.h"
 
 namespace pc {
 

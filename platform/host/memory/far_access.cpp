@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "machine/machine.h"
+#include "platform/host/machine/machine.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "memory/physical_memory.h"
+#include "platform/host/memory/physical_memory.h"
 
 #include <algorithm>
 #include <cstdlib>

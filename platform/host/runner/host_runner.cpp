@@ -1,4 +1,4 @@
-#include "runner/host_runner.h"
+#include "platform/host/runner/host_runner.h"
 
 #include <unistd.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "frontend/headless.h"
-#include "machine/machine.h"
-#include "runtime/spawn.h"
-#include "settings/settings.h"
+#include "platform/host/frontend/headless.h"
+#include "platform/host/machine/machine.h"
+#include "platform/host/runtime/spawn.h"
+#include "platform/host/settings/settings.h"
 
 #if __has_include("platform/host/frontend/select.h")
 #include "platform/host/frontend/select.h"

@@ -1,6 +1,6 @@
-#include "runtime/break_handler.h"
+#include "platform/host/runtime/break_handler.h"
 
-#include "machine/machine.h"
+#include "platform/host/machine/machine.h"
 
 namespace pc {
 

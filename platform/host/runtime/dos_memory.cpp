@@ -1,4 +1,4 @@
-#include "runtime/dos_memory.h"
+#include "platform/host/runtime/dos_memory.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "runtime/program_file.h"
+#include "platform/host/runtime/program_file.h"
 
 #include <cctype>
 #include <cstring>

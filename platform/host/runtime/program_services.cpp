@@ -1,6 +1,6 @@
 // The program calls of dos.h other than dos_spawn: command tail, exit,
 // restart, DOS memory blocks.
-#include "machine/machine.h"
+#include "platform/host/machine/machine.h"
 #include "platform/dos.h"
 
 const char* dos_command_tail() { return pc::machine().programs().command_tail(); }

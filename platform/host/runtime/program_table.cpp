@@ -1,4 +1,4 @@
-#include "runtime/program_table.h"
+#include "platform/host/runtime/program_table.h"
 
 #include <cctype>
 #include <map>

@@ -5,7 +5,7 @@
 // their own.
 #include <string>
 
-#include "runtime/programs.h"
+#include "platform/host/runtime/programs.h"
 
 namespace pc {
 

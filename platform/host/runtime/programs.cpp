@@ -1,10 +1,10 @@
-#include "runtime/programs.h"
+#include "platform/host/runtime/programs.h"
 
 #include <stdexcept>
 
-#include "cpu/vector_table.h"
-#include "heap/heap_faults.h"
-#include "machine/machine.h"
+#include "platform/host/cpu/vector_table.h"
+#include "platform/host/heap/heap_faults.h"
+#include "platform/host/machine/machine.h"
 
 namespace pc {
 

@@ -1,11 +1,11 @@
-#include "runtime/spawn.h"
+#include "platform/host/runtime/spawn.h"
 
 #include <cstring>
 
-#include "machine/machine.h"
+#include "platform/host/machine/machine.h"
 #include "platform/dos.h"
-#include "runtime/program_file.h"
-#include "runtime/program_table.h"
+#include "platform/host/runtime/program_file.h"
+#include "platform/host/runtime/program_table.h"
 
 namespace pc {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/programs.h"
+#include "platform/host/runtime/programs.h"
 
 namespace pc {
 

@@ -1,9 +1,9 @@
-#include "settings/settings.h"
+#include "platform/host/settings/settings.h"
 
 #include <charconv>
 #include <system_error>
 
-#include "memory/physical_memory.h"
+#include "platform/host/memory/physical_memory.h"
 
 namespace pc {
 

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "machine/machine_settings.h"
+#include "platform/host/machine/machine_settings.h"
 
 namespace pc {
 

@@ -7,15 +7,15 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "bios/bios_data_area.h"
-#include "bios/keyboard_bios.h"
-#include "bios/video_bios.h"
-#include "frontend/headless.h"
-#include "heap/heap_faults.h"
-#include "machine/machine.h"
-#include "runtime/program_file.h"
-#include "runtime/program_table.h"
-#include "runtime/spawn.h"
+#include "platform/host/bios/bios_data_area.h"
+#include "platform/host/bios/keyboard_bios.h"
+#include "platform/host/bios/video_bios.h"
+#include "platform/host/frontend/headless.h"
+#include "platform/host/heap/heap_faults.h"
+#include "platform/host/machine/machine.h"
+#include "platform/host/runtime/program_file.h"
+#include "platform/host/runtime/program_table.h"
+#include "platform/host/runtime/spawn.h"
 
 namespace pc::test {
 

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "pctest/pctest.h"
+#include "platform/host/programs/pctest/pctest.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/far.h"
 #include "platform/host/testing/pc_harness.h"
-#include "runtime/spawn.h"
+#include "platform/host/runtime/spawn.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "xms/xms_driver.h"
+#include "platform/host/xms/xms_driver.h"
 
 #include <algorithm>
 
-#include "bios/ext_memory_bios.h"
-#include "cpu/handler_registry.h"
-#include "machine/machine.h"
+#include "platform/host/bios/ext_memory_bios.h"
+#include "platform/host/cpu/handler_registry.h"
+#include "platform/host/machine/machine.h"
 
 namespace pc {
 

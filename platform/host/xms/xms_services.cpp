@@ -2,11 +2,11 @@
 // vector table (INT 15h), so a handler a program installed answers them; the
 // XMS driver is reached the way a program reaches it, by a far call to the
 // entry that INT 2Fh gave.
-#include "bios/bios_data_area.h"
-#include "cpu/handler_registry.h"
-#include "machine/machine.h"
+#include "platform/host/bios/bios_data_area.h"
+#include "platform/host/cpu/handler_registry.h"
+#include "platform/host/machine/machine.h"
 #include "platform/dos.h"
-#include "xms/multiplex.h"
+#include "platform/host/xms/multiplex.h"
 
 namespace pc::multiplex {
 

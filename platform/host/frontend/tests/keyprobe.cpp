@@ -24,7 +24,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/far.h"
-#include "runner/host_runner.h"
+#include "platform/host/runner/host_runner.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pctest/pctest.h"
+#include "platform/host/programs/pctest/pctest.h"
 
 #include <cstdlib>
 #include <cstring>
