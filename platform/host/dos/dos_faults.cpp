@@ -4,15 +4,15 @@
 
 namespace pc::dos {
 
-void FaultPlan::fail_nth(test::IoOp op, int nth) {
+void FaultPlan::fail_nth(IoOp op, int nth) {
     if (nth >= 1) pending_.push_back({op, nth});
 }
 
-bool FaultPlan::hit(test::IoOp op) {
+bool FaultPlan::hit(IoOp op) {
     ++count_;
     bool fails = false;
     for (Pending& p : pending_) {
-        if (p.op == op || p.op == test::IoOp::any) {
+        if (p.op == op || p.op == IoOp::any) {
             if (--p.remaining == 0) fails = true;
         }
     }

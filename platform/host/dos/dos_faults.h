@@ -5,15 +5,17 @@
 #include <map>
 #include <vector>
 
-#include "platform/host/testing/pc_harness.h"
-
 namespace pc::dos {
+
+// The kinds of DOS I/O operation a fault can be planned for; `any` matches
+// every kind.
+enum class IoOp { open, creat, read, write, close, seek, unlink, rename, chmod, mkdir, any };
 
 class FaultPlan {
   public:
-    void fail_nth(test::IoOp op, int nth);
+    void fail_nth(IoOp op, int nth);
     // Counts one operation of kind op; true when it is to fail.
-    bool hit(test::IoOp op);
+    bool hit(IoOp op);
     uint64_t count() const { return count_; }
 
     void fill_after(char drive, uint64_t bytes) { room_[drive] = bytes; }
@@ -26,7 +28,7 @@ class FaultPlan {
 
   private:
     struct Pending {
-        test::IoOp op;
+        IoOp op;
         int remaining;
     };
     std::vector<Pending> pending_;

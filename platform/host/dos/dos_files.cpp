@@ -18,11 +18,11 @@
 #include "platform/host/dos/dos_state.h"
 
 namespace pc {
+using dos::IoOp;
 namespace {
 
 using dos::Links;
 using dos::UniqueFd;
-using test::IoOp;
 
 bool read_only(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 

@@ -157,7 +157,7 @@ void Dos::getdfree(uint8_t drive, dfree* df) const {
 }
 
 int16_t Dos::mkdir(const char* path) {
-    if (impl_->faults.hit(test::IoOp::mkdir) || !path) return -1;
+    if (impl_->faults.hit(dos::IoOp::mkdir) || !path) return -1;
     std::optional<dos::Resolved> r = impl_->drives.resolve(path);
     if (!r || r->exists || r->parts.empty() || r->via_link) return -1;
     if (dos::join_dos_parts(r->parts).size() > dos::kMaxDirText) return -1;
@@ -200,7 +200,7 @@ int Dos::open_count() const { return impl_->handles.count(); }
 
 // ---- faults
 
-void Dos::fail_io(test::IoOp op, int nth) { impl_->faults.fail_nth(op, nth); }
+void Dos::fail_io(dos::IoOp op, int nth) { impl_->faults.fail_nth(op, nth); }
 void Dos::fill_disk_after(char letter, uint64_t bytes) {
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     impl_->faults.fill_after(letter, bytes);

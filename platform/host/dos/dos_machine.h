@@ -55,7 +55,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/host/testing/pc_harness.h"  // pc::test::IoOp
+#include "platform/host/dos/dos_faults.h"
 
 namespace pc {
 
@@ -150,7 +150,7 @@ class Dos {
     // buffer flush of a text stream), close (file_close, text_close), seek,
     // unlink, rename, chmod, mkdir.
     // The nth (1-based) operation of kind op from now fails (any: of every kind).
-    void fail_io(test::IoOp op, int nth);
+    void fail_io(dos::IoOp op, int nth);
     // Writes to the drive stop once its files have grown by `bytes` more bytes
     // (rewriting bytes a file has takes no room). The free space that
     // dos_getdfree reports is not changed by it.

@@ -18,7 +18,7 @@ bool Dos::Impl::flush(TextStream& s) {
     if (!s.writing) return true;
     if (s.len == 0) return !s.error;
     dos::OpenFile* file = handles.find(s.handle);
-    const bool fault = faults.hit(test::IoOp::write);
+    const bool fault = faults.hit(dos::IoOp::write);
     const long done = (file && !fault) ? write(*file, s.buf.get(), s.len) : -1;
     if (done != static_cast<long>(s.len)) s.error = true;
     s.len = 0;
@@ -26,7 +26,7 @@ bool Dos::Impl::flush(TextStream& s) {
 }
 
 TextStream* Dos::text_open(const char* path, const char* mode) {
-    if (impl_->faults.hit(test::IoOp::open) || !path || !mode) return nullptr;
+    if (impl_->faults.hit(dos::IoOp::open) || !path || !mode) return nullptr;
     const bool reading = std::strcmp(mode, "rt") == 0 || std::strcmp(mode, "r") == 0;
     const bool writing = std::strcmp(mode, "wt") == 0 || std::strcmp(mode, "w") == 0;
     if (!reading && !writing) return nullptr;
@@ -60,7 +60,7 @@ char* Dos::text_gets(char* buf, int16_t n, TextStream* stream) {
             }
             dos::OpenFile* file = impl_->handles.find(s->handle);
             const long read =
-                impl_->faults.hit(test::IoOp::read) || !file ? -1 : impl_->read(*file, s->buf.get(), kBufferSize);
+                impl_->faults.hit(dos::IoOp::read) || !file ? -1 : impl_->read(*file, s->buf.get(), kBufferSize);
             s->pos = 0;
             s->len = read > 0 ? static_cast<std::size_t>(read) : 0;
             if (read < 0) s->error = true;
@@ -103,7 +103,7 @@ int16_t Dos::text_close(TextStream* stream) {
     TextStream* s = impl_->stream_of(stream);
     if (!s) return -1;
     const bool flushed = impl_->flush(*s);
-    const bool fault = impl_->faults.hit(test::IoOp::close);
+    const bool fault = impl_->faults.hit(dos::IoOp::close);
     const bool closed = impl_->close_handle(s->handle);
     impl_->streams.erase(s);
     return (flushed && closed && !fault) ? 0 : -1;

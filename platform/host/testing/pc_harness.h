@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/dos/dos_faults.h"
+
 namespace pc::test {
 
 struct Options {
@@ -55,7 +57,7 @@ struct ToneEvent {
 };
 
 // Host file-system faults, counted over the DOS services of the machine.
-enum class IoOp { open, creat, read, write, close, seek, unlink, rename, chmod, mkdir, any };
+using IoOp = dos::IoOp;
 
 class Pc {
   public:

@@ -8,7 +8,7 @@
 namespace pc::dos_test {
 namespace {
 
-using test::IoOp;
+using dos::IoOp;
 
 class DosFiles : public DosFixture {};
 

@@ -140,7 +140,7 @@ TEST_F(DosText, LargeFilesRoundTrip) {
 TEST_F(DosText, FailuresReachTheCaller) {
     put(c() / "T.TXT", "A\r\nB\r\n");
     // A read error ends the reading without claiming the end of the file.
-    dos_->fail_io(test::IoOp::read, 1);
+    dos_->fail_io(dos::IoOp::read, 1);
     TextStream* s = text_open("T.TXT", "rt");
     ASSERT_NE(s, nullptr);
     char buf[8];
@@ -152,11 +152,11 @@ TEST_F(DosText, FailuresReachTheCaller) {
     s = text_open("W.TXT", "wt");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(text_puts("data\n", s), 0);
-    dos_->fail_io(test::IoOp::write, 1);
+    dos_->fail_io(dos::IoOp::write, 1);
     EXPECT_EQ(text_close(s), -1);
     s = text_open("W.TXT", "wt");
     ASSERT_NE(s, nullptr);
-    dos_->fail_io(test::IoOp::close, 1);
+    dos_->fail_io(dos::IoOp::close, 1);
     EXPECT_EQ(text_close(s), -1);
     EXPECT_EQ(dos_->open_count(), 0);
 
