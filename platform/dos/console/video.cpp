@@ -1,4 +1,4 @@
-// Video memory, the BIOS cursor and teletype through INT 10h.
+// Video memory, scrolling and teletype through INT 10h.
 #include "platform/dos/console/video.h"
 
 #include "platform/dos/cpu/machine.h"
@@ -41,20 +41,6 @@ void scroll_up(int16_t left, int16_t top, int16_t right, int16_t bottom, uint8_t
     r.bx = static_cast<uint16_t>(attr << 8);
     r.cx = static_cast<uint16_t>((top << 8) | left);
     r.dx = static_cast<uint16_t>((bottom << 8) | right);
-    intr(0x10, r);
-}
-
-Cursor cursor() {
-    IntFrame r = regs();
-    r.ax = 0x0300;
-    intr(0x10, r);
-    return Cursor{static_cast<int16_t>(r.dx & 0xFF), static_cast<int16_t>(r.dx >> 8)};
-}
-
-void set_cursor(Cursor c) {
-    IntFrame r = regs();
-    r.ax = 0x0200;
-    r.dx = static_cast<uint16_t>((c.row << 8) | c.column);
     intr(0x10, r);
 }
 

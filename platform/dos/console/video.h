@@ -1,17 +1,11 @@
 #pragma once
 // The text screen of display page 0 as the console reaches it: its cells in
-// video memory, the BIOS cursor (INT 10h) and the BIOS data area's mode.
+// video memory, the video BIOS (INT 10h) and the BIOS data area's mode.
 #include <cstdint>
 
 namespace dosrt::video {
 
 inline constexpr int16_t COLUMNS = 80;
-inline constexpr int16_t ROWS = 25;
-
-struct Cursor {
-    int16_t column;  // 0-based screen coordinates
-    int16_t row;
-};
 
 uint8_t mode();
 // B000h on a monochrome adapter (mode 7), B800h otherwise.
@@ -24,8 +18,6 @@ void write_cell(int16_t column, int16_t row, uint16_t cell);
 // Scrolls the rectangle up one row; the new bottom row blank in attr.
 void scroll_up(int16_t left, int16_t top, int16_t right, int16_t bottom, uint8_t attr);
 
-Cursor cursor();
-void set_cursor(Cursor c);
 void beep();
 // INT 10h teletype of one byte at the cursor (cells keep their attribute).
 void teletype(char c);

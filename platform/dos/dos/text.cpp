@@ -1,8 +1,9 @@
-// Text streams over handle files: buffered reading that drops CR and ends
-// at 0x1A, buffered writing that turns "\n" into CR LF. Streams live on the
+// Text streams over handle files, buffered by TextBuffer (CR dropped, 0x1A
+// ends the text, "\n" written as CR LF). Streams live on the
 // heap and are chained, so that dos_exit can flush and close them all.
 #include <cstring>
 
+#include "platform/common/text/text_buffer.h"
 #include "platform/dos/dos/exit_cleanup.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
@@ -11,26 +12,26 @@ struct TextStream {
     TextStream* next;
     int16_t handle;
     bool writing;
-    bool at_end;  // the file has no more bytes (or a 0x1A was met)
-    bool eof;     // a read met the end
-    bool error;
-    uint16_t pos;
-    uint16_t len;
-    char buf[512];
+    TextBuffer buffer;  // over storage
+    char storage[512];
 };
 
 namespace {
 
-constexpr char END_OF_TEXT = 0x1A;
 TextStream* open_streams = nullptr;
 
-bool flush(TextStream& s) {
-    if (!s.writing) return true;
-    if (s.len == 0) return !s.error;
-    if (file_write(s.handle, s.buf, s.len) != s.len) s.error = true;
-    s.len = 0;
-    return !s.error;
+int32_t fill_stream(void* stream, char* data, uint16_t capacity) {
+    const uint16_t read = file_read(static_cast<TextStream*>(stream)->handle, data, capacity);
+    return read == FILE_IO_ERROR ? -1 : read;
 }
+
+bool drain_stream(void* stream, const char* data, uint16_t len) {
+    return file_write(static_cast<TextStream*>(stream)->handle, data, len) == len;
+}
+
+constexpr port::TextPort STREAM_PORT{&fill_stream, &drain_stream};
+
+bool flush(TextStream& s) { return !s.writing || text_buffer_flush(s.buffer, STREAM_PORT, &s); }
 
 void unchain(TextStream* stream) {
     for (TextStream** p = &open_streams; *p != nullptr; p = &(*p)->next) {
@@ -57,60 +58,24 @@ TextStream* text_open(const char* path, const char* mode) {
     }
     s->handle = handle;
     s->writing = writing;
-    s->at_end = s->eof = s->error = false;
-    s->pos = s->len = 0;
+    s->buffer = TextBuffer{};
+    s->buffer.data = s->storage;
+    s->buffer.capacity = sizeof s->storage;
     s->next = open_streams;
     open_streams = s;
     return s;
 }
 
 char* text_gets(char* buf, int16_t n, TextStream* s) {
-    if (s == nullptr || s->writing || buf == nullptr || n < 1) return nullptr;
-    int16_t got = 0;
-    bool met_end = false;
-    while (got + 1 < n) {
-        if (s->pos == s->len) {
-            if (s->at_end || s->error) {
-                met_end = s->at_end;
-                break;
-            }
-            uint16_t read = file_read(s->handle, s->buf, sizeof s->buf);
-            s->pos = 0;
-            s->len = 0;
-            if (read == FILE_IO_ERROR)
-                s->error = true;
-            else if (read == 0)
-                s->at_end = true;
-            else
-                s->len = read;
-            continue;
-        }
-        char c = s->buf[s->pos++];
-        if (c == END_OF_TEXT) {
-            s->at_end = true;
-            s->pos = s->len;
-            continue;
-        }
-        if (c == '\r') continue;
-        buf[got++] = c;
-        if (c == '\n') break;
-    }
-    if (met_end) s->eof = true;
-    if (got == 0 && (met_end || s->error)) return nullptr;
-    buf[got] = '\0';
-    return buf;
+    if (s == nullptr || s->writing) return nullptr;
+    return text_buffer_gets(s->buffer, buf, n, STREAM_PORT, s);
 }
 
-int16_t text_eof(TextStream* s) { return (s != nullptr && s->eof) ? 1 : 0; }
+int16_t text_eof(TextStream* s) { return (s != nullptr && s->buffer.eof) ? 1 : 0; }
 
 int16_t text_puts(const char* str, TextStream* s) {
-    if (s == nullptr || !s->writing || str == nullptr || s->error) return -1;
-    for (const char* p = str; *p != '\0'; ++p) {
-        if (s->len + 2u > sizeof s->buf && !flush(*s)) return -1;
-        if (*p == '\n') s->buf[s->len++] = '\r';
-        s->buf[s->len++] = *p;
-    }
-    return 0;
+    if (s == nullptr || !s->writing) return -1;
+    return text_buffer_puts(s->buffer, str, STREAM_PORT, s);
 }
 
 int16_t text_close(TextStream* s) {

@@ -1,15 +1,15 @@
 #pragma once
-// State of the text console that is not BIOS state: the viewport (screen
-// coordinates, 1-based) and the attributes. The cursor itself is the BIOS
-// cursor of page 0.
+// State of the text console and keyboard that is not BIOS state, one per
+// machine: the viewport and attributes, the pending scan code, the count
+// of empty keyboard polls.
 #include <cstdint>
+
+#include "platform/common/console/console_port.h"
 
 namespace pc {
 
 struct ConsoleState {
-    uint8_t left = 1, top = 1, right = 80, bottom = 25;
-    uint8_t attr = 0x07;
-    uint8_t normal_attr = 0x07;
+    port::ConsoleView view;
     // Scan code that kbd_getch gives on its next call after a key without
     // a character (0: none pending).
     uint8_t pending_scan = 0;

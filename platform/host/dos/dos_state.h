@@ -6,6 +6,7 @@
 #include "platform/host/dos/dos_drive_table.h"
 #include "platform/host/dos/dos_faults.h"
 #include "platform/host/dos/dos_handle_table.h"
+#include "platform/common/text/text_buffer.h"
 #include "platform/host/dos/dos_machine.h"
 
 // A buffered text stream over one handle of the table.
@@ -13,12 +14,8 @@ struct TextStream {
     int16_t handle = -1;
     int owner = 0;
     bool writing = false;
-    std::unique_ptr<char[]> buf;
-    std::size_t pos = 0;  // reading: next byte; writing: unused
-    std::size_t len = 0;  // bytes in buf
-    bool at_end = false;  // the host file, or a 0x1A, has ended the text
-    bool eof = false;     // text_eof
-    bool error = false;   // a read, write or flush failed
+    std::unique_ptr<char[]> storage;
+    TextBuffer buffer;  // over storage
 };
 
 namespace pc {
@@ -55,6 +52,15 @@ struct Dos::Impl {
 
     TextStream* stream_of(TextStream* stream);  // null when it is no open stream
     bool flush(TextStream& stream);
+    // The text buffer's port onto a stream's handle file (dos_text.cpp):
+    // every buffer fill and flush is one counted read or write operation.
+    struct StreamFile {
+        Impl& dos;
+        TextStream& stream;
+    };
+    static int32_t fill_stream(void* stream_file, char* data, uint16_t capacity);
+    static bool drain_stream(void* stream_file, const char* data, uint16_t len);
+    static const port::TextPort stream_port;
 };
 
 }  // namespace pc

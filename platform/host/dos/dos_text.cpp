@@ -1,5 +1,5 @@
-// Text streams: buffered reading that drops CR and ends at 0x1A, buffered
-// writing that turns "\n" into CR LF.
+// Text streams of the emulated DOS over its handle table; the buffering
+// (CR dropped, 0x1A ends the text, "\n" written as CR LF) is TextBuffer's.
 #include <cstring>
 
 #include "platform/host/dos/dos_state.h"
@@ -7,22 +7,33 @@
 namespace pc {
 namespace {
 
-constexpr std::size_t kBufferSize = 32768;
-constexpr char kEndOfText = 0x1A;
+constexpr uint16_t kBufferSize = 32768;
 
 }  // namespace
+
+int32_t Dos::Impl::fill_stream(void* stream_file, char* data, uint16_t capacity) {
+    auto& f = *static_cast<StreamFile*>(stream_file);
+    dos::OpenFile* file = f.dos.handles.find(f.stream.handle);
+    if (f.dos.faults.hit(dos::IoOp::read) || !file) return -1;
+    return static_cast<int32_t>(f.dos.read(*file, data, capacity));
+}
+
+bool Dos::Impl::drain_stream(void* stream_file, const char* data, uint16_t len) {
+    auto& f = *static_cast<StreamFile*>(stream_file);
+    dos::OpenFile* file = f.dos.handles.find(f.stream.handle);
+    const bool fault = f.dos.faults.hit(dos::IoOp::write);
+    const long done = (file && !fault) ? f.dos.write(*file, data, len) : -1;
+    return done == static_cast<long>(len);
+}
+
+const port::TextPort Dos::Impl::stream_port{&Dos::Impl::fill_stream, &Dos::Impl::drain_stream};
 
 TextStream* Dos::Impl::stream_of(TextStream* stream) { return streams.count(stream) ? stream : nullptr; }
 
 bool Dos::Impl::flush(TextStream& s) {
     if (!s.writing) return true;
-    if (s.len == 0) return !s.error;
-    dos::OpenFile* file = handles.find(s.handle);
-    const bool fault = faults.hit(dos::IoOp::write);
-    const long done = (file && !fault) ? write(*file, s.buf.get(), s.len) : -1;
-    if (done != static_cast<long>(s.len)) s.error = true;
-    s.len = 0;
-    return !s.error;
+    Impl::StreamFile file{*this, s};
+    return text_buffer_flush(s.buffer, stream_port, &file);
 }
 
 TextStream* Dos::text_open(const char* path, const char* mode) {
@@ -41,7 +52,9 @@ TextStream* Dos::text_open(const char* path, const char* mode) {
     stream->handle = handle;
     stream->owner = impl_->handles.find(handle)->owner;
     stream->writing = writing;
-    stream->buf = std::make_unique<char[]>(kBufferSize);
+    stream->storage = std::make_unique<char[]>(kBufferSize);
+    stream->buffer.data = stream->storage.get();
+    stream->buffer.capacity = kBufferSize;
     TextStream* out = stream.get();
     impl_->streams.emplace(out, std::move(stream));
     return out;
@@ -49,54 +62,21 @@ TextStream* Dos::text_open(const char* path, const char* mode) {
 
 char* Dos::text_gets(char* buf, int16_t n, TextStream* stream) {
     TextStream* s = impl_->stream_of(stream);
-    if (!s || s->writing || !buf || n < 1) return nullptr;
-    std::size_t got = 0;
-    bool met_end = false;
-    while (got + 1 < static_cast<std::size_t>(n)) {
-        if (s->pos == s->len) {
-            if (s->at_end || s->error) {
-                met_end = s->at_end;
-                break;
-            }
-            dos::OpenFile* file = impl_->handles.find(s->handle);
-            const long read =
-                impl_->faults.hit(dos::IoOp::read) || !file ? -1 : impl_->read(*file, s->buf.get(), kBufferSize);
-            s->pos = 0;
-            s->len = read > 0 ? static_cast<std::size_t>(read) : 0;
-            if (read < 0) s->error = true;
-            if (read == 0) s->at_end = true;
-            continue;
-        }
-        const char c = s->buf[s->pos++];
-        if (c == kEndOfText) {
-            s->at_end = true;
-            s->pos = s->len;
-            continue;
-        }
-        if (c == '\r') continue;
-        buf[got++] = c;
-        if (c == '\n') break;
-    }
-    if (met_end) s->eof = true;
-    if (got == 0 && (met_end || s->error)) return nullptr;
-    buf[got] = '\0';
-    return buf;
+    if (!s || s->writing) return nullptr;
+    Impl::StreamFile file{*impl_, *s};
+    return text_buffer_gets(s->buffer, buf, n, Impl::stream_port, &file);
 }
 
 int16_t Dos::text_eof(TextStream* stream) {
     TextStream* s = impl_->stream_of(stream);
-    return (s && s->eof) ? 1 : 0;
+    return (s && s->buffer.eof) ? 1 : 0;
 }
 
 int16_t Dos::text_puts(const char* str, TextStream* stream) {
     TextStream* s = impl_->stream_of(stream);
-    if (!s || !s->writing || !str || s->error) return -1;
-    for (const char* p = str; *p; ++p) {
-        if (s->len + 2 > kBufferSize && !impl_->flush(*s)) return -1;
-        if (*p == '\n') s->buf[s->len++] = '\r';
-        s->buf[s->len++] = *p;
-    }
-    return 0;
+    if (!s || !s->writing) return -1;
+    Impl::StreamFile file{*impl_, *s};
+    return text_buffer_puts(s->buffer, str, Impl::stream_port, &file);
 }
 
 int16_t Dos::text_close(TextStream* stream) {
