@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           libarchive-dev zlib1g-dev libncurses-dev pkg-config tmux unzip zip
-          python3 dosbox xvfb xdotool x11-apps mtools binutils binutils-source)
+          python3 python3-unicorn dosbox xvfb xdotool x11-apps mtools binutils binutils-source)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

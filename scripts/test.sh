@@ -21,6 +21,10 @@ scripts/fuzz.sh 30 || status=1
 # their scenarios in DOSBox (dosbox/tests).
 echo "== build: dos"
 { cmake --preset dos >/dev/null && cmake --build --preset dos -j "$jobs"; } || status=1
+# README.md's size table must be what this build gives, and each program's
+# start must refuse a processor older than the 386 before any 386 code.
+scripts/dos-sizes.sh --check README.md || status=1
+platform/dos/tests/cpu_check_test.py || status=1
 # The disk set for a real DOS: the DOS programs on the disks, and each disk
 # as a 1.44 MB floppy image (the installation scenarios read it).
 echo "== build: DOS disk set"
