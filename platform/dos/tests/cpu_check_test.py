@@ -112,6 +112,9 @@ def check(program: pathlib.Path) -> list:
 
 
 def main() -> int:
+    if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
+        print(__doc__.strip())
+        return 0
     build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "build-dos")
     programs = sorted([*build.glob("bin/*.EXE"), *build.glob("bin/*.COM"),
                        *build.glob("tests/*.EXE"), *build.glob("tests/*.COM")])
