@@ -1,6 +1,9 @@
 // Entry names an extractor may write, and the installed-file list lines.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "common/tool_list.h"
 #include "common/tool_path.h"
 #include "xpand/xpd_names.h"
@@ -8,39 +11,101 @@
 namespace {
 
 struct NameCase {
-    const char* entry;
-    bool accepted;
+    std::string entry;
+    XpdNameCheck check;
     const char* path;  // when accepted
     bool directory;
 };
 
-TEST(XpdEntryPath, AcceptsRelativeNamesAndRefusesEscapes) {
+TEST(XpdEntryPath, AcceptsOnlyNamesDosHoldsAsTheyStand) {
+    using C = XpdNameCheck;
     const NameCase cases[] = {
-        {"TILES.GFX", true, "TILES.GFX", false},
-        {"ANIM/INTRO.ANM", true, "ANIM\\INTRO.ANM", false},
-        {"ANIM\\INTRO.ANM", true, "ANIM\\INTRO.ANM", false},
-        {"ANIM/", true, "ANIM", true},
-        {"../EVIL.TXT", false, "", false},
-        {"ANIM/../../EVIL.TXT", false, "", false},
-        {"..\\EVIL.TXT", false, "", false},
-        {"ANIM/..", false, "", false},
-        {"/ETC/EVIL.TXT", false, "", false},
-        {"\\EVIL.TXT", false, "", false},
-        {"C:EVIL.TXT", false, "", false},
-        {"C:\\EVIL.TXT", false, "", false},
-        {"ANIM//X.TXT", false, "", false},
-        {"./X.TXT", false, "", false},
-        {"", false, "", false},
-        {"/", false, "", false},
+        // Names DOS holds: 8.3 levels of the characters it allows, any case.
+        {"TILES.GFX", C::ok, "TILES.GFX", false},
+        {"ANIM/INTRO.ANM", C::ok, "ANIM\\INTRO.ANM", false},
+        {"ANIM\\INTRO.ANM", C::ok, "ANIM\\INTRO.ANM", false},
+        {"ANIM/", C::ok, "ANIM", true},
+        {"anim/intro.anm", C::ok, "anim\\intro.anm", false},
+        {"12345678.123", C::ok, "12345678.123", false},
+        {"~$%&'()-.@^_", C::ok, "~$%&'()-.@^_", false},
+        {"COM5.DAT", C::ok, "COM5.DAT", false},
+        {"CONFIG.SYS", C::ok, "CONFIG.SYS", false},
+        // Levels that climb or stay: only dots (and blanks).
+        {"../EVIL.TXT", C::bad_level, "", false},
+        {"ANIM/../../EVIL.TXT", C::bad_level, "", false},
+        {"..\\EVIL.TXT", C::bad_level, "", false},
+        {"ANIM/..", C::bad_level, "", false},
+        {"./X.TXT", C::bad_level, "", false},
+        {".../EVIL.TXT", C::bad_level, "", false},
+        {"..../EVIL.TXT", C::bad_level, "", false},
+        {"SUB/.../.../EVIL.TXT", C::bad_level, "", false},
+        {".. /EVIL.TXT", C::bad_level, "", false},
+        {" ../EVIL.TXT", C::bad_level, "", false},
+        {". ./EVIL.TXT", C::bad_level, "", false},
+        {"ANIM//X.TXT", C::bad_level, "", false},
+        // Absolute, or with a drive.
+        {"/ETC/EVIL.TXT", C::absolute, "", false},
+        {"\\EVIL.TXT", C::absolute, "", false},
+        {"C:EVIL.TXT", C::bad_level, "", false},
+        {"C:\\EVIL.TXT", C::bad_level, "", false},
+        {"", C::empty, "", false},
+        {"/", C::empty, "", false},
+        // Names DOS would cut or pad into another one.
+        {"LEVELDATA1.MAP", C::bad_level, "", false},
+        {"MAPS/LEVELDATA2.MAP", C::bad_level, "", false},
+        {"A.DATA", C::bad_level, "", false},
+        {"NAME.", C::bad_level, "", false},
+        {".EXT", C::bad_level, "", false},
+        {"A.B.C", C::bad_level, "", false},
+        {"A B.TXT", C::bad_level, "", false},
+        {"AB .TXT", C::bad_level, "", false},
+        {"README.TXT ", C::bad_level, "", false},
+        // Characters DOS refuses in a name, control bytes and bytes above ASCII.
+        {"A*B", C::bad_level, "", false},
+        {"A?B", C::bad_level, "", false},
+        {"A|B", C::bad_level, "", false},
+        {"A\"B", C::bad_level, "", false},
+        {"A<B>", C::bad_level, "", false},
+        {"A+B,C", C::bad_level, "", false},
+        {"A;B=C", C::bad_level, "", false},
+        {"A[B]", C::bad_level, "", false},
+        {"TWO\r\nLINES", C::bad_level, "", false},
+        {"A\x7F", C::bad_level, "", false},
+        {"\xC9T\xC9.TXT", C::bad_level, "", false},
+        {std::string("A\0B", 3), C::bad_level, "", false},
+        // Devices, with or without an extension, at any level.
+        {"CON", C::device, "", false},
+        {"con.txt", C::device, "", false},
+        {"SUB/NUL.DAT", C::device, "", false},
+        {"AUX/", C::device, "", false},
+        {"PRN.TXT/FILE", C::device, "", false},
+        {"COM1", C::device, "", false},
+        {"COM4.X", C::device, "", false},
+        {"LPT3", C::device, "", false},
+        {"CLOCK$", C::device, "", false},
+        {"clock$.sys", C::device, "", false},
     };
     for (const NameCase& c : cases) {
-        XpdName name;
-        EXPECT_EQ(xpd_entry_path(c.entry, name), c.accepted) << c.entry;
-        if (c.accepted) {
-            EXPECT_EQ(name.path, c.path) << c.entry;
-            EXPECT_EQ(name.directory, c.directory) << c.entry;
+        char out[80];
+        bool directory = false;
+        EXPECT_EQ(xpd_entry_path(c.entry.data(), c.entry.size(), out, sizeof out, directory), c.check) << c.entry;
+        if (c.check == XpdNameCheck::ok) {
+            EXPECT_STREQ(out, c.path) << c.entry;
+            EXPECT_EQ(directory, c.directory) << c.entry;
         }
     }
+    char small[8];
+    bool directory = false;
+    EXPECT_EQ(xpd_entry_path("ANIM/INTRO.ANM", 14, small, sizeof small, directory), XpdNameCheck::too_long);
+}
+
+TEST(XpdNameHash, FoldsCaseAndSeparatorsAsDosDoes) {
+    auto hash = [](const char* s) { return xpd_name_hash(s, std::strlen(s)); };
+    EXPECT_EQ(hash("a.dat"), hash("A.DAT"));
+    EXPECT_EQ(hash("sub/Level1.Map"), hash("SUB\\LEVEL1.MAP"));
+    EXPECT_NE(hash("LEVEL1.MAP"), hash("LEVEL2.MAP"));
+    EXPECT_NE(hash("SUB\\A"), hash("SUBA"));
+    EXPECT_EQ(xpd_name_hash("SUB\\A.DAT", 3), hash("sub"));
 }
 
 TEST(ToolPath, JoinsAndSplitsDosPaths) {

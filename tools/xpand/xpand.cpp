@@ -1,137 +1,348 @@
 #include "xpand/xpand.h"
 
-#include <string>
-#include <vector>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
-#include "common/tool_args.h"
-#include "common/tool_path.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/heap.h"
+#include "xpand/xpd_data.h"
+#include "xpand/xpd_inflate.h"
 #include "xpand/xpd_names.h"
 #include "xpand/xpd_output.h"
-#include "xpand/xpd_reader.h"
+#include "xpand/xpd_path.h"
+#include "xpand/xpd_zip.h"
 
 namespace {
 
-// One line, whatever the archive's entry names hold: a control byte in
-// them (a line end, a bell, a NUL) shows as '?' instead of acting on the
-// console or cutting the line short.
-int16_t say(int16_t status, const std::string& line) {
-    std::string shown = "xpand: " + line;
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+constexpr uint16_t NO_TEMP = 0xFFFF;
+constexpr int16_t WORDS_MAX = 8;
+
+// An entry's name as DOS compares it, for finding two entries that name
+// the same file.
+struct NameKey {
+    uint64_t hash;
+    uint16_t index;
+    bool directory;
+};
+
+// One run's state, static: a real-mode program has a small stack.
+XpdZip zip;
+XpdEntry entry;
+char entry_path[XPD_PATH_MAX];
+bool entry_is_dir = false;
+XpdPath archive_path;
+XpdPath target;
+XpdPath temp_dir;
+XpdPath temp;
+const char* dest = "";
+NameKey* names = nullptr;   // sorted by hash, then index
+uint16_t* temps = nullptr;  // per entry: its temporary's number, or NO_TEMP
+uint16_t next_temp = 0;
+
+struct Words {
+    int16_t count;
+    char text[128];
+    const char* word[WORDS_MAX];
+};
+
+// The command tail split at blanks and tabs (DOS knows no quoting). False
+// when it holds more than WORDS_MAX words.
+bool split_words(const char* tail, Words& out) {
+    out.count = 0;
+    size_t n = 0;
+    const char* p = tail != nullptr ? tail : "";
+    for (;;) {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (*p == '\0' || *p == '\r') return true;
+        if (out.count == WORDS_MAX) return false;
+        out.word[out.count++] = out.text + n;
+        while (*p != '\0' && *p != '\r' && *p != ' ' && *p != '\t') {
+            if (n + 2 < sizeof out.text) out.text[n++] = *p;
+            ++p;
+        }
+        out.text[n++] = '\0';
     }
-    out_puts(shown.c_str());
+}
+
+// One line, whatever the archive's entry names hold: a control byte in
+// them (a line end, a bell) shows as '?' instead of acting on the console.
+int16_t say(int16_t status, const char* a, const char* b = "", const char* c = "", const char* d = "",
+            const char* e = "", const char* f = "") {
+    char line[400] = "xpand: ";
+    size_t n = 7;
+    const char* parts[] = {a, b, c, d, e, f};
+    for (const char* part : parts) {
+        for (; *part != '\0' && n + 1 < sizeof line; ++part) {
+            unsigned char byte = static_cast<unsigned char>(*part);
+            line[n++] = (byte < 0x20 || byte == 0x7F) ? '?' : *part;
+        }
+    }
+    line[n] = '\0';
+    out_puts(line);
     return status;
 }
 
-// The whole file at path, through the DOS handle services.
-bool load(const std::string& path, std::vector<unsigned char>& bytes) {
-    int16_t h = file_open(path.c_str(), FILE_READ_EXISTING);
-    if (h < 0) return false;
-    std::vector<unsigned char> buf(32768);
-    for (;;) {
-        uint16_t n = file_read(h, buf.data(), static_cast<uint16_t>(buf.size()));
-        if (n == FILE_IO_ERROR) {
-            file_close(h);
-            return false;
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), buf.begin(), buf.begin() + n);
+// A failure of this archive: "xpand: ARCHIVE.xpd: ..."
+int16_t refuse(const char* a, const char* b = "", const char* c = "", const char* d = "") {
+    return say(XPAND_FAILED, archive_path.text, ": ", a, b, c, d);
+}
+
+// The first entry of names whose hash is not below h.
+uint16_t lower_bound(uint64_t h) {
+    uint16_t lo = 0, hi = zip.entries;
+    while (lo < hi) {
+        uint16_t mid = static_cast<uint16_t>(lo + (hi - lo) / 2);
+        if (names[mid].hash < h)
+            lo = static_cast<uint16_t>(mid + 1);
+        else
+            hi = mid;
     }
-    file_close(h);
+    return lo;
+}
+
+bool key_less(const NameKey& a, const NameKey& b) { return a.hash < b.hash || (a.hash == b.hash && a.index < b.index); }
+
+void sort_names() {
+    // Shell sort: in place, no recursion, and quick enough for 65535 keys.
+    uint16_t n = zip.entries;
+    uint32_t gap = 1;
+    while (gap < n / 3u) gap = gap * 3 + 1;
+    for (; gap > 0; gap /= 3) {
+        for (uint32_t i = gap; i < n; ++i) {
+            NameKey key = names[i];
+            uint32_t j = i;
+            for (; j >= gap && key_less(key, names[j - gap]); j -= gap) names[j] = names[j - gap];
+            names[j] = key;
+        }
+    }
+}
+
+// The next entry of the directory, its name turned into entry_path. A
+// refusal (or damage) is reported, and status set.
+bool next_entry(XpdNext& next, int16_t& status) {
+    const char* problem = "";
+    next = xpd_zip_next(zip, entry, problem);
+    if (next == XpdNext::end) return false;
+    if (next == XpdNext::error) {
+        status = refuse("damaged archive: ", problem);
+        return false;
+    }
+    XpdNameCheck check = xpd_entry_path(entry.name, entry.name_len, entry_path, sizeof entry_path, entry_is_dir);
+    if (check == XpdNameCheck::ok) {
+        xpd_path_join(target, dest, entry_path);
+        if (target.overflow) check = XpdNameCheck::too_long;
+    }
+    if (check != XpdNameCheck::ok) {
+        status = refuse("refused entry name \"", entry.name, "\": ", xpd_name_problem(check));
+        return false;
+    }
+    entry_is_dir = entry_is_dir || entry.directory;
     return true;
 }
 
-// First pass: every entry acceptable and every entry's data intact.
-bool check_archive(const std::vector<unsigned char>& bytes, std::string& problem) {
-    XpdReader reader(bytes);
-    XpdEntry entry;
-    for (;;) {
-        XpdReader::Next next = reader.next(entry);
-        if (next == XpdReader::Next::end) return true;
-        if (next == XpdReader::Next::error) {
-            problem = "damaged archive: " + reader.error();
-            return false;
+// Every entry acceptable before anything is written: names, kinds and
+// local headers; the names' keys gathered and the inflater told the sizes.
+int16_t check_entries() {
+    xpd_zip_rewind(zip);
+    XpdNext next;
+    int16_t status = XPAND_OK;
+    for (uint16_t i = 0; next_entry(next, status); ++i) {
+        if (entry.encrypted) return refuse("encrypted entry ", entry.name);
+        if (!entry.regular && !entry.directory)
+            return refuse("entry ", entry.name, " is neither a file nor a directory");
+        const char* problem = "";
+        uint32_t data_start = 0;
+        if (!xpd_zip_local(zip, entry, data_start, problem)) return refuse("damaged entry ", entry.name, ": ", problem);
+        if (!entry_is_dir) {
+            if (entry.method != 0 && entry.method != 8)
+                return refuse("damaged entry ", entry.name, ": unsupported compression method");
+            if (entry.method == 0 && entry.packed_size != entry.size)
+                return refuse("damaged entry ", entry.name, ": stored entry with two sizes");
+            xpd_inflater_expect(entry.packed_size, entry.size);
         }
-        XpdName name;
-        if (!xpd_entry_path(entry.name, name)) {
-            problem = "refused entry name \"" + entry.name + "\"";
-            return false;
+        names[i] = NameKey{xpd_name_hash(entry_path, std::strlen(entry_path)), i, entry_is_dir};
+    }
+    return status;
+}
+
+// No two entries name the same file (a directory may be named twice), and
+// no entry lies below one that is a file.
+int16_t check_names() {
+    sort_names();
+    xpd_zip_rewind(zip);
+    XpdNext next;
+    int16_t status = XPAND_OK;
+    for (uint16_t i = 0; next_entry(next, status); ++i) {
+        uint64_t h = xpd_name_hash(entry_path, std::strlen(entry_path));
+        for (uint16_t k = lower_bound(h); k < zip.entries && names[k].hash == h && names[k].index < i; ++k) {
+            if (!(names[k].directory && entry_is_dir))
+                return refuse("refused entry name \"", entry.name, "\": ", "names the same file as another entry");
         }
-        if (entry.encrypted) {
-            problem = "encrypted entry " + entry.name;
-            return false;
+        for (size_t len = 0; entry_path[len] != '\0'; ++len) {
+            if (entry_path[len] != '\\') continue;
+            uint64_t above = xpd_name_hash(entry_path, len);
+            for (uint16_t k = lower_bound(above); k < zip.entries && names[k].hash == above; ++k) {
+                if (!names[k].directory)
+                    return refuse("refused entry name \"", entry.name, "\": ", "below a file of the archive");
+            }
         }
-        if (!entry.regular && !entry.directory) {
-            problem = "entry " + entry.name + " is neither a file nor a directory";
-            return false;
+    }
+    return status;
+}
+
+struct TempFile {
+    int16_t handle;
+    bool written;
+};
+
+bool write_temp(void* context, const uint8_t* data, uint32_t size) {
+    TempFile& t = *static_cast<TempFile*>(context);
+    t.written = t.written && xpd_write_all(t.handle, data, size);
+    return t.written;
+}
+
+// A free temporary name in temp_dir: no file has it, and no entry of the
+// archive (the destination may be temp_dir itself).
+bool open_temp(uint16_t index, int16_t& handle) {
+    for (; next_temp != NO_TEMP; ++next_temp) {
+        char name[13];
+        xpd_temp_name(next_temp, name);
+        uint64_t h = xpd_name_hash(name, 12);
+        uint16_t k = lower_bound(h);
+        if (k < zip.entries && names[k].hash == h) continue;
+        xpd_path_join(temp, temp_dir.text, name);
+        if (temp.overflow) return false;
+        if (file_access(temp.text, 0) == 0) continue;
+        handle = file_open(temp.text, FILE_WRITE_CREATE, FILE_MODE_RW);
+        if (handle < 0) return false;
+        temps[index] = next_temp++;
+        return true;
+    }
+    return false;
+}
+
+// Each file inflated once, into its temporary, checked as it is written.
+int16_t unpack_entries() {
+    xpd_temp_dir(dest, temp_dir);
+    xpd_zip_rewind(zip);
+    XpdNext next;
+    int16_t status = XPAND_OK;
+    for (uint16_t i = 0; next_entry(next, status); ++i) {
+        if (entry_is_dir) continue;
+        const char* problem = "";
+        uint32_t data_start = 0;
+        if (!xpd_zip_local(zip, entry, data_start, problem)) return refuse("damaged entry ", entry.name, ": ", problem);
+        TempFile t{-1, true};
+        if (!open_temp(i, t.handle)) return refuse("cannot create ", target.text);
+        XpdData result = xpd_entry_data(zip, data_start, entry, write_temp, &t, problem);
+        bool closed = file_close(t.handle) == 0;
+        if (result == XpdData::sink_failed || (result == XpdData::ok && !closed))
+            return refuse("disk full or write error on ", target.text);
+        if (result != XpdData::ok) return refuse("damaged entry ", entry.name, ": ", problem);
+    }
+    return status;
+}
+
+// The archive proved sound: its directories made, its files put in place.
+int16_t place_entries() {
+    XpdPath failed;
+    if (!xpd_make_dirs(dest, failed)) return refuse("cannot make directory ", failed.text);
+    XpdPath made;  // the last directory made, which the next entries often share
+    xpd_path_set(made, dest);
+    xpd_zip_rewind(zip);
+    XpdNext next;
+    int16_t status = XPAND_OK;
+    while (next_entry(next, status)) {
+        // A directory entry's own path; a file's directory.
+        XpdPath dir = target;
+        if (!entry_is_dir) {
+            while (dir.length > 0 && dir.text[dir.length - 1] != '\\') --dir.length;
+            if (dir.length > 0) --dir.length;
+            dir.text[dir.length] = '\0';
         }
-        if (entry.regular && !reader.read_data([](const void*, size_t) { return true; })) {
-            problem = "damaged entry " + entry.name + ": " + reader.error();
-            return false;
-        }
+        if (std::strcmp(dir.text, made.text) == 0) continue;
+        if (!xpd_make_dirs(dir.text, failed)) return refuse("cannot make directory ", failed.text);
+        made = dir;
+    }
+    if (status != XPAND_OK) return status;
+    xpd_zip_rewind(zip);
+    for (uint16_t i = 0; next_entry(next, status); ++i) {
+        if (temps[i] == NO_TEMP) continue;
+        char name[13];
+        xpd_temp_name(temps[i], name);
+        xpd_path_join(temp, temp_dir.text, name);
+        if (!xpd_put_in_place(temp.text, target.text)) return refuse("cannot put ", target.text, " in place");
+        temps[i] = NO_TEMP;
+    }
+    return status;
+}
+
+void delete_temps() {
+    if (temps == nullptr) return;
+    for (uint16_t i = 0; i < zip.entries; ++i) {
+        if (temps[i] == NO_TEMP) continue;
+        char name[13];
+        xpd_temp_name(temps[i], name);
+        xpd_path_join(temp, temp_dir.text, name);
+        file_unlink(temp.text);
+        temps[i] = NO_TEMP;
     }
 }
 
-// Second pass: the entries written below dest.
-bool extract_archive(const std::vector<unsigned char>& bytes, const std::string& dest, std::string& problem) {
-    XpdReader reader(bytes);
-    XpdEntry entry;
-    for (;;) {
-        XpdReader::Next next = reader.next(entry);
-        if (next == XpdReader::Next::end) return true;
-        XpdName name;
-        if (next == XpdReader::Next::error || !xpd_entry_path(entry.name, name)) {
-            problem = "damaged archive: " + reader.error();
-            return false;
-        }
-        std::string target = tool_join(dest, name.path);
-        if (entry.directory) {
-            xpd_make_dirs(target);
-            continue;
-        }
-        xpd_make_dirs(tool_dir_of(target));
-        XpdOutFile out;
-        if (!out.open(target)) {
-            problem = "cannot create " + target;
-            return false;
-        }
-        bool disk_ok = true;
-        bool data_ok = reader.read_data([&](const void* data, size_t size) {
-            disk_ok = out.write(data, size);
-            return disk_ok;
-        });
-        if (!disk_ok) {
-            problem = "disk full or write error on " + target;
-            return false;
-        }
-        if (!data_ok) {
-            problem = "damaged entry " + entry.name + ": " + reader.error();
-            return false;
-        }
-        if (!out.commit()) {
-            problem = "cannot put " + target + " in place";
-            return false;
-        }
+int16_t extract() {
+    const char* problem = "";
+    if (!xpd_zip_open(zip, zip.handle, problem)) return refuse("damaged archive: ", problem);
+    if (zip.entries != 0) {
+        names = static_cast<NameKey*>(heap_alloc(static_cast<size_t>(zip.entries) * sizeof(NameKey)));
+        temps = static_cast<uint16_t*>(heap_alloc(static_cast<size_t>(zip.entries) * sizeof(uint16_t)));
+        if (names == nullptr || temps == nullptr) return refuse("not enough memory for its entries");
+        for (uint16_t i = 0; i < zip.entries; ++i) temps[i] = NO_TEMP;
     }
+    int16_t status = check_entries();
+    if (status == XPAND_OK) status = check_names();
+    if (status == XPAND_OK && !xpd_inflater_open()) status = refuse("no memory for the inflater");
+    if (status == XPAND_OK) status = unpack_entries();
+    if (status == XPAND_OK) status = place_entries();
+    delete_temps();
+    return status;
+}
+
+bool is_switch(const char* w) { return w[0] == '-' && (w[1] == 'r' || w[1] == 'R') && w[2] == '\0'; }
+bool is_help(const char* w) { return std::strcmp(w, "/?") == 0 || std::strcmp(w, "--help") == 0; }
+
+void usage() {
+    out_puts("usage: xpand -r ARCHIVE [DESTINATION]");
+    out_puts("Unpacks the ZIP archive ARCHIVE.xpd below DESTINATION (default: the current");
+    out_puts("directory) with its sub-directories, replacing existing files. Nothing is");
+    out_puts("written unless the whole archive is sound. Exit 0 done, 1 failed, 2 usage.");
 }
 
 }  // namespace
 
 int16_t xpand_main() {
-    std::vector<std::string> args = tool_args();
-    if (args.size() < 2 || args.size() > 3 || (args[0] != "-r" && args[0] != "-R"))
+    Words args;
+    bool split = split_words(dos_command_tail(), args);
+    if (split && args.count >= 1 && is_help(args.word[0])) {
+        usage();
+        return XPAND_OK;
+    }
+    if (!split || args.count < 2 || args.count > 3 || !is_switch(args.word[0]))
         return say(XPAND_USAGE, "usage: xpand -r ARCHIVE [DESTINATION]");
-    std::string archive_path = args[1] + ".xpd";
-    std::string dest = args.size() == 3 ? args[2] : "";
+    xpd_path_set(archive_path, args.word[1]);
+    xpd_path_add(archive_path, ".xpd");
+    dest = args.count == 3 ? args.word[2] : "";
 
-    std::vector<unsigned char> bytes;
-    if (!load(archive_path, bytes)) return say(XPAND_FAILED, "cannot read " + archive_path);
-
-    std::string problem;
-    if (!check_archive(bytes, problem)) return say(XPAND_FAILED, archive_path + ": " + problem);
-    xpd_make_dirs(dest);
-    if (!extract_archive(bytes, dest, problem)) return say(XPAND_FAILED, archive_path + ": " + problem);
-    return XPAND_OK;
+    zip.handle = archive_path.overflow ? int16_t{-1} : file_open(archive_path.text, FILE_READ_EXISTING);
+    if (zip.handle < 0) return say(XPAND_FAILED, "cannot read ", archive_path.text);
+    next_temp = 0;
+    int16_t status = extract();
+    xpd_inflater_close();
+    heap_free(names);
+    heap_free(temps);
+    names = nullptr;
+    temps = nullptr;
+    file_close(zip.handle);
+    return status;
 }

@@ -1,83 +1,72 @@
 #include "xpand/xpd_output.h"
 
-#include <cstdio>
-
-#include "common/tool_path.h"
 #include "platform/dos.h"
 
-void xpd_make_dirs(const std::string& dir) {
-    if (dir.empty()) return;
-    for (size_t i = 1; i <= dir.size(); ++i) {
-        if (i < dir.size() && dir[i] != '\\' && dir[i] != '/') continue;
-        std::string level = dir.substr(0, i);
-        char last = level.back();
-        if (last == ':' || last == '\\' || last == '/') continue;  // a drive or a root
-        if (file_access(level.c_str(), 0) != 0) dos_mkdir(level.c_str());
+namespace {
+
+constexpr uint16_t WRITE_PIECE = 0x8000;
+
+// Calls level(prefix, root) for each level of dir, shortest first: a root
+// ("\\", "C:\\") or a drive's current directory ("C:" before a name) with
+// root set, then every prefix that ends before a separator, and dir itself.
+template <typename F>
+bool each_level(const char* dir, F level) {
+    XpdPath prefix;
+    xpd_path_set(prefix, "");
+    for (const char* p = dir; *p != '\0'; ++p) {
+        xpd_path_add_char(prefix, *p);
+        if (prefix.overflow) return false;
+        bool separator = xpd_is_separator(*p);
+        bool next_ends = p[1] == '\0' || xpd_is_separator(p[1]);
+        bool drive = prefix.length == 2 && prefix.text[1] == ':';
+        bool root = separator && (prefix.length == 1 || (prefix.length == 3 && prefix.text[1] == ':'));
+        if (root || (drive && !xpd_is_separator(p[1]))) {
+            if (!level(prefix, true)) return false;
+        } else if (!separator && !drive && next_ends) {
+            if (!level(prefix, false)) return false;
+        }
     }
+    return true;
 }
 
-XpdOutFile::~XpdOutFile() { discard(); }
+}  // namespace
 
-bool XpdOutFile::open(const std::string& final_path) {
-    discard();
-    std::string dir = tool_dir_of(final_path);
-    // A name no entry of this run can have: entry names come from the
-    // archive, and this one is taken only while it does not exist.
-    for (unsigned n = 0; n < 1000; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "XPD%05u.TMP", n);
-        std::string candidate = tool_join(dir, name);
-        if (candidate == final_path || file_access(candidate.c_str(), 0) == 0) continue;
-        int16_t h = file_open(candidate.c_str(), FILE_WRITE_CREATE, FILE_MODE_RW);
-        if (h < 0) return false;
-        handle_ = h;
-        temp_ = candidate;
-        final_ = final_path;
+void xpd_temp_dir(const char* dest, XpdPath& out) {
+    xpd_path_set(out, "");
+    each_level(dest, [&](const XpdPath& level, bool root) {
+        if (!root && file_access(level.text, 0) != 0) return false;
+        out = level;
         return true;
-    }
-    return false;
+    });
 }
 
-bool XpdOutFile::write(const void* data, size_t size) {
-    if (handle_ < 0) return false;
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    while (size > 0) {
-        uint16_t piece = static_cast<uint16_t>(size > 32768 ? 32768 : size);
-        uint16_t done = file_write(handle_, p, piece);
-        if (done != piece) return false;
-        p += piece;
-        size -= piece;
+void xpd_temp_name(uint16_t n, char (&name)[13]) {
+    const char pattern[13] = "XPD00000.TMP";
+    for (int i = 0; i < 13; ++i) name[i] = pattern[i];
+    for (int i = 7; i >= 3; --i, n = static_cast<uint16_t>(n / 10)) name[i] = static_cast<char>('0' + n % 10);
+}
+
+bool xpd_make_dirs(const char* dir, XpdPath& failed) {
+    xpd_path_set(failed, dir);
+    return each_level(dir, [&](const XpdPath& level, bool root) {
+        if (root || file_access(level.text, 0) == 0 || dos_mkdir(level.text) == 0) return true;
+        failed = level;
+        return false;
+    });
+}
+
+bool xpd_put_in_place(const char* temp, const char* final_path) {
+    if (file_rename(temp, final_path) == 0) return true;
+    // Rename does not replace: an existing file goes first.
+    return file_access(final_path, 0) == 0 && file_unlink(final_path) == 0 && file_rename(temp, final_path) == 0;
+}
+
+bool xpd_write_all(int16_t handle, const uint8_t* data, uint32_t size) {
+    while (size != 0) {
+        uint16_t n = static_cast<uint16_t>(size < WRITE_PIECE ? size : WRITE_PIECE);
+        if (file_write(handle, data, n) != n) return false;
+        data += n;
+        size -= n;
     }
     return true;
-}
-
-bool XpdOutFile::commit() {
-    if (handle_ < 0) return false;
-    int16_t closed = file_close(handle_);
-    handle_ = -1;
-    if (closed != 0) {
-        discard();
-        return false;
-    }
-    if (file_access(final_.c_str(), 0) == 0 && file_unlink(final_.c_str()) != 0) {
-        discard();
-        return false;
-    }
-    if (file_rename(temp_.c_str(), final_.c_str()) != 0) {
-        discard();
-        return false;
-    }
-    temp_.clear();
-    return true;
-}
-
-void XpdOutFile::discard() {
-    if (handle_ >= 0) {
-        file_close(handle_);
-        handle_ = -1;
-    }
-    if (!temp_.empty()) {
-        file_unlink(temp_.c_str());
-        temp_.clear();
-    }
 }

@@ -1,35 +1,22 @@
 #pragma once
-// Writing extracted files through the DOS services so that no half-written
-// file is ever left: the bytes go to a temporary file in the target's
-// directory, which replaces the target only once it is complete.
-#include <cstddef>
+// Putting extracted files in place through the DOS services. Every file of
+// an archive is first written whole under a temporary name XPDnnnnn.TMP in
+// one directory that already exists (the destination, or the deepest
+// directory on the way to it), so that a damaged archive leaves nothing
+// behind: its temporaries are deleted and no directory has been made.
 #include <cstdint>
-#include <string>
 
-// Makes dir and every missing directory above it; existing ones are fine.
-// A failure shows later, when a file below it cannot be created.
-void xpd_make_dirs(const std::string& dir);
+#include "xpand/xpd_path.h"
 
-class XpdOutFile {
-  public:
-    XpdOutFile() = default;
-    ~XpdOutFile();  // discards an uncommitted file
-    XpdOutFile(const XpdOutFile&) = delete;
-    XpdOutFile& operator=(const XpdOutFile&) = delete;
-
-    // Opens a temporary file beside final_path. False when none can be made.
-    bool open(const std::string& final_path);
-    // False when not every byte was written (a full disk or a write error).
-    bool write(const void* data, size_t size);
-    // Closes the temporary file and puts it in the place of the target,
-    // replacing an existing file. False (and nothing left behind) when it
-    // cannot.
-    bool commit();
-    // Closes and deletes the temporary file.
-    void discard();
-
-  private:
-    int16_t handle_ = -1;
-    std::string temp_;
-    std::string final_;
-};
+// The directory for the temporaries on the way to dest ("" is the current
+// directory; a drive or a root always counts as existing).
+void xpd_temp_dir(const char* dest, XpdPath& out);
+// The name of temporary number n (XPDnnnnn.TMP).
+void xpd_temp_name(uint16_t n, char (&name)[13]);
+// Makes dir and every missing level above it. False, with the level that
+// failed in failed, when one can neither be found nor made.
+bool xpd_make_dirs(const char* dir, XpdPath& failed);
+// Renames temp to final_path, replacing an existing file there.
+bool xpd_put_in_place(const char* temp, const char* final_path);
+// Writes size bytes; false when not all were written (a full disk).
+bool xpd_write_all(int16_t handle, const uint8_t* data, uint32_t size);

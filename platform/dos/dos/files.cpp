@@ -76,9 +76,9 @@ int16_t file_close(int16_t handle) {
 }
 
 int32_t file_seek(int16_t handle, int32_t pos, int16_t whence) {
-    if (whence != FILE_SEEK_SET || pos < 0) return -1;
+    if ((whence != FILE_SEEK_SET && whence != FILE_SEEK_END) || (whence == FILE_SEEK_SET && pos < 0)) return -1;
     IntFrame r = dosrt::regs();
-    r.ax = 0x4200;
+    r.ax = whence == FILE_SEEK_END ? 0x4202 : 0x4200;
     r.bx = static_cast<uint16_t>(handle);
     r.cx = static_cast<uint16_t>(static_cast<uint32_t>(pos) >> 16);
     r.dx = static_cast<uint16_t>(pos);

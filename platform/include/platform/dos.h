@@ -34,6 +34,7 @@ uint16_t file_read_far(int16_t handle, FarPtr buf, uint16_t count);
 uint16_t file_write_far(int16_t handle, FarPtr buf, uint16_t count);
 int16_t file_close(int16_t handle);
 inline constexpr int16_t FILE_SEEK_SET = 0;
+inline constexpr int16_t FILE_SEEK_END = 2;  // pos from the end: file_seek(h, 0, FILE_SEEK_END) is the size
 // New position from the start, or -1.
 int32_t file_seek(int16_t handle, int32_t pos, int16_t whence);
 // mode 0: 0 if path exists.

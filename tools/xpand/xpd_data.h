@@ -1,0 +1,11 @@
+#pragma once
+// A file entry's data, inflated or copied, handed to a sink and checked as
+// it passes: no more bytes than the directory's size, and at the end
+// exactly that size and the directory's CRC-32.
+#include <cstdint>
+
+#include "xpand/xpd_inflate.h"
+#include "xpand/xpd_zip.h"
+
+XpdData xpd_entry_data(const XpdZip& zip, uint32_t data_start, const XpdEntry& entry, XpdSink sink, void* context,
+                       const char*& problem);

@@ -1,0 +1,16 @@
+#pragma once
+// zlib's streaming inflate (raw deflate) over a handle, with caller-owned
+// buffers: the inflater of real DOS and the host's one for entries too big
+// to inflate whole. The inflater state and its 32 KB window come from the
+// program's heap.
+#include <cstdint>
+
+#include "xpand/xpd_inflate.h"
+
+bool xpd_zstream_open();
+void xpd_zstream_close();
+XpdData xpd_zstream_inflate(int16_t handle, uint32_t packed, uint8_t* in, uint16_t in_size, uint8_t* out,
+                            uint16_t out_size, XpdSink sink, void* context, const char*& problem);
+// The stored method: packed bytes copied through buf.
+XpdData xpd_stored_copy(int16_t handle, uint32_t packed, uint8_t* buf, uint16_t buf_size, XpdSink sink, void* context,
+                        const char*& problem);
