@@ -29,7 +29,8 @@ std::string host_form(std::string dos_path) {
     return dos_path;
 }
 
-// A ZIP archive made here, for names and methods the demo set never has.
+// A ZIP archive made here, for names and methods the demo set never has; a
+// name that ends in '/' is a directory entry.
 std::string zip_of(const std::vector<std::pair<std::string, std::string>>& members, bool stored) {
     std::string out;
     struct archive* a = archive_write_new();
@@ -46,7 +47,7 @@ std::string zip_of(const std::vector<std::pair<std::string, std::string>>& membe
     for (const auto& [name, bytes] : members) {
         archive_entry* e = archive_entry_new();
         archive_entry_set_pathname(e, name.c_str());
-        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_filetype(e, !name.empty() && name.back() == '/' ? AE_IFDIR : AE_IFREG);
         archive_entry_set_perm(e, 0644);
         archive_entry_set_size(e, static_cast<la_int64_t>(bytes.size()));
         archive_write_header(a, e);
@@ -138,6 +139,10 @@ TEST_F(Xpand, ReplacesExistingFilesAndMakesMissingDirectories) {
     EXPECT_TRUE(fs::is_regular_file(m.pc.drive_dir('C') / "NEW" / "DEEP" / "PLACE" / "SORNI.DAT"));
 }
 
+// An archive whose second entry is named name: a sound entry comes first, so
+// that an extractor that wrote as it went would have written it.
+std::string after_a_good_one(const std::string& name) { return zip_of({{"GOOD.TXT", "g"}, {name, "evil"}}, false); }
+
 TEST_F(Xpand, RefusesBadArchivesAndWritesNothing) {
     std::string vexa = slurp(demo_disks().dir / "disk1" / "vexa.xpd");
     std::string stored = zip_of({{"FIRST.TXT", "first file, intact"}, {"SECOND.TXT", std::string(4000, 'k')}}, true);
@@ -145,6 +150,23 @@ TEST_F(Xpand, RefusesBadArchivesAndWritesNothing) {
     bad_crc[bad_crc.find("kkkk") + 100] = 'X';  // stored data changed, its CRC-32 not
     std::string flipped = vexa;
     flipped[vexa.size() / 2] = static_cast<char>(flipped[vexa.size() / 2] ^ 0x55);
+    // The local header names another file than the central directory.
+    std::string other_local = stored;
+    other_local.replace(other_local.find("SECOND.TXT"), 10, "CONFIG.SYS");
+    // Data that inflates to more than the directory's size for it.
+    std::string longer = zip_of({{"A.TXT", std::string(3000, 'a')}}, false);
+    {
+        // Uncompressed size: 100, in the central directory and (unless a
+        // data descriptor follows the data) in the local header.
+        size_t cd = longer.rfind(std::string("PK\x01\x02", 4));
+        ASSERT_NE(cd, std::string::npos);
+        ASSERT_EQ(longer.rfind(std::string("PK\x03\x04", 4), cd), 0u);
+        for (size_t at : {cd + 24, size_t{22}}) {
+            if (longer.compare(at, 4, std::string(4, '\0')) == 0) continue;
+            longer[at] = 100;
+            longer[at + 1] = 0;
+        }
+    }
 
     const struct {
         const char* situation;
@@ -156,13 +178,40 @@ TEST_F(Xpand, RefusesBadArchivesAndWritesNothing) {
         {"truncated archive", vexa.substr(0, vexa.size() / 2), "damaged archive"},
         {"corrupt deflate data", flipped, "damaged entry"},
         {"CRC-32 mismatch", bad_crc, "CRC"},
-        {"climbs with ..", zip_of({{"GOOD.TXT", "g"}, {"../EVIL.TXT", "e"}}, false),
-         "refused entry name \"../EVIL.TXT\""},
+        {"local header disagrees", other_local, "damaged entry SECOND.TXT: local header disagrees"},
+        {"more data than its size", longer, "damaged entry A.TXT: more data than the directory says"},
+        // Names that leave the destination, or that DOS would resolve
+        // upward, cut, pad or turn into a device.
+        {"climbs with ..", after_a_good_one("../EVIL.TXT"), "refused entry name \"../EVIL.TXT\""},
         {"climbs deeper", zip_of({{"SUB/../../EVIL.TXT", "e"}}, false), "refused entry name"},
-        {"absolute name", zip_of({{"GOOD.TXT", "g"}, {"/EVIL.TXT", "e"}}, false), "refused entry name \"/EVIL.TXT\""},
+        {"three dots", after_a_good_one(".../CONFIG.SYS"), "refused entry name \".../CONFIG.SYS\""},
+        {"four dots", after_a_good_one("..../AUTOEXEC.BAT"), "refused entry name \"..../AUTOEXEC.BAT\""},
+        {"dots below a folder", after_a_good_one("SUB/.../.../CONFIG.SYS"), "refused entry name"},
+        {"dots and a blank", after_a_good_one(".. /CONFIG.SYS"), "refused entry name \".. /CONFIG.SYS\""},
+        {"a blank and dots", after_a_good_one(" ../CONFIG.SYS"), "refused entry name \" ../CONFIG.SYS\""},
+        {"dot blank dot", after_a_good_one(". ./CONFIG.SYS"), "refused entry name \". ./CONFIG.SYS\""},
+        {"absolute name", after_a_good_one("/EVIL.TXT"), "refused entry name \"/EVIL.TXT\""},
+        {"backslash root", after_a_good_one("\\CONFIG.SYS"), "refused entry name \"\\CONFIG.SYS\""},
         {"drive letter", zip_of({{"C:EVIL.TXT", "e"}}, false), "refused entry name \"C:EVIL.TXT\""},
+        {"drive and root", after_a_good_one("C:/CONFIG.SYS"), "refused entry name \"C:/CONFIG.SYS\""},
+        {"device", after_a_good_one("CON"), "refused entry name \"CON\": a DOS device"},
+        {"device with an extension", after_a_good_one("SUB/nul.txt"), "a DOS device"},
+        {"clock device", after_a_good_one("CLOCK$.DAT"), "a DOS device"},
+        {"long names DOS would cut to one", zip_of({{"LEVELDATA1.MAP", "one"}, {"LEVELDATA2.MAP", "two"}}, false),
+         "refused entry name \"LEVELDATA1.MAP\": not a DOS name"},
+        {"blank padding", after_a_good_one("GOOD .TXT"), "not a DOS name"},
         {"line end in a name", zip_of({{std::string("TWO\r\nLINES.TXT"), "e"}}, false), "TWO??LINES.TXT"},
+        // Two entries for one file.
+        {"same name in another case", zip_of({{"a.dat", "one"}, {"A.DAT", "two"}}, false),
+         "refused entry name \"A.DAT\": names the same file as another entry"},
+        {"same path, other separators", zip_of({{"SUB/X.DAT", "one"}, {"sub\\x.dat", "two"}}, false),
+         "names the same file"},
+        {"a file and a directory", zip_of({{"DATA/", ""}, {"data", "a file"}}, false), "names the same file"},
+        {"an entry below a file", zip_of({{"DATA", "a file"}, {"DATA/X.TXT", "x"}}, false),
+         "refused entry name \"DATA/X.TXT\": below a file of the archive"},
     };
+    const std::string config = "DEVICE=HIMEM.SYS\r\n";
+    m.pc.write_file("C:\\CONFIG.SYS", config);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.situation);
         fs::remove(m.pc.drive_dir('C') / "BAD.XPD");
@@ -173,9 +222,53 @@ TEST_F(Xpand, RefusesBadArchivesAndWritesNothing) {
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
         EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
         EXPECT_EQ(ToolMachine::files_below(game()), std::vector<std::string>{});
-        std::vector<std::string> on_c = {"XPAND.COM"};
+        EXPECT_FALSE(fs::exists(game() / "DEST")) << "a directory was made";
+        std::vector<std::string> on_c = {"CONFIG.SYS", "XPAND.COM"};
         if (!c.bytes.empty()) on_c.insert(on_c.begin(), "BAD.XPD");
         EXPECT_EQ(ToolMachine::files_below(m.pc.drive_dir('C')), on_c) << "nothing outside the destination either";
+        EXPECT_EQ(slurp(m.pc.drive_dir('C') / "CONFIG.SYS"), config);
+    }
+}
+
+TEST_F(Xpand, TakesDirectoriesTwiceAndArchivesWithoutEntries) {
+    // The same directory named twice, in two cases, is one directory.
+    m.pc.write_file("C:\\DIRS.XPD", zip_of({{"SUB/", ""}, {"sub/", ""}, {"SUB/IN.TXT", "in"}, {"EMPTY/", ""}}, false));
+    EXPECT_EQ(xpand({"-r", "C:\\DIRS", "OUT"}), 0) << m.pc.out();
+    EXPECT_EQ(slurp(game() / "OUT" / "SUB" / "IN.TXT"), "in");
+    EXPECT_TRUE(fs::is_directory(game() / "OUT" / "EMPTY"));
+
+    // Only the end record: a sound archive with nothing in it.
+    m.pc.write_file("C:\\NONE.XPD", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    EXPECT_EQ(xpand({"-r", "C:\\NONE", "NONE"}), 0) << m.pc.out();
+    EXPECT_EQ(m.pc.out(), "");
+    EXPECT_EQ(ToolMachine::files_below(game() / "NONE"), std::vector<std::string>{});
+}
+
+TEST_F(Xpand, StreamsEntriesTooBigToInflateWhole) {
+    // Past the size the host inflates in one piece, with a small file beside
+    // it that is inflated whole.
+    std::string big(33u << 20, '\0');
+    for (size_t i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>(i / 4096);
+    m.pc.write_file("C:\\BIG.XPD", zip_of({{"BIG.DAT", big}, {"SMALL.TXT", "small"}}, false));
+    EXPECT_EQ(xpand({"-r", "C:\\BIG"}), 0) << m.pc.out();
+    EXPECT_TRUE(slurp(game() / "BIG.DAT") == big) << "BIG.DAT differs";
+    EXPECT_EQ(slurp(game() / "SMALL.TXT"), "small");
+}
+
+TEST_F(Xpand, ADirectoryThatCannotBeMadeIsAFailure) {
+    // A file stands where the archive's directory goes, for a directory
+    // entry and for a file's directory: nothing of the archive is put in
+    // place, and no temporary stays.
+    for (const auto& members : std::vector<std::vector<std::pair<std::string, std::string>>>{
+             {{"A.TXT", "a"}, {"SUB/", ""}}, {{"A.TXT", "a"}, {"SUB/B.TXT", "b"}}}) {
+        SCOPED_TRACE(members[1].first);
+        fs::remove_all(game());
+        fs::create_directories(game());
+        std::ofstream(game() / "SUB") << "a file, not a directory";
+        m.pc.write_file("C:\\DIRS.XPD", zip_of(members, false));
+        EXPECT_EQ(xpand({"-r", "C:\\DIRS"}), 1);
+        EXPECT_NE(m.pc.out().find("xpand: C:\\DIRS.xpd: cannot make directory SUB"), std::string::npos) << m.pc.out();
+        EXPECT_EQ(ToolMachine::files_below(game()), std::vector<std::string>{"SUB"});
     }
 }
 
@@ -201,6 +294,12 @@ TEST_F(Xpand, SwitchesOtherThanRecursiveGetTheUsageLine) {
              {}, {"-r"}, {"A:\\vexa"}, {"-x", "A:\\vexa"}, {"-r", "A:\\vexa", "D1", "D2"}}) {
         EXPECT_EQ(xpand(args), 2);
         EXPECT_EQ(m.pc.out(), "xpand: usage: xpand -r ARCHIVE [DESTINATION]\r\n");
+    }
+    // Asked for it: the usage, status 0, and nothing done.
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"/?"}, {"--help"}, {"/?", "-r", "A:\\vexa"}}) {
+        EXPECT_EQ(xpand(args), 0);
+        EXPECT_EQ(m.pc.out().rfind("usage: xpand -r ARCHIVE [DESTINATION]\r\n", 0), 0u) << m.pc.out();
     }
     EXPECT_EQ(ToolMachine::files_below(game()), std::vector<std::string>{});
 }

@@ -49,7 +49,16 @@ void xpd_temp_name(uint16_t n, char (&name)[13]) {
 bool xpd_make_dirs(const char* dir, XpdPath& failed) {
     xpd_path_set(failed, dir);
     return each_level(dir, [&](const XpdPath& level, bool root) {
-        if (root || file_access(level.text, 0) == 0 || dos_mkdir(level.text) == 0) return true;
+        if (root) return true;
+        if (file_access(level.text, 0) != 0) {
+            if (dos_mkdir(level.text) == 0) return true;
+        } else {
+            // It exists: fine if it is a directory, which DOS does not open
+            // as a file.
+            int16_t h = file_open(level.text, FILE_READ_EXISTING);
+            if (h < 0) return true;
+            file_close(h);
+        }
         failed = level;
         return false;
     });

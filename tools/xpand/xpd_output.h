@@ -14,7 +14,7 @@ void xpd_temp_dir(const char* dest, XpdPath& out);
 // The name of temporary number n (XPDnnnnn.TMP).
 void xpd_temp_name(uint16_t n, char (&name)[13]);
 // Makes dir and every missing level above it. False, with the level that
-// failed in failed, when one can neither be found nor made.
+// failed in failed, when one can neither be found nor made, or is a file.
 bool xpd_make_dirs(const char* dir, XpdPath& failed);
 // Renames temp to final_path, replacing an existing file there.
 bool xpd_put_in_place(const char* temp, const char* final_path);
