@@ -3,7 +3,8 @@
 // ends with 0 and says nothing, or with 1 and one line "xpand: ...";
 // nothing is written outside the destination (a file beside it stays, no
 // link planted in it is followed out, nothing appears outside the drive),
-// and no temporary file is left anywhere.
+// and no temporary file is left anywhere. A refused or damaged archive
+// leaves the destination as it was.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fs::create_directories(c / "OUT");
     fs::create_directory_symlink(outside, c / "OUT" / "LNK");
     const std::vector<std::string> root_before = tree(pc.root() / "OUTSIDE");
+    const std::vector<std::string> dest_before = tree(c / "OUT");
     pc.clear_out();
 
     const pc::test::RunResult run = pc.run_main(xpand_main, {"-r", "C:\\A", "C:\\OUT"});
@@ -63,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (!one_line) fuzz::fail("a failure without its one line: \"" + out + "\"");
     }
     fuzz::require(!run.rebooted && !run.keys_ran_out, "the extractor restarted or waited for a key");
+    const bool refused = out.find(": refused entry name \"") != std::string::npos ||
+                         out.find(": damaged ") != std::string::npos || out.find(": encrypted entry ") != std::string::npos;
+    if (run.exit_code == 1 && refused && tree(c / "OUT") != dest_before)
+        fuzz::fail("a refused archive changed the destination: \"" + out + "\"");
 
     for (const std::string& name : tree(c)) {
         const bool known = name == "A.XPD" || name == "KEEP.TXT" || name == "OUT" || name.rfind("OUT/", 0) == 0;

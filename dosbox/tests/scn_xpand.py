@@ -1,6 +1,7 @@
 """XPAND.COM: every demo archive unpacks to files byte-identical to unzip's;
-a damaged archive and entries that climb out of the destination are refused
-with nothing written, as the host build's xpand refuses them."""
+a damaged archive, entries that climb out of the destination and names DOS
+would resolve upward, cut, pad or turn into a device are refused with
+nothing written, as the host build's xpand refuses them."""
 
 import glob
 import io
@@ -26,13 +27,16 @@ def _unzip(archive, into):
     return tree(into)
 
 
-def _xpand(ctx, archive_bytes: bytes, name: str, destination: str, what: str):
-    """Runs XPAND.COM -r A:\\NAME DESTINATION with the archive on A: and an
-    empty C:. Returns the result and the C: folder; A: must hold the archive
-    alone afterwards."""
+def _xpand(ctx, archive_bytes: bytes, name: str, destination: str, what: str, c_files=None):
+    """Runs XPAND.COM -r A:\\NAME DESTINATION with the archive on A: and C:
+    holding C_FILES (name -> bytes) only. Returns the result and the C:
+    folder; A: must hold the archive alone afterwards."""
     a, c = ctx.folder(f"a_{name}"), ctx.folder(f"c_{name}")
     with open(os.path.join(a, f"{name}.XPD"), "wb") as f:
         f.write(archive_bytes)
+    for file, data in (c_files or {}).items():
+        with open(os.path.join(c, file), "wb") as f:
+            f.write(data)
     result = ctx.box.run(f"Y:\\XPAND.COM -r A:\\{name} {destination}", {"C": c, "A": a},
                          redirect_stdout=True, tools={"XPAND.COM": ctx.program("XPAND.COM")},
                          timeout=120)
@@ -85,25 +89,51 @@ CLIMBING = [
     ("an entry with a drive", "C:/EVIL.TXT"),
 ]
 
+# Names that DOS itself would resolve upward (runs of dots, dots with
+# blanks), cut to 8.3, or send to a device.
+HOSTILE = [
+    ("a '.../' entry", [".../CONFIG.SYS"]),
+    ("a '..../' entry", ["..../AUTOEXEC.BAT"]),
+    ("'.../' twice below a folder", ["SUB/.../.../CONFIG.SYS"]),
+    ("a '.. /' entry", [".. /CONFIG.SYS"]),
+    ("a ' ../' entry", [" ../AUTOEXEC.BAT"]),
+    ("a '. ./' entry", [". ./CONFIG.SYS"]),
+    ("a device name", ["CON"]),
+    ("a device name with an extension", ["SUB/NUL.TXT"]),
+    ("the clock device", ["CLOCK$"]),
+    ("two long names DOS would cut to one", ["LEVELDATA1.MAP", "LEVELDATA2.MAP"]),
+    ("one name in two cases", ["a.dat", "A.DAT"]),
+    ("an absolute entry with a backslash", ["\\AUTOEXEC.BAT"]),
+    ("a drive with its root", ["C:/CONFIG.SYS"]),
+]
+
+
+# What a climbing entry would replace: the files of C:'s root.
+PLANTED = {"CONFIG.SYS": b"DEVICE=HIMEM.SYS\r\nFILES=20\r\n", "AUTOEXEC.BAT": b"@ECHO OFF\r\n"}
+
 
 def _check_refused(ctx, archive: bytes, name: str, what: str):
     destination = "C:\\DEST\\IN"
     host_a, host_c = ctx.folder(f"host_a_{name}"), ctx.folder(f"host_c_{name}")
     with open(os.path.join(host_a, f"{name}.XPD"), "wb") as f:
         f.write(archive)
+    for file, data in PLANTED.items():
+        with open(os.path.join(host_c, file), "wb") as f:
+            f.write(data)
     host_status, _ = run_host(ctx.host("xpand"), ["-r", f"A:\\{name}", destination],
                               {"A": host_a, "C": host_c})
     check_equal(host_status, 1, f"the host xpand's exit status on {what}")
 
-    result, c = _xpand(ctx, archive, name, destination, what)
+    beside = sorted(os.listdir(ctx.work))
+    result, c = _xpand(ctx, archive, name, destination, what, PLANTED)
     check_run(result, status=1, what=f"XPAND.COM on {what}")
     lines = result.stdout.decode("latin-1").splitlines()
     check(len(lines) == 1 and lines[0].startswith("xpand: "),
           f"XPAND.COM on {what} should say one line 'xpand: ...', it said {result.stdout!r}")
-    left = tree(c)
-    written = sorted(k for k, v in left.items() if v is not None)
-    check(not written, f"XPAND.COM on {what} left files on C:: {', '.join(written)}")
+    check_tree(c, PLANTED, f"C: after XPAND.COM on {what}: nothing written, nothing replaced")
     check_tree(c, tree(host_c), f"C: after XPAND.COM on {what}, against the host build")
+    added = sorted(set(os.listdir(ctx.work)) - set(beside) - {f"a_{name}", f"c_{name}"})
+    check(not added, f"XPAND.COM on {what} wrote beside the C: folder: {', '.join(added)}")
 
 
 @scenario("xpand: a damaged archive is refused and nothing is written", needs=["XPAND.COM"])
@@ -122,3 +152,13 @@ def climbing(ctx):
         with zipfile.ZipFile(io.BytesIO(archive)) as z:
             check_equal(z.namelist()[1], entry, "the entry name the test archive holds")
         _check_refused(ctx, archive, f"EVIL{i}", what)
+
+
+@scenario("xpand: names DOS would resolve upward, cut or send to a device are refused, "
+          "nothing outside the destination changes", needs=["XPAND.COM"])
+def hostile_names(ctx):
+    for i, (what, names) in enumerate(HOSTILE):
+        archive = _zip([("GOOD.TXT", b"good\r\n")] + [(n, b"evil\r\n") for n in names])
+        with zipfile.ZipFile(io.BytesIO(archive)) as z:
+            check_equal(z.namelist()[1:], names, "the entry names the test archive holds")
+        _check_refused(ctx, archive, f"HOST{i}", what)
