@@ -7,10 +7,11 @@
 #   scripts/fuzz.sh 600             600 s per target: the long run
 #   scripts/fuzz.sh 120 store dos_paths   only the named targets
 #
-# Targets run side by side, as many at a time as there are cores (FUZZ_JOBS
-# overrides). A target that finds a fault leaves the input in
-# build-fuzz/fuzz-runs/<target>/crash-* (rerun it: build-fuzz/fuzz/fuzz_<target>
-# <file>) and makes the script fail.
+# A target with a dictionary fuzz/dict/<target>.dict (tokens of its input)
+# gets it as libFuzzer's -dict. Targets run side by side, as many at a time
+# as there are cores (FUZZ_JOBS overrides). A target that finds a fault
+# leaves the input in build-fuzz/fuzz-runs/<target>/crash-* (rerun it:
+# build-fuzz/fuzz/fuzz_<target> <file>) and makes the script fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
@@ -31,7 +32,9 @@ run_target() {
   local t=$1 dir=$runs/$1
   mkdir -p "$dir/corpus"
   rm -f "$dir"/crash-* "$dir"/leak-* "$dir"/timeout-* "$dir"/oom-*
-  if build-fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+  local dict=()
+  [[ -f fuzz/dict/$t.dict ]] && dict=(-dict="fuzz/dict/$t.dict")
+  if build-fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 "${dict[@]}" \
        -print_final_stats=1 -artifact_prefix="$dir/" "$dir/corpus" "fuzz/corpus/$t" >"$dir/log" 2>&1; then
     echo ok >"$dir/result"
   else
