@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libarchive-dev zlib1g-dev libncurses-dev pkg-config tmux unzip zip
+          libarchive-dev zlib1g-dev libdeflate-dev libncurses-dev pkg-config tmux unzip zip
           python3 python3-unicorn dosbox xvfb xdotool x11-apps mtools binutils binutils-source)
 missing=()
 for p in "${packages[@]}"; do

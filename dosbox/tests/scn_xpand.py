@@ -62,7 +62,8 @@ def _zip(entries) -> bytes:
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in entries:
-            z.writestr(zipfile.ZipInfo(name, date_time=(1994, 6, 1, 12, 0, 0)), data)
+            z.writestr(zipfile.ZipInfo(name, date_time=(1994, 6, 1, 12, 0, 0)), data,
+                       compress_type=zipfile.ZIP_DEFLATED)
     return out.getvalue()
 
 
@@ -162,3 +163,15 @@ def hostile_names(ctx):
         with zipfile.ZipFile(io.BytesIO(archive)) as z:
             check_equal(z.namelist()[1:], names, "the entry names the test archive holds")
         _check_refused(ctx, archive, f"HOST{i}", what)
+
+
+@scenario("xpand: an archive of more files than its data segment could keep track of unpacks whole",
+          needs=["XPAND.COM"])
+def many_files(ctx):
+    # 1200 entries: their names' keys and temporaries' numbers (10 bytes
+    # each) would not fit beside zlib's window in the 64 KB data segment.
+    files = {f"D{i // 400}/F{i:05d}.DAT": bytes([i % 251]) * (100 + i % 700) for i in range(1200)}
+    result, c = _xpand(ctx, _zip(list(files.items())), "MANY", "C:\\GAME", "1200 files")
+    check_run(result, status=0, what="XPAND.COM on 1200 files")
+    expected = {"GAME": None, **{f"GAME/D{i}": None for i in range(3)}, **{f"GAME/{k}": v for k, v in files.items()}}
+    check_tree(c, expected, "C: after XPAND.COM on 1200 files")

@@ -203,7 +203,7 @@ TEST_F(Xpand, RefusesBadArchivesAndWritesNothing) {
         {"line end in a name", zip_of({{std::string("TWO\r\nLINES.TXT"), "e"}}, false), "TWO??LINES.TXT"},
         // Two entries for one file.
         {"same name in another case", zip_of({{"a.dat", "one"}, {"A.DAT", "two"}}, false),
-         "refused entry name \"A.DAT\": names the same file as another entry"},
+         "refused entry name \"a.dat\": names the same file as another entry"},
         {"same path, other separators", zip_of({{"SUB/X.DAT", "one"}, {"sub\\x.dat", "two"}}, false),
          "names the same file"},
         {"a file and a directory", zip_of({{"DATA/", ""}, {"data", "a file"}}, false), "names the same file"},

@@ -6,7 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "platform/heap.h"
+#include "platform/far.h"
 #include "xpand/xpd_data.h"
 #include "xpand/xpd_inflate.h"
 #include "xpand/xpd_names.h"
@@ -20,12 +20,13 @@ constexpr uint16_t NO_TEMP = 0xFFFF;
 constexpr int16_t WORDS_MAX = 8;
 
 // An entry's name as DOS compares it, for finding two entries that name
-// the same file.
-struct NameKey {
-    uint64_t hash;
-    uint16_t index;
-    bool directory;
-};
+// the same file: the name's hash with its lowest bit replaced by whether
+// the entry is a directory.
+using NameKey = uint64_t;
+constexpr NameKey KEY_DIRECTORY = 1;
+
+NameKey name_key(uint64_t hash, bool directory) { return (hash & ~KEY_DIRECTORY) | (directory ? KEY_DIRECTORY : 0); }
+bool key_is_file(NameKey key) { return (key & KEY_DIRECTORY) == 0; }
 
 // One run's state, static: a real-mode program has a small stack.
 XpdZip zip;
@@ -37,8 +38,36 @@ XpdPath target;
 XpdPath temp_dir;
 XpdPath temp;
 const char* dest = "";
-NameKey* names = nullptr;   // sorted by hash, then index
-uint16_t* temps = nullptr;  // per entry: its temporary's number, or NO_TEMP
+// Per entry, in DOS memory blocks outside the data segment (which on DOS
+// the inflater's window nearly fills), so that the number of entries is
+// bounded by conventional memory only: the names' keys (8 bytes each,
+// sorted) and the numbers of the temporaries (2 bytes each, NO_TEMP: none).
+uint16_t keys_segment = 0;
+uint16_t temps_segment = 0;
+
+NameKey key_at(uint16_t k) {
+    NameKey key;
+    far_read(&key, far_ptr(static_cast<uint16_t>(keys_segment + k / 2), static_cast<uint16_t>(k % 2 * 8)), 8);
+    return key;
+}
+
+void set_key(uint16_t k, NameKey key) {
+    far_write(far_ptr(static_cast<uint16_t>(keys_segment + k / 2), static_cast<uint16_t>(k % 2 * 8)), &key, 8);
+}
+
+uint16_t temp_at(uint16_t k) {
+    return peek16(static_cast<uint16_t>(temps_segment + k / 8), static_cast<uint16_t>(k % 8 * 2));
+}
+
+void set_temp(uint16_t k, uint16_t n) {
+    poke16(static_cast<uint16_t>(temps_segment + k / 8), static_cast<uint16_t>(k % 8 * 2), n);
+}
+
+// A DOS memory block of at least bytes; its segment, or 0.
+uint16_t block_of(uint32_t bytes) {
+    uint32_t paragraphs = (bytes + 15) / 16;
+    return paragraphs > 0xFFFF ? uint16_t{0} : dos_allocmem(static_cast<uint16_t>(paragraphs));
+}
 uint16_t next_temp = 0;
 
 struct Words {
@@ -89,20 +118,27 @@ int16_t refuse(const char* a, const char* b = "", const char* c = "", const char
     return say(XPAND_FAILED, archive_path.text, ": ", a, b, c, d);
 }
 
-// The first entry of names whose hash is not below h.
-uint16_t lower_bound(uint64_t h) {
+// The range [first, end) of names with the hash of path[0..len).
+struct KeyRange {
+    uint16_t first, end;
+    bool any_file;
+};
+
+KeyRange find_keys(const char* path, size_t len) {
+    NameKey h = name_key(xpd_name_hash(path, len), false);
     uint16_t lo = 0, hi = zip.entries;
     while (lo < hi) {
         uint16_t mid = static_cast<uint16_t>(lo + (hi - lo) / 2);
-        if (names[mid].hash < h)
+        if (key_at(mid) < h)
             lo = static_cast<uint16_t>(mid + 1);
         else
             hi = mid;
     }
-    return lo;
+    KeyRange r{lo, lo, false};
+    for (NameKey key; r.end < zip.entries && ((key = key_at(r.end)) & ~KEY_DIRECTORY) == h; ++r.end)
+        r.any_file |= key_is_file(key);
+    return r;
 }
-
-bool key_less(const NameKey& a, const NameKey& b) { return a.hash < b.hash || (a.hash == b.hash && a.index < b.index); }
 
 void sort_names() {
     // Shell sort: in place, no recursion, and quick enough for 65535 keys.
@@ -111,10 +147,11 @@ void sort_names() {
     while (gap < n / 3u) gap = gap * 3 + 1;
     for (; gap > 0; gap /= 3) {
         for (uint32_t i = gap; i < n; ++i) {
-            NameKey key = names[i];
+            NameKey key = key_at(static_cast<uint16_t>(i));
             uint32_t j = i;
-            for (; j >= gap && key_less(key, names[j - gap]); j -= gap) names[j] = names[j - gap];
-            names[j] = key;
+            for (NameKey before; j >= gap && key < (before = key_at(static_cast<uint16_t>(j - gap))); j -= gap)
+                set_key(static_cast<uint16_t>(j), before);
+            set_key(static_cast<uint16_t>(j), key);
         }
     }
 }
@@ -162,31 +199,26 @@ int16_t check_entries() {
                 return refuse("damaged entry ", entry.name, ": stored entry with two sizes");
             xpd_inflater_expect(entry.packed_size, entry.size);
         }
-        names[i] = NameKey{xpd_name_hash(entry_path, std::strlen(entry_path)), i, entry_is_dir};
+        set_key(i, name_key(xpd_name_hash(entry_path, std::strlen(entry_path)), entry_is_dir));
     }
     return status;
 }
 
 // No two entries name the same file (a directory may be named twice), and
-// no entry lies below one that is a file.
+// no entry lies below one that is a file. The first entry of a pair is the
+// one named.
 int16_t check_names() {
     sort_names();
     xpd_zip_rewind(zip);
     XpdNext next;
     int16_t status = XPAND_OK;
     for (uint16_t i = 0; next_entry(next, status); ++i) {
-        uint64_t h = xpd_name_hash(entry_path, std::strlen(entry_path));
-        for (uint16_t k = lower_bound(h); k < zip.entries && names[k].hash == h && names[k].index < i; ++k) {
-            if (!(names[k].directory && entry_is_dir))
-                return refuse("refused entry name \"", entry.name, "\": ", "names the same file as another entry");
-        }
+        KeyRange same = find_keys(entry_path, std::strlen(entry_path));
+        if (same.end - same.first > 1 && same.any_file)
+            return refuse("refused entry name \"", entry.name, "\": ", "names the same file as another entry");
         for (size_t len = 0; entry_path[len] != '\0'; ++len) {
-            if (entry_path[len] != '\\') continue;
-            uint64_t above = xpd_name_hash(entry_path, len);
-            for (uint16_t k = lower_bound(above); k < zip.entries && names[k].hash == above; ++k) {
-                if (!names[k].directory)
-                    return refuse("refused entry name \"", entry.name, "\": ", "below a file of the archive");
-            }
+            if (entry_path[len] == '\\' && find_keys(entry_path, len).any_file)
+                return refuse("refused entry name \"", entry.name, "\": ", "below a file of the archive");
         }
     }
     return status;
@@ -209,15 +241,14 @@ bool open_temp(uint16_t index, int16_t& handle) {
     for (; next_temp != NO_TEMP; ++next_temp) {
         char name[13];
         xpd_temp_name(next_temp, name);
-        uint64_t h = xpd_name_hash(name, 12);
-        uint16_t k = lower_bound(h);
-        if (k < zip.entries && names[k].hash == h) continue;
+        KeyRange taken = find_keys(name, 12);
+        if (taken.end != taken.first) continue;
         xpd_path_join(temp, temp_dir.text, name);
         if (temp.overflow) return false;
         if (file_access(temp.text, 0) == 0) continue;
         handle = file_open(temp.text, FILE_WRITE_CREATE, FILE_MODE_RW);
         if (handle < 0) return false;
-        temps[index] = next_temp++;
+        set_temp(index, next_temp++);
         return true;
     }
     return false;
@@ -269,25 +300,27 @@ int16_t place_entries() {
     if (status != XPAND_OK) return status;
     xpd_zip_rewind(zip);
     for (uint16_t i = 0; next_entry(next, status); ++i) {
-        if (temps[i] == NO_TEMP) continue;
+        uint16_t n = temp_at(i);
+        if (n == NO_TEMP) continue;
         char name[13];
-        xpd_temp_name(temps[i], name);
+        xpd_temp_name(n, name);
         xpd_path_join(temp, temp_dir.text, name);
         if (!xpd_put_in_place(temp.text, target.text)) return refuse("cannot put ", target.text, " in place");
-        temps[i] = NO_TEMP;
+        set_temp(i, NO_TEMP);
     }
     return status;
 }
 
 void delete_temps() {
-    if (temps == nullptr) return;
+    if (temps_segment == 0) return;
     for (uint16_t i = 0; i < zip.entries; ++i) {
-        if (temps[i] == NO_TEMP) continue;
+        uint16_t n = temp_at(i);
+        if (n == NO_TEMP) continue;
         char name[13];
-        xpd_temp_name(temps[i], name);
+        xpd_temp_name(n, name);
         xpd_path_join(temp, temp_dir.text, name);
         file_unlink(temp.text);
-        temps[i] = NO_TEMP;
+        set_temp(i, NO_TEMP);
     }
 }
 
@@ -295,14 +328,15 @@ int16_t extract() {
     const char* problem = "";
     if (!xpd_zip_open(zip, zip.handle, problem)) return refuse("damaged archive: ", problem);
     if (zip.entries != 0) {
-        names = static_cast<NameKey*>(heap_alloc(static_cast<size_t>(zip.entries) * sizeof(NameKey)));
-        temps = static_cast<uint16_t*>(heap_alloc(static_cast<size_t>(zip.entries) * sizeof(uint16_t)));
-        if (names == nullptr || temps == nullptr) return refuse("not enough memory for its entries");
-        for (uint16_t i = 0; i < zip.entries; ++i) temps[i] = NO_TEMP;
+        keys_segment = block_of(static_cast<uint32_t>(zip.entries) * sizeof(NameKey));
+        temps_segment = block_of(static_cast<uint32_t>(zip.entries) * sizeof(uint16_t));
+        if (keys_segment == 0 || temps_segment == 0) return refuse("not enough memory for its entries");
+        for (uint16_t i = 0; i < zip.entries; ++i) set_temp(i, NO_TEMP);
     }
     int16_t status = check_entries();
     if (status == XPAND_OK) status = check_names();
-    if (status == XPAND_OK && !xpd_inflater_open()) status = refuse("no memory for the inflater");
+    if (status == XPAND_OK && !xpd_inflater_open())
+        status = refuse("not enough memory for the inflater beside its entries");
     if (status == XPAND_OK) status = unpack_entries();
     if (status == XPAND_OK) status = place_entries();
     delete_temps();
@@ -339,10 +373,9 @@ int16_t xpand_main() {
     next_temp = 0;
     int16_t status = extract();
     xpd_inflater_close();
-    heap_free(names);
-    heap_free(temps);
-    names = nullptr;
-    temps = nullptr;
+    if (keys_segment != 0) dos_freemem(keys_segment);
+    if (temps_segment != 0) dos_freemem(temps_segment);
+    keys_segment = temps_segment = 0;
     file_close(zip.handle);
     return status;
 }

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr uint32_t STREAM_BUFFER = 2048;
+constexpr size_t WINDOW_SIZE = 1u << MAX_WBITS;
 
 uint32_t largest_packed = 0;
 uint32_t largest_size = 0;
@@ -35,7 +36,12 @@ bool xpd_inflater_open() {
     if (out_size == 0) out_size = 1;
     in_buf = static_cast<uint8_t*>(heap_alloc(in_size));
     out_buf = static_cast<uint8_t*>(heap_alloc(out_size));
-    return in_buf != nullptr && out_buf != nullptr && xpd_zstream_open();
+    if (in_buf == nullptr || out_buf == nullptr || !xpd_zstream_open()) return false;
+    // zlib takes its 32 KB window at the first inflate: make sure now,
+    // before anything is written, that the heap still has room for it.
+    void* window = heap_alloc(WINDOW_SIZE);
+    heap_free(window);
+    return window != nullptr;
 }
 
 void xpd_inflater_close() {
