@@ -267,7 +267,8 @@ TEST_F(Xpand, ADirectoryThatCannotBeMadeIsAFailure) {
         std::ofstream(game() / "SUB") << "a file, not a directory";
         m.pc.write_file("C:\\DIRS.XPD", zip_of(members, false));
         EXPECT_EQ(xpand({"-r", "C:\\DIRS"}), 1);
-        EXPECT_NE(m.pc.out().find("xpand: C:\\DIRS.xpd: cannot make directory SUB"), std::string::npos) << m.pc.out();
+        EXPECT_NE(m.pc.out().find("xpand: C:\\DIRS.xpd: cannot create SUB (a directory)"), std::string::npos)
+            << m.pc.out();
         EXPECT_EQ(ToolMachine::files_below(game()), std::vector<std::string>{"SUB"});
     }
 }

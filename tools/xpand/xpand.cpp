@@ -279,7 +279,7 @@ int16_t unpack_entries() {
 // The archive proved sound: its directories made, its files put in place.
 int16_t place_entries() {
     XpdPath failed;
-    if (!xpd_make_dirs(dest, failed)) return refuse("cannot make directory ", failed.text);
+    if (!xpd_make_dirs(dest, failed)) return refuse("cannot create ", failed.text, " (a directory)");
     XpdPath made;  // the last directory made, which the next entries often share
     xpd_path_set(made, dest);
     xpd_zip_rewind(zip);
@@ -294,7 +294,7 @@ int16_t place_entries() {
             dir.text[dir.length] = '\0';
         }
         if (std::strcmp(dir.text, made.text) == 0) continue;
-        if (!xpd_make_dirs(dir.text, failed)) return refuse("cannot make directory ", failed.text);
+        if (!xpd_make_dirs(dir.text, failed)) return refuse("cannot create ", failed.text, " (a directory)");
         made = dir;
     }
     if (status != XPAND_OK) return status;
