@@ -255,6 +255,15 @@ TEST_F(Xpand, StreamsEntriesTooBigToInflateWhole) {
     EXPECT_EQ(slurp(game() / "SMALL.TXT"), "small");
 }
 
+TEST_F(Xpand, ArchivesPast2GBAreRefusedWithoutReadingThem) {
+    // A sparse 3 GB file: DOS sizes are 32-bit, and nothing of it is loaded.
+    m.pc.write_file("C:\\HUGE.XPD", "");
+    fs::resize_file(m.pc.drive_dir('C') / "HUGE.XPD", 3ull << 30);
+    EXPECT_EQ(xpand({"-r", "C:\\HUGE"}), 1);
+    EXPECT_EQ(m.pc.out(), "xpand: C:\\HUGE.xpd: damaged archive: cannot find its size (larger than 2 GB?)\r\n");
+    EXPECT_EQ(ToolMachine::files_below(game()), std::vector<std::string>{});
+}
+
 TEST_F(Xpand, ADirectoryThatCannotBeMadeIsAFailure) {
     // A file stands where the archive's directory goes, for a directory
     // entry and for a file's directory: nothing of the archive is put in
