@@ -38,6 +38,7 @@ XpdPath target;
 XpdPath temp_dir;
 XpdPath temp;
 const char* dest = "";
+uint16_t next_temp = 0;  // the next temporary number to try
 // Per entry, in DOS memory blocks outside the data segment (which on DOS
 // the inflater's window nearly fills), so that the number of entries is
 // bounded by conventional memory only: the names' keys (8 bytes each,
@@ -68,7 +69,6 @@ uint16_t block_of(uint32_t bytes) {
     uint32_t paragraphs = (bytes + 15) / 16;
     return paragraphs > 0xFFFF ? uint16_t{0} : dos_allocmem(static_cast<uint16_t>(paragraphs));
 }
-uint16_t next_temp = 0;
 
 struct Words {
     int16_t count;
@@ -77,7 +77,7 @@ struct Words {
 };
 
 // The command tail split at blanks and tabs (DOS knows no quoting). False
-// when it holds more than WORDS_MAX words.
+// when it holds more than WORDS_MAX words or more text than DOS allows.
 bool split_words(const char* tail, Words& out) {
     out.count = 0;
     size_t n = 0;
@@ -87,9 +87,9 @@ bool split_words(const char* tail, Words& out) {
         if (*p == '\0' || *p == '\r') return true;
         if (out.count == WORDS_MAX) return false;
         out.word[out.count++] = out.text + n;
-        while (*p != '\0' && *p != '\r' && *p != ' ' && *p != '\t') {
-            if (n + 2 < sizeof out.text) out.text[n++] = *p;
-            ++p;
+        for (; *p != '\0' && *p != '\r' && *p != ' ' && *p != '\t'; ++p) {
+            if (n + 1 >= sizeof out.text) return false;
+            out.text[n++] = *p;
         }
         out.text[n++] = '\0';
     }
