@@ -173,5 +173,23 @@ def many_files(ctx):
     files = {f"D{i // 400}/F{i:05d}.DAT": bytes([i % 251]) * (100 + i % 700) for i in range(1200)}
     result, c = _xpand(ctx, _zip(list(files.items())), "MANY", "C:\\GAME", "1200 files")
     check_run(result, status=0, what="XPAND.COM on 1200 files")
-    expected = {"GAME": None, **{f"GAME/D{i}": None for i in range(3)}, **{f"GAME/{k}": v for k, v in files.items()}}
+    expected = {"GAME": None, **{f"GAME/D{i}": None for i in range(3)},
+                **{f"GAME/{k}": v for k, v in files.items()}}
     check_tree(c, expected, "C: after XPAND.COM on 1200 files")
+
+
+@scenario("xpand: an archive that is only its end record unpacks to nothing, as on the host",
+          needs=["XPAND.COM"])
+def end_record_only(ctx):
+    archive = b"PK\x05\x06" + bytes(18)
+    host_a, host_c = ctx.folder("host_a_none"), ctx.folder("host_c_none")
+    with open(os.path.join(host_a, "NONE.XPD"), "wb") as f:
+        f.write(archive)
+    host_status, host_out = run_host(ctx.host("xpand"), ["-r", "A:\\NONE", "C:\\GAME"],
+                                     {"A": host_a, "C": host_c})
+    check_equal((host_status, host_out), (0, b""), "the host xpand on an archive without entries")
+    result, c = _xpand(ctx, archive, "NONE", "C:\\GAME", "an archive without entries")
+    check_run(result, status=0, what="XPAND.COM on an archive without entries")
+    check_equal(result.stdout, b"", "XPAND.COM's output on an archive without entries")
+    check_tree(c, {"GAME": None}, "C: after XPAND.COM on an archive without entries")
+    check_tree(c, tree(host_c), "C: after XPAND.COM on an archive without entries, against the host build")
