@@ -193,3 +193,15 @@ def end_record_only(ctx):
     check_equal(result.stdout, b"", "XPAND.COM's output on an archive without entries")
     check_tree(c, {"GAME": None}, "C: after XPAND.COM on an archive without entries")
     check_tree(c, tree(host_c), "C: after XPAND.COM on an archive without entries, against the host build")
+
+
+@scenario("xpand: /? shows the usage, changes nothing and ends with status 0", needs=["XPAND.COM"])
+def usage_request(ctx):
+    a, c = ctx.folder("a_help"), ctx.folder("c_help")
+    result = ctx.box.run("Y:\\XPAND.COM /?", {"C": c, "A": a}, redirect_stdout=True,
+                         tools={"XPAND.COM": ctx.program("XPAND.COM")}, timeout=60)
+    check_run(result, status=0, what="XPAND.COM /?")
+    check(result.stdout.startswith(b"usage: xpand -r ARCHIVE [DESTINATION]\r\n"),
+          f"XPAND.COM /? should start with its usage line, it said {result.stdout!r}")
+    check_tree(c, {}, "C: after XPAND.COM /?")
+    check_tree(a, {}, "A: after XPAND.COM /?")
