@@ -255,6 +255,32 @@ TEST_F(Xpand, StreamsEntriesTooBigToInflateWhole) {
     EXPECT_EQ(slurp(game() / "SMALL.TXT"), "small");
 }
 
+TEST_F(Xpand, FindsTheEndRecordBehindAnArchiveComment) {
+    // The end record is searched backwards through a 1 KB window: comments
+    // of every length around the window's edges, up to the longest, one
+    // with a false end record in it.
+    const std::string plain = zip_of({{"A.TXT", "with a comment"}}, false);
+    ASSERT_EQ(plain.compare(plain.size() - 22, 4, "PK\x05\x06"), 0);
+    std::string fake = std::string("PK\x05\x06", 4) + std::string(40, 'f');
+    for (const std::string& comment :
+         {std::string(), std::string(1000, 'c'), std::string(1002, 'c'), std::string(1003, 'c'), std::string(3000, 'c'),
+          fake + std::string(2000, 'c'), std::string(65535, 'c')}) {
+        SCOPED_TRACE(comment.size());
+        std::string archive = plain;
+        archive[archive.size() - 2] = static_cast<char>(comment.size() & 0xFF);
+        archive[archive.size() - 1] = static_cast<char>(comment.size() >> 8);
+        m.pc.write_file("C:\\NOTE.XPD", archive + comment);
+        fs::remove_all(game() / "OUT");
+        EXPECT_EQ(xpand({"-r", "C:\\NOTE", "OUT"}), 0) << m.pc.out();
+        EXPECT_EQ(slurp(game() / "OUT" / "A.TXT"), "with a comment");
+    }
+    // A comment longer than its record says is no end record.
+    std::string longer = plain + "trailing bytes";
+    m.pc.write_file("C:\\NOTE.XPD", longer);
+    EXPECT_EQ(xpand({"-r", "C:\\NOTE", "OUT2"}), 1);
+    EXPECT_NE(m.pc.out().find("damaged archive: no end of central directory"), std::string::npos) << m.pc.out();
+}
+
 TEST_F(Xpand, ArchivesPast2GBAreRefusedWithoutReadingThem) {
     // A sparse 3 GB file: DOS sizes are 32-bit, and nothing of it is loaded.
     m.pc.write_file("C:\\HUGE.XPD", "");
