@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     fuzz::require(!run.rebooted && !run.keys_ran_out, "the extractor restarted or waited for a key");
     const bool refused = out.find(": refused entry name \"") != std::string::npos ||
-                         out.find(": damaged ") != std::string::npos || out.find(": encrypted entry ") != std::string::npos;
+                         out.find(": damaged ") != std::string::npos ||
+                         out.find(": encrypted entry ") != std::string::npos;
     if (run.exit_code == 1 && refused && tree(c / "OUT") != dest_before)
         fuzz::fail("a refused archive changed the destination: \"" + out + "\"");
 
