@@ -1,0 +1,262 @@
+// The installer page in a real browser (Debian's chromium, headless, driven
+// by puppeteer-core), as a person uses it with the keyboard alone: the
+// dialog, Enter, the prompt for disk 2, the disk control, "Install ok ...",
+// the restart, the check of the installed game and a fresh start. Each step
+// leaves a screenshot in build/web-shots/. Needs build/web/ (scripts/web.sh
+// --build-only) and chromium on PATH or in CHROME_PATH.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
+import { learnGlyphs, readScreen } from "./screen.mjs";
+
+const webDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+const repo = path.dirname(webDir);
+const site = path.join(repo, "build", "web");
+const shots = path.join(repo, "build", "web-shots");
+
+let server, origin, browser, profile, glyphs;
+
+function findChromium() {
+    const candidates = process.env.CHROME_PATH
+        ? [process.env.CHROME_PATH]
+        : (process.env.PATH || "").split(":").flatMap((dir) => ["chromium", "chromium-browser"].map((n) => path.join(dir, n)));
+    const found = candidates.find((file) => {
+        try { fs.accessSync(file, fs.constants.X_OK); return true; } catch { return false; }
+    });
+    if (!found) throw new Error("no chromium: install Debian's chromium or set CHROME_PATH");
+    return found;
+}
+
+function startServer() {
+    const child = spawn("python3", [path.join(webDir, "serve.py"), site, "0"], { stdio: ["ignore", "pipe", "pipe"] });
+    let errors = "";
+    child.stderr.on("data", (d) => { errors += d; });
+    return new Promise((resolve, reject) => {
+        child.stdout.once("data", (d) => resolve({ child, address: d.toString().trim() }));
+        child.once("exit", (code) => reject(new Error(`the server stopped (status ${code}): ${errors.trim()}`)));
+    });
+}
+
+before(async () => {
+    assert.ok(fs.existsSync(path.join(site, "index.html")), `${site} is not built: run scripts/web.sh --build-only`);
+    fs.rmSync(shots, { recursive: true, force: true });
+    fs.mkdirSync(shots, { recursive: true });
+    glyphs = await learnGlyphs(webDir);
+    const started = await startServer();
+    server = started.child;
+    origin = new URL(started.address).origin;
+    profile = fs.mkdtempSync(path.join(os.tmpdir(), "kaldrix-web-profile-"));
+    const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                  "--disable-component-update", "--disable-sync"];
+    if (process.getuid?.() === 0) args.push("--no-sandbox");
+    browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, userDataDir: profile, args });
+});
+
+after(async () => {
+    await browser?.close();
+    server?.kill();
+    if (profile) fs.rmSync(profile, { recursive: true, force: true });
+});
+
+// A page that records every request and every console error it meets.
+async function openPage(viewport, prepare) {
+    const page = await browser.newPage();
+    const seen = { requests: [], errors: [] };
+    page.on("request", (r) => seen.requests.push(r.url()));
+    page.on("console", (m) => { if (m.type() === "error") seen.errors.push(m.text()); });
+    page.on("pageerror", (e) => seen.errors.push(e.message));
+    await page.setViewport(viewport);
+    if (prepare) await prepare(page);
+    await page.goto(`${origin}/`, { waitUntil: "load" });
+    return { page, seen };
+}
+
+async function shoot(page, name) { await page.screenshot({ path: path.join(shots, `${name}.png`) }); }
+
+// The PC's screen as 25 rows of text, read from the emulator's screenshot.
+async function screen(page) {
+    const shot = await page.evaluate(async () => {
+        const ci = window.kaldrixPc.ci;
+        if (!ci) return null;
+        let image;
+        try { image = await ci.screenshot(); } catch { return null; }
+        const seen = new Map();
+        const bytes = new Uint8Array(image.width * image.height);
+        for (let i = 0, p = 0; p < bytes.length; i += 4, ++p) {
+            const rgb = (image.data[i] << 16) | (image.data[i + 1] << 8) | image.data[i + 2];
+            if (!seen.has(rgb)) seen.set(rgb, seen.size & 255);
+            bytes[p] = seen.get(rgb);
+        }
+        let text = "";
+        for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        return { width: image.width, height: image.height, data: btoa(text) };
+    });
+    if (!shot || shot.width % 80 || shot.height % 25) return null;
+    const pixels = new Uint8Array(Buffer.from(shot.data, "base64"));
+    if (shot.width / 80 !== glyphs.cellWidth || shot.height / 25 !== glyphs.cellHeight) return null;
+    return readScreen({ width: shot.width, height: shot.height, pixels }, glyphs);
+}
+
+// Waits until the PC's screen shows WANTED (a string or a pattern).
+async function waitScreen(page, wanted, timeoutMs = 60000) {
+    const deadline = Date.now() + timeoutMs;
+    let last = null;
+    for (;;) {
+        last = (await screen(page)) ?? last;
+        const text = last ? last.join("\n") : "";
+        if (last && (typeof wanted === "string" ? text.includes(wanted) : wanted.test(text))) return text;
+        if (Date.now() > deadline)
+            throw new Error(`the PC's screen did not show ${wanted} within ${timeoutMs / 1000} s; it shows:\n${text}`);
+        await new Promise((resolve) => setTimeout(resolve, 300));
+    }
+}
+
+const state = (page) => page.evaluate(() => ({
+    disk: window.kaldrixPc.disk,
+    phase: window.kaldrixPc.phase,
+    shown: document.getElementById("disk-in-a").textContent,
+    pressed: [...document.querySelectorAll("#drive-a button")].map((b) => b.getAttribute("aria-pressed")),
+    focus: document.activeElement?.id || document.activeElement?.tagName,
+    checkDisabled: document.getElementById("check").disabled,
+}));
+
+const driveC = (page) => page.evaluate(async () => {
+    const ci = window.kaldrixPc.ci;
+    const tree = await ci.fsTree();
+    const c = tree.nodes.find((n) => n.name === "c");
+    const names = [];
+    const walk = (node, at) => (node.nodes || []).forEach((n) => (n.nodes === null ? names.push(at + n.name)
+                                                                                   : walk(n, `${at}${n.name}/`)));
+    walk(c, "");
+    return { names, config: new TextDecoder().decode(await ci.fsReadFile("c/CONFIG.SYS")) };
+});
+
+test("a person installs the game with the keyboard, checks it and starts again", { timeout: 600000 }, async (t) => {
+    const { page, seen } = await openPage({ width: 1100, height: 820 });
+
+    await t.test("the page loads and the installer's dialog appears", async () => {
+        assert.equal(await page.$eval("#no-wasm", (e) => e.hidden), true);
+        const text = await waitScreen(page, " KALDRIX INSTALL ");
+        assert.match(text, /C:\\KALDRIX/);
+        const s = await state(page);
+        assert.deepEqual([s.disk, s.shown, s.pressed, s.focus], [1, "disk 1", ["true", "false"], "pc"]);
+        const c = await driveC(page);
+        assert.deepEqual(c, { names: ["CONFIG.SYS"], config: "FILES=10\r\n" });
+        await shoot(page, "01-dialog");
+        assert.deepEqual(seen.errors, []);
+    });
+
+    await t.test("Enter takes the path; the installer asks for disk 2", async () => {
+        await page.keyboard.press("Enter");
+        await waitScreen(page, "Please inster Kaldrix disk 2/2  into A:");
+        await shoot(page, "02-disk-2-prompt");
+    });
+
+    await t.test("the disk control puts disk 2 into A: from the keyboard", async () => {
+        await page.keyboard.press("F9");  // leaves the PC for the disk control
+        assert.equal((await state(page)).focus, "disk-2");
+        await page.keyboard.press("Space");
+        const s = await state(page);
+        assert.deepEqual([s.disk, s.shown, s.pressed], [2, "disk 2", ["false", "true"]]);
+        // The keys pressed on the page's buttons did not reach the installer.
+        assert.match(await waitScreen(page, "Please inster Kaldrix disk 2/2  into A:"), /disk 2\/2/);
+        await shoot(page, "03-disk-2-in-a");
+        await page.keyboard.down("Shift");
+        await page.keyboard.press("Tab");
+        await page.keyboard.press("Tab");
+        await page.keyboard.up("Shift");
+        assert.equal((await state(page)).focus, "pc");
+    });
+
+    await t.test("a key goes on; the installer ends with \"Install ok ...\"", async () => {
+        await page.keyboard.press("Space");
+        const text = await waitScreen(page, "Install ok ...", 120000);
+        assert.match(text, /Preset any key to REBOOT\./);
+        await shoot(page, "04-install-ok");
+    });
+
+    await t.test("a key restarts the PC with the corrected CONFIG.SYS", async () => {
+        await page.keyboard.press("Enter");
+        await waitScreen(page, "The PC has restarted.");
+        const s = await state(page);
+        assert.deepEqual([s.phase, s.disk, s.shown, s.checkDisabled], ["restarted", 1, "disk 1", false]);
+        const c = await driveC(page);
+        const files = Number(/FILES\s*=\s*(\d+)/i.exec(c.config)?.[1]);
+        assert.ok(files >= 20, `CONFIG.SYS after the restart: ${JSON.stringify(c.config)}`);
+        assert.ok(c.names.includes("KALDRIX/KALDRIX.EXE"), c.names.join(" "));
+        await shoot(page, "05-restarted");
+    });
+
+    await t.test("the check button runs KALDRIX.EXE, which finds every file whole", async () => {
+        await page.keyboard.press("F9");
+        await page.keyboard.press("Tab");
+        assert.equal((await state(page)).focus, "check");
+        await page.keyboard.press("Enter");
+        const text = await waitScreen(page, /KALDRIX is installed and whole: \d+ files checked\./, 90000);
+        assert.doesNotMatch(text, /missing|wrong size|damaged/);
+        await shoot(page, "06-check");
+    });
+
+    await t.test("starting again gives a clean C: and the installer anew", async () => {
+        await page.focus("#start-again");
+        await page.keyboard.press("Enter");
+        await page.waitForFunction(() => window.kaldrixPc.mode === "install" && window.kaldrixPc.ci, { timeout: 30000 });
+        await waitScreen(page, " KALDRIX INSTALL ");
+        const c = await driveC(page);
+        assert.deepEqual(c, { names: ["CONFIG.SYS"], config: "FILES=10\r\n" });
+        const s = await state(page);
+        assert.deepEqual([s.disk, s.shown, s.checkDisabled], [1, "disk 1", true]);
+        await shoot(page, "07-started-again");
+    });
+
+    await t.test("no console error, and every request stayed on this machine", () => {
+        assert.deepEqual(seen.errors, []);
+        const foreign = seen.requests.filter((u) => !u.startsWith(`${origin}/`) && !u.startsWith("blob:") &&
+                                                    !u.startsWith("data:"));
+        assert.deepEqual(foreign, []);
+        assert.ok(seen.requests.some((u) => u.endsWith("/emulators/wdosbox-x.wasm")));
+    });
+    await page.close();
+});
+
+test("the page stays readable at 800 px wide and on a phone held sideways", async () => {
+    for (const [name, viewport] of [["08-width-800", { width: 800, height: 600 }],
+                                    ["09-phone-sideways", { width: 844, height: 390, isMobile: true, hasTouch: true,
+                                                            deviceScaleFactor: 2 }]]) {
+        const { page, seen } = await openPage(viewport);
+        await waitScreen(page, " KALDRIX INSTALL ");
+        const layout = await page.evaluate(() => {
+            const box = (id) => document.getElementById(id).getBoundingClientRect();
+            return { scrollWidth: document.documentElement.scrollWidth, width: innerWidth, height: innerHeight,
+                     pc: box("pc").toJSON(), disk2: box("disk-2").toJSON() };
+        });
+        assert.ok(layout.scrollWidth <= layout.width, `${name}: the page is ${layout.scrollWidth} px wide`);
+        assert.ok(layout.pc.right <= layout.width && layout.pc.width >= 0.5 * Math.min(layout.width, 640),
+                  `${name}: the PC is at ${JSON.stringify(layout.pc)}`);
+        assert.ok(layout.pc.height <= layout.height, `${name}: the PC is taller than the screen`);
+        assert.ok(layout.disk2.width > 0 && layout.disk2.right <= layout.width, `${name}: the disk control is off screen`);
+        await shoot(page, name);
+        assert.deepEqual(seen.errors, []);
+        await page.close();
+    }
+});
+
+test("a browser without WebAssembly is told so plainly", async () => {
+    const { page, seen } = await openPage({ width: 1000, height: 700 },
+                                          (p) => p.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; }));
+    const shown = await page.evaluate(() => ({
+        message: document.getElementById("no-wasm").hidden ? "" : document.getElementById("no-wasm").textContent,
+        pcHidden: document.getElementById("pc-area").hidden,
+    }));
+    assert.match(shown.message, /cannot run WebAssembly/);
+    assert.equal(shown.pcHidden, true);
+    assert.ok(!seen.requests.some((u) => u.includes("/emulators/")), "the emulator was loaded anyway");
+    await shoot(page, "10-no-webassembly");
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+});
