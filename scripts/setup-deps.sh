@@ -3,11 +3,13 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           libarchive-dev zlib1g-dev libdeflate-dev libncurses-dev pkg-config tmux unzip zip
-          python3 python3-unicorn dosbox xvfb xdotool x11-apps mtools binutils binutils-source)
+          python3 python3-unicorn dosbox xvfb xdotool x11-apps mtools binutils binutils-source nodejs chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# npm comes with some builds of nodejs and as a package of its own with Debian's.
+command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   sudo_cmd=()

@@ -2,7 +2,8 @@
 # Runs every test: the host build with warnings as errors, then the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and the real-mode
 # portability check of the system sources; every fuzz target for a short
-# bounded time (scripts/fuzz.sh); then the real DOS programs in DOSBox.
+# bounded time (scripts/fuzz.sh); then the real DOS programs in DOSBox, and
+# the installer's web page in a browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
@@ -31,4 +32,8 @@ echo "== build: DOS disk set"
 build/bin/mkdisks --dos build-dos/disks || status=1
 echo "== tests: DOS programs in DOSBox"
 dosbox/tests/run_scenarios.py || status=1
+# The installer in a web page, in headless chromium: scripts/web.sh builds
+# build/web from the disk set above, the browser test drives it.
+echo "== tests: the installer page in a browser"
+{ scripts/web.sh --build-only && node --test web/tests/page.test.mjs; } || status=1
 exit $status

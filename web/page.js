@@ -56,8 +56,10 @@
         el.diskButtons.forEach((b, i) => b.setAttribute("aria-pressed", String(i + 1 === pc.disk)));
     }
 
+    // DOSBox-X's start-up banner stays on: without it the shell's first
+    // console write (a clear screen) now and then traps inside this core.
     function dosboxConf(batch) {
-        return ["[sdl]", "autolock=false", "[dosbox]", "startbanner=false", "[cpu]", "cycles=max",
+        return ["[sdl]", "autolock=false", "[cpu]", "cycles=max",
                 "[autoexec]", ...batch, ""].join("\n");
     }
 
@@ -207,7 +209,7 @@
         pc.ci.sendBackendEvent({ type: "wc-trigger-event", event: "hand_swapimg" });
         pc.disk = disk;
         showDisk();
-        say(`Disk ${disk} is in A:.`);
+        say(`Disk ${disk} is now in drive A.`);
     }
 
     async function check() {

@@ -141,8 +141,7 @@ test("a person installs the game with the keyboard, checks it and starts again",
 
     await t.test("the page loads and the installer's dialog appears", async () => {
         assert.equal(await page.$eval("#no-wasm", (e) => e.hidden), true);
-        const text = await waitScreen(page, " KALDRIX INSTALL ");
-        assert.match(text, /C:\\KALDRIX/);
+        await waitScreen(page, / KALDRIX INSTALL [\s\S]*C:\\KALDRIX/);
         const s = await state(page);
         assert.deepEqual([s.disk, s.shown, s.pressed, s.focus], [1, "disk 1", ["true", "false"], "pc"]);
         const c = await driveC(page);
@@ -157,14 +156,31 @@ test("a person installs the game with the keyboard, checks it and starts again",
         await shoot(page, "02-disk-2-prompt");
     });
 
+    // A key that reached the installer with disk 2 in A: would let it go on
+    // unpacking; the prompt still standing a moment later shows it did not.
+    const promptStays = async () => {
+        await new Promise((resolve) => setTimeout(resolve, 1500));
+        const rows = await screen(page);
+        assert.ok(rows?.join("\n").includes("Please inster Kaldrix disk 2/2  into A:"), rows?.join("\n"));
+    };
+
+    await t.test("F8 changes the disk from the PC's keyboard; the key stays with the page", async () => {
+        await page.keyboard.press("F8");
+        let s = await state(page);
+        assert.deepEqual([s.disk, s.shown, s.pressed, s.focus], [2, "disk 2", ["false", "true"], "pc"]);
+        await promptStays();
+        await page.keyboard.press("F8");
+        s = await state(page);
+        assert.deepEqual([s.disk, s.shown, s.pressed], [1, "disk 1", ["true", "false"]]);
+    });
+
     await t.test("the disk control puts disk 2 into A: from the keyboard", async () => {
         await page.keyboard.press("F9");  // leaves the PC for the disk control
         assert.equal((await state(page)).focus, "disk-2");
         await page.keyboard.press("Space");
         const s = await state(page);
         assert.deepEqual([s.disk, s.shown, s.pressed], [2, "disk 2", ["false", "true"]]);
-        // The keys pressed on the page's buttons did not reach the installer.
-        assert.match(await waitScreen(page, "Please inster Kaldrix disk 2/2  into A:"), /disk 2\/2/);
+        await promptStays();  // Space pressed the button, not a key of the PC
         await shoot(page, "03-disk-2-in-a");
         await page.keyboard.down("Shift");
         await page.keyboard.press("Tab");

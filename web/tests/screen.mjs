@@ -130,7 +130,7 @@ export async function learnGlyphs(webDir) {
     require("emulators");
     const emulators = globalThis.emulators;
     emulators.pathPrefix = distDir + "/";
-    const conf = ["[sdl]", "autolock=false", "[dosbox]", "startbanner=false", "[autoexec]", "@echo off", "mount c c",
+    const conf = ["[sdl]", "autolock=false", "[autoexec]", "@echo off", "mount c c",
                   "c:\\paint.com", ""].join("\n");
     const ci = await emulators.dosboxXNode([{ path: "c/PAINT.COM", contents: paintCharsetProgram() },
                                             { dosboxConf: conf, jsdosConf: { version: "8" } }]);
