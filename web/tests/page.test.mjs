@@ -6,7 +6,8 @@
 // --build-only) and chromium on PATH or in CHROME_PATH.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { spawn, execFileSync } from "node:child_process";
+import crypto from "node:crypto";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -260,6 +261,26 @@ test("the page stays readable at 800 px wide and on a phone held sideways", asyn
         assert.deepEqual(seen.errors, []);
         await page.close();
     }
+});
+
+test("the images and the ZIP are offered with the SHA-256 of the files served", async () => {
+    const { page, seen } = await openPage({ width: 1000, height: 700 });
+    const rows = await page.$$eval("#downloads tbody tr", (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
+    const served = { "disk1.img": "disks/disk1.img", "disk2.img": "disks/disk2.img",
+                     "kaldrix-disks.zip": await page.$eval("#zip-link", (a) => a.getAttribute("href")) };
+    assert.deepEqual(rows.map((r) => r[0]), Object.keys(served));
+    for (const [name, bytes, sha256] of rows) {
+        const body = Buffer.from(await (await fetch(`${origin}/${served[name]}`)).arrayBuffer());
+        assert.deepEqual([bytes, sha256], [String(body.length), crypto.createHash("sha256").update(body).digest("hex")],
+                         name);
+    }
+    const listing = execFileSync("unzip", ["-Z1", path.join(site, served["kaldrix-disks.zip"])], { encoding: "utf8" });
+    for (const entry of ["kaldrix-disks/disk1.img", "kaldrix-disks/disk2.img", "kaldrix-disks/SHA256SUMS"])
+        assert.ok(listing.split("\n").includes(entry), `the ZIP lacks ${entry}`);
+    for (const folder of ["kaldrix-disks/disk1/", "kaldrix-disks/disk2/"])
+        assert.ok(listing.split("\n").some((e) => e.startsWith(folder) && e !== folder), `the ZIP has no files in ${folder}`);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
 });
 
 test("a browser without WebAssembly is told so plainly", async () => {
