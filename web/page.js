@@ -154,6 +154,7 @@
         try {
             const disks = await fetchImages();
             await stopPlayer();
+            el.failure.hidden = true;
             pc.mode = mode;
             pc.phase = "starting";
             pc.output = "";
@@ -259,7 +260,18 @@
         }
         window.addEventListener("keydown", onKey, true);
         window.addEventListener("keyup", onKey, true);
-        el.diskButtons.forEach((b) => b.addEventListener("click", () => putDisk(Number(b.dataset.disk))));
+        // A click with the pointer gives the keyboard back to the PC, so the key
+        // the installer waits for goes to it; from the keyboard the focus stays.
+        el.diskButtons.forEach((b) => b.addEventListener("click", (event) => {
+            putDisk(Number(b.dataset.disk));
+            if (event.detail > 0) el.pc.focus();
+        }));
+        // An error nobody caught (the emulator's core stopping among them) is
+        // said on the page instead of leaving a still screen.
+        window.addEventListener("error", (event) => {
+            fail(`The emulated PC stopped: ${String(event.message).replace(/\.$/, "")}. "Start again from a clean C:" starts a new one.`);
+            el.startAgain.disabled = false;
+        });
         el.check.addEventListener("click", check);
         el.startAgain.addEventListener("click", () => start("install", freshDriveC()));
         start("install", freshDriveC());
