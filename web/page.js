@@ -113,23 +113,24 @@
         if (session !== pc.session) return;
         const before = pc.output.length;
         pc.output += text;
-        const fresh = pc.output.slice(Math.max(0, before - 80));
-        if (fresh.includes(SAYS_STARTING)) {
+        // A line counts once: only where it ends in the text just arrived.
+        const arrived = (line) => pc.output.indexOf(line, Math.max(0, before - line.length + 1)) !== -1;
+        if (arrived(SAYS_STARTING)) {
             pc.disk = 1;
             showDisk();
         }
-        if (pc.mode === "install" && fresh.includes(SAYS_RESTARTED)) {
+        if (pc.mode === "install" && arrived(SAYS_RESTARTED)) {
             pc.phase = "restarted";
             say("The PC has restarted with the corrected CONFIG.SYS. Check the installed game now.");
             el.check.disabled = false;
-        } else if (pc.mode === "install" && fresh.includes(SAYS_INSTALLER_DONE)) {
+        } else if (pc.mode === "install" && arrived(SAYS_INSTALLER_DONE)) {
             pc.phase = "installer-ended";
             say("The installer has ended.");
             el.check.disabled = false;
-        } else if (pc.mode === "check" && fresh.includes(SAYS_CHECK_DONE)) {
+        } else if (pc.mode === "check" && arrived(SAYS_CHECK_DONE)) {
             pc.phase = "checked";
             say("The check has ended: its verdict is on the PC's screen.");
-        } else if (pc.mode === "check" && fresh.includes(SAYS_NO_GAME)) {
+        } else if (pc.mode === "check" && arrived(SAYS_NO_GAME)) {
             pc.phase = "no-game";
             say("C: holds no installed game to check: start again and install it.");
         }
