@@ -45,6 +45,7 @@ cp web/node_modules/js-dos/dist/js-dos.js web/node_modules/js-dos/dist/js-dos.cs
 for f in emulators.js wdosbox-x.js wdosbox-x.wasm; do
   cp "web/node_modules/emulators/dist/$f" "$out/emulators/"
 done
+cp web/node_modules/emulators/LICENSE "$out/emulators/LICENSE"
 cp "$disks/disk1.img" "$disks/disk2.img" "$out/disks/"
 
 # The download: both images and each disk's files in a folder, with their sums.
@@ -58,9 +59,11 @@ mv "$stage/kaldrix-disks.zip" "$out/"
 
 sum() { sha256sum "$1" | cut -d' ' -f1; }
 bytes() { stat -c %s "$1"; }
+version() { node -p "require('./web/node_modules/$1/package.json').version"; }
 sed -e "s/@DISK1_SHA256@/$(sum "$out/disks/disk1.img")/" -e "s/@DISK1_BYTES@/$(bytes "$out/disks/disk1.img")/" \
     -e "s/@DISK2_SHA256@/$(sum "$out/disks/disk2.img")/" -e "s/@DISK2_BYTES@/$(bytes "$out/disks/disk2.img")/" \
     -e "s/@ZIP_SHA256@/$(sum "$out/kaldrix-disks.zip")/" -e "s/@ZIP_BYTES@/$(bytes "$out/kaldrix-disks.zip")/" \
+    -e "s/@JSDOS_VERSION@/$(version js-dos)/" -e "s/@EMULATORS_VERSION@/$(version emulators)/" \
     web/index.html > "$out/index.html"
 echo "web: the page is in $out/" >&2
 ((serve)) || exit 0
