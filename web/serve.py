@@ -7,6 +7,7 @@ Prints the page's address once it listens, then serves until stopped.
 
 import functools
 import http.server
+import os
 import sys
 
 
@@ -25,10 +26,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 
 def main() -> int:
+    if len(sys.argv) >= 2 and sys.argv[1] in ("-h", "--help", "/?"):
+        print(__doc__.strip())
+        return 0
     if len(sys.argv) not in (2, 3):
         sys.stderr.write("usage: serve.py FOLDER [PORT]\n")
         return 2
     folder = sys.argv[1]
+    if not os.path.isdir(folder):
+        sys.stderr.write(f"serve: {folder} is not a folder\n")
+        return 2
     try:
         port = int(sys.argv[2]) if len(sys.argv) == 3 else 0
         if not 0 <= port <= 65535:
