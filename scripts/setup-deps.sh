@@ -1,9 +1,37 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libarchive-dev zlib1g-dev libdeflate-dev libncurses-dev pkg-config tmux unzip zip
-          python3 python3-unicorn dosbox xvfb xdotool x11-apps mtools binutils binutils-source nodejs chromium)
+# One package a line, so that additions merge cleanly.
+packages=(
+  cmake
+  ninja-build
+  g++
+  g++-multilib
+  clang
+  libclang-rt-14-dev
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  libarchive-dev
+  zlib1g-dev
+  libdeflate-dev
+  libncurses-dev
+  pkg-config
+  tmux
+  unzip
+  zip
+  python3
+  python3-unicorn
+  dosbox
+  xvfb
+  xdotool
+  x11-apps
+  mtools
+  binutils
+  binutils-source
+  nodejs
+  chromium
+)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
