@@ -2,8 +2,9 @@
 # Runs every test: the host build with warnings as errors, then the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and the real-mode
 # portability check of the system sources; every fuzz target for a short
-# bounded time (scripts/fuzz.sh); then the real DOS programs in DOSBox, and
-# the installer's web page in a browser.
+# bounded time (scripts/fuzz.sh); then the real DOS programs in DOSBox,
+# the installation from the floppy images in DOSBox-X, and the installer's
+# web page in a browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
@@ -32,6 +33,10 @@ echo "== build: DOS disk set"
 build/bin/mkdisks --dos build-dos/disks || status=1
 echo "== tests: DOS programs in DOSBox"
 dosbox/tests/run_scenarios.py || status=1
+# The same programs installed from the floppy images in DOSBox-X
+# (WebAssembly, the pinned npm package, run in Node).
+echo "== tests: the floppy images in DOSBox-X"
+{ (cd dosboxx && npm ci --no-audit --no-fund --loglevel=error) && node dosboxx/run.js; } || status=1
 # The installer in a web page, in headless chromium: scripts/web.sh builds
 # build/web from the disk set above, the browser test drives it.
 echo "== tests: the installer page in a browser"

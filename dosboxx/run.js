@@ -1,0 +1,75 @@
+#!/usr/bin/env node
+"use strict";
+// Runs the scenarios of the DOS programs in DOSBox-X (WebAssembly, in this
+// process). Each prints PASS, FAIL with what differed, or SKIP with why;
+// the last line is "N passed, M failed, K skipped", and the exit status is
+// 1 when one failed.
+//   node run.js [--only TEXT] [--list] [--keep]
+
+const fs = require("fs");
+const path = require("path");
+const { scenarios, Context, Skip, tempWork } = require("./harness/scenario");
+
+for (const f of fs.readdirSync(path.join(__dirname, "scenarios")).sort()) if (f.endsWith(".js")) require(`./scenarios/${f}`);
+
+function usage() {
+  process.stderr.write("usage: run.js [--only TEXT] [--list] [--keep]\n");
+  process.exit(2);
+}
+
+async function main() {
+  const args = process.argv.slice(2);
+  let only = null;
+  let keep = false;
+  let list = false;
+  for (let i = 0; i < args.length; ++i) {
+    if (args[i] === "--only" && i + 1 < args.length) only = args[++i];
+    else if (args[i] === "--keep") keep = true;
+    else if (args[i] === "--list") list = true;
+    else usage();
+  }
+  const chosen = scenarios.filter((s) => only === null || s.name.includes(only));
+  if (list) {
+    for (const s of chosen) console.log(s.name);
+    return 0;
+  }
+  const counts = { passed: 0, failed: 0, skipped: 0 };
+  for (const s of chosen) {
+    const work = tempWork("scn");
+    const ctx = new Context(work);
+    const started = Date.now();
+    let verdict;
+    try {
+      const missing = s.needs.filter((n) => !fs.existsSync(ctx.program(n)));
+      if (missing.length) throw new Skip(`the DOS build lacks ${missing.join(", ")} (cmake --preset dos && cmake --build --preset dos)`);
+      await s.fn(ctx);
+      verdict = "PASS";
+      counts.passed++;
+    } catch (e) {
+      if (e instanceof Skip) {
+        verdict = `SKIP (${e.message})`;
+        counts.skipped++;
+      } else {
+        verdict = `FAIL\n    ${String(e && e.stack && !e.constructor.name.startsWith("Check") ? e.stack : e.message).replace(/\n/g, "\n    ")}`;
+        counts.failed++;
+      }
+    }
+    const seconds = ((Date.now() - started) / 1000).toFixed(1);
+    console.log(`${verdict.split("\n")[0].startsWith("FAIL") ? "FAIL" : verdict.split(" ")[0]}  ${s.name}  (${seconds} s)`);
+    if (!verdict.startsWith("PASS") && !verdict.startsWith("SKIP")) console.log(verdict.split("\n").slice(1).join("\n"));
+    if (verdict.startsWith("SKIP")) console.log(`    ${verdict.slice(5)}`);
+    for (const t of ctx.timings) console.log(`    ${t}`);
+    if (keep) console.log(`    kept ${work}`);
+    else fs.rmSync(work, { recursive: true, force: true });
+  }
+  console.log(`${counts.passed} passed, ${counts.failed} failed, ${counts.skipped} skipped`);
+  return counts.failed ? 1 : 0;
+}
+
+main().then(
+  (status) => process.exit(status),
+  (e) => {
+    console.error(`run.js: ${e.stack || e}`);
+    process.exit(1);
+  },
+);

@@ -1,0 +1,243 @@
+"use strict";
+// INSTALL.EXE from the two floppy images, typed as a person would, with
+// the disk change done by DOSBox-X's own swap; then the installed game's
+// check KALDRIX.EXE; and the ways an installation stops short: Esc in the
+// field, the disk-2 prompt answered with disk 1 still in, a damaged
+// archive on disk 2's image.
+
+const fs = require("fs");
+const path = require("path");
+const { Box } = require("../harness/box");
+const { writeTree } = require("../harness/files");
+const { scenario, check, checkEqual, checkScreen, mtype } = require("../harness/scenario");
+
+const TITLE = " KALDRIX INSTALL ";
+const FIELD_DEFAULT = "C:\\KALDRIX";
+const DISK2_LINE = "Please inster Kaldrix disk 2/2  into A:";
+const DISK2_PROMPT = "Prese any KEY when ready!";
+const INSTALL_OK = "Install ok ...";
+const PLAY = "Please enter KALDRIX to play.";
+const REBOOT_PROMPT = "Preset any key to REBOOT.";
+const CONFIG_LOW = Buffer.from("DEVICE=C:\\DOS\\HIMEM.SYS\r\nFILES=10\r\nBUFFERS=20\r\n", "latin1");
+const CONFIG_OK = Buffer.from("FILES=30\r\nBUFFERS=20\r\n", "latin1");
+const NEEDS = ["INSTALL.EXE", "HOPTO.COM", "XPAND.COM", "KALDRIX.EXE", "TUNESYS.EXE"];
+// Copying and unpacking 6 MB takes a while, the longest at a period PC's speed.
+const INSTALL_MS = 600000;
+// A period PC: 3000 instructions per millisecond, DOSBox's long-standing
+// default figure.
+const PERIOD_CYCLES = "fixed 3000";
+
+function freshC(ctx, name, config) {
+  const c = ctx.folder(name);
+  fs.writeFileSync(path.join(c, "CONFIG.SYS"), config);
+  return c;
+}
+
+// What the host build's checker makes of CONFIG (the rewrite the
+// installer must leave when it restarts).
+function hostRewrite(ctx, config) {
+  const c = freshC(ctx, "host_c", config);
+  const run = ctx.runHost("tunesys", [], { C: c }, "key Enter");
+  checkEqual(run.status, 254, "the host tunesys's exit status (a restart)");
+  return fs.readFileSync(path.join(c, "CONFIG.SYS"));
+}
+
+// The list of installed files the game carries: "SIZE CRC PATH" lines,
+// ";" comments.
+function parseList(bytes) {
+  return bytes
+    .toString("latin1")
+    .split(/\r?\n/)
+    .filter((l) => l.trim() && !l.startsWith(";"))
+    .map((l) => {
+      const [size, crc, file] = l.trim().split(/\s+/);
+      return { size: Number(size), crc, file: file.replace(/\\/g, "/").toUpperCase() };
+    });
+}
+
+// The game directory holds exactly the listed files (and the list), of the
+// listed sizes, and the DOS build's programs as built.
+function checkGameTree(ctx, files, what) {
+  const list = files.get("KALDRIX/KALDRIX.LST");
+  check(list !== undefined, `${what}: no C:\\KALDRIX\\KALDRIX.LST`);
+  const listed = parseList(list);
+  const expected = new Set(["KALDRIX/KALDRIX.LST", ...listed.map((e) => `KALDRIX/${e.file}`)]);
+  const game = [...files.keys()].filter((p) => p.startsWith("KALDRIX/"));
+  const extra = game.filter((p) => !expected.has(p));
+  const missing = [...expected].filter((p) => !files.has(p));
+  check(!extra.length && !missing.length, `${what}: files not listed: ${extra.join(" ") || "none"}; listed and missing: ${missing.join(" ") || "none"}`);
+  for (const e of listed) {
+    const got = files.get(`KALDRIX/${e.file}`).length;
+    check(got === e.size, `${what}: ${e.file} is ${got} bytes, the list says ${e.size}`);
+  }
+  for (const name of ["KALDRIX.EXE", "TUNESYS.EXE"])
+    check(files.get(`KALDRIX/${name}`).equals(fs.readFileSync(ctx.program(name))), `${what}: KALDRIX\\${name} is not the DOS build's`);
+  return listed.length;
+}
+
+// KALDRIX.EXE in the installed game directory, as the user would run it:
+// its verdict on every listed file (sizes and CRC-32s).
+async function kaldrixCheck(ctx, files, count) {
+  const c = ctx.folder("c_check");
+  writeTree(files, c);
+  const box = await Box.start({ command: "KALDRIX.EXE", c, cwd: "C:\\KALDRIX", redirect: true });
+  try {
+    const shown = await box.waitScreen("Press any key.", 120000);
+    checkScreen(shown, "Checking the installation in C:\\KALDRIX ...", "KALDRIX.EXE's report");
+    await box.key("Enter");
+    const end = await box.waitEnd(30000);
+    checkEqual(end.status, 0, "KALDRIX.EXE's exit status");
+    checkEqual((await box.stdout()).trim(), `KALDRIX is installed and whole: ${count} files checked.`, "KALDRIX.EXE's verdict");
+  } finally {
+    await box.stop();
+  }
+}
+
+async function startInstall(ctx, c, images, cycles = "max", redirect = false) {
+  const box = await Box.start({ command: "A:\\INSTALL.EXE", c, images, cycles, redirect });
+  const field = await box.waitScreen(FIELD_DEFAULT, 60000);
+  checkScreen(field, TITLE, "the installer's dialog");
+  return box;
+}
+
+async function fullInstall(ctx, cycles, label) {
+  const images = ctx.images();
+  const rewritten = hostRewrite(ctx, CONFIG_LOW);
+  const c = freshC(ctx, "c", CONFIG_LOW);
+  const box = await startInstall(ctx, c, images, cycles);
+  let files;
+  try {
+    await box.key("Enter");
+    const prompt = await box.waitScreen(DISK2_PROMPT, INSTALL_MS);
+    checkScreen(prompt, DISK2_LINE, "the disk-2 prompt");
+    const disk2At = box.elapsed();
+    await box.swap();
+    await box.key("Enter");
+    const done = await box.waitScreen(REBOOT_PROMPT, INSTALL_MS);
+    for (const text of [INSTALL_OK, PLAY]) checkScreen(done, text, "the screen at the end of the installation");
+    const doneAt = box.elapsed();
+    await box.key("Enter");
+    const end = await box.waitEnd(30000);
+    check(end.rebooted, `INSTALL.EXE should restart the machine after ${JSON.stringify(REBOOT_PROMPT)}; it ended with status ${end.status}`);
+    ctx.time(`${label}: disk 1 copied and unpacked`, disk2At);
+    ctx.time(`${label}: whole installation to ${JSON.stringify(REBOOT_PROMPT)}`, doneAt);
+    files = await box.files("C");
+  } finally {
+    await box.stop();
+  }
+  checkEqual(files.get("CONFIG.SYS"), rewritten, "C:\\CONFIG.SYS after the installation (the host checker's rewrite)");
+  const count = checkGameTree(ctx, files, "C: after INSTALL.EXE");
+  await kaldrixCheck(ctx, files, count);
+}
+
+scenario(
+  "install: from disk1.img and disk2.img with a disk swap at full speed: every file whole by KALDRIX.EXE, CONFIG.SYS rewritten, the restart",
+  (ctx) => fullInstall(ctx, "max", "cycles=max"),
+  NEEDS,
+);
+
+scenario(
+  `install: the same at a period PC's speed (cycles=${PERIOD_CYCLES})`,
+  (ctx) => fullInstall(ctx, PERIOD_CYCLES, `cycles=${PERIOD_CYCLES}`),
+  NEEDS,
+);
+
+scenario(
+  "install: Esc in the field installs nothing and ends with status 0",
+  async (ctx) => {
+    const c = freshC(ctx, "c", CONFIG_LOW);
+    const box = await startInstall(ctx, c, ctx.images(), "max", true);
+    try {
+      await box.key("Esc");
+      const end = await box.waitEnd(30000);
+      checkEqual(end.status, 0, "INSTALL.EXE's exit status after Esc");
+      checkEqual(await box.stdout(), "", "INSTALL.EXE's standard output after Esc");
+      const files = await box.files("C");
+      checkEqual([...files.keys()], ["CONFIG.SYS"], "C: after Esc in the field");
+      checkEqual(files.get("CONFIG.SYS"), CONFIG_LOW, "CONFIG.SYS after Esc");
+    } finally {
+      await box.stop();
+    }
+  },
+  NEEDS,
+);
+
+scenario(
+  "install: the disk-2 prompt answered with disk 1 still in comes back; disk 2 then completes the installation",
+  async (ctx) => {
+    const c = freshC(ctx, "c", CONFIG_OK);
+    const box = await startInstall(ctx, c, ctx.images(), "max", true);
+    let files;
+    try {
+      await box.key("Enter");
+      await box.waitScreen(DISK2_PROMPT, INSTALL_MS);
+      await box.key("Enter");
+      // The installer looks at A: again and asks again.
+      await new Promise((r) => setTimeout(r, 3000));
+      const again = await box.waitScreen(DISK2_PROMPT, 20000);
+      checkScreen(again, DISK2_LINE, "the screen after a key with disk 1 still in");
+      check(!/fail/i.test(again.text()), `a key with disk 1 still in failed the installation:\n${again.text()}`);
+      const early = await box.files("C");
+      check(!early.has("KALDRIX/SORNI.DAT"), "a key with disk 1 still in went on unpacking: C:\\KALDRIX\\SORNI.DAT (of disk 2) is there");
+      await box.swap();
+      await box.key("Enter");
+      const end = await box.waitEnd(INSTALL_MS);
+      checkEqual(end.status, 0, "INSTALL.EXE's exit status with FILES=30");
+      const out = await box.stdout();
+      check(out.includes(INSTALL_OK) && !out.includes(REBOOT_PROMPT), `INSTALL.EXE should say ${JSON.stringify(INSTALL_OK)} and no restart prompt; it wrote ${JSON.stringify(out)}`);
+      files = await box.files("C");
+    } finally {
+      await box.stop();
+    }
+    checkEqual(files.get("CONFIG.SYS"), CONFIG_OK, "CONFIG.SYS with FILES=30 after the installation");
+    checkGameTree(ctx, files, "C: after the installation with a second disk-2 prompt");
+  },
+  NEEDS,
+);
+
+// disk2.img with LENGTH bytes in the middle of FILE's data turned into
+// their complement: the image and the archive's directory stay readable,
+// an entry's data no longer checks out.
+function damagedImage(ctx, image, file, length = 64) {
+  const bytes = fs.readFileSync(image);
+  const content = mtype(image, file);
+  const mid = Math.floor(content.length / 2);
+  const at = bytes.indexOf(content.subarray(mid, mid + 512));
+  check(at >= 0 && bytes.indexOf(content.subarray(mid, mid + 512), at + 1) < 0, `${file}'s middle is not found once in ${image}`);
+  for (let i = at; i < at + length; ++i) bytes[i] ^= 0xff;
+  const out = path.join(ctx.folder("damaged"), "disk2.img");
+  fs.writeFileSync(out, bytes);
+  check(!mtype(out, file).equals(content), `${file} in the damaged image is unchanged`);
+  return out;
+}
+
+scenario(
+  "install: a damaged archive on disk 2's image: the failure shown, no Install ok, no restart, CONFIG.SYS untouched",
+  async (ctx) => {
+    const [disk1, disk2] = ctx.images();
+    const damaged = damagedImage(ctx, disk2, "VEXA_G.XPD");
+    const c = freshC(ctx, "c", CONFIG_LOW);
+    const box = await startInstall(ctx, c, [disk1, damaged], "max", true);
+    let files;
+    try {
+      await box.key("Enter");
+      await box.waitScreen(DISK2_PROMPT, INSTALL_MS);
+      await box.swap();
+      await box.key("Enter");
+      const failed = await box.waitScreen("fail", INSTALL_MS);
+      check(!failed.contains(INSTALL_OK), `the failure screen says ${JSON.stringify(INSTALL_OK)}:\n${failed.text()}`);
+      await box.key("Enter");
+      const end = await box.waitEnd(30000);
+      check(!end.rebooted, "INSTALL.EXE restarted the machine after a failed installation");
+      const out = await box.stdout();
+      check(!out.includes(INSTALL_OK), `INSTALL.EXE said ${JSON.stringify(INSTALL_OK)} on a damaged archive: ${JSON.stringify(out)}`);
+      files = await box.files("C");
+    } finally {
+      await box.stop();
+    }
+    checkEqual(files.get("CONFIG.SYS"), CONFIG_LOW, "CONFIG.SYS after a failed installation");
+  },
+  NEEDS,
+);
+
+module.exports = { CONFIG_LOW, CONFIG_OK, REBOOT_PROMPT, freshC, hostRewrite };

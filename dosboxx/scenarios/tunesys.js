@@ -1,0 +1,53 @@
+"use strict";
+// TUNESYS.EXE from disk1.img: a FILES setting below 20 rewritten as the
+// host build rewrites it, the message above the restart prompt, the
+// restart after a key; a CONFIG.SYS in order left alone, silently.
+
+const { Box } = require("../harness/box");
+const { scenario, check, checkEqual, checkScreen } = require("../harness/scenario");
+const { CONFIG_LOW, CONFIG_OK, REBOOT_PROMPT, freshC, hostRewrite } = require("./install");
+
+scenario(
+  "tunesys: from disk1.img, FILES=10 rewritten as the host build does, the message, the restart after a key",
+  async (ctx) => {
+    const [disk1] = ctx.images();
+    const rewritten = hostRewrite(ctx, CONFIG_LOW);
+    const c = freshC(ctx, "c", CONFIG_LOW);
+    const box = await Box.start({ command: "A:\\TUNESYS.EXE", c, images: [disk1] });
+    let files;
+    try {
+      const shown = await box.waitScreen(REBOOT_PROMPT, 60000);
+      const at = shown.find(REBOOT_PROMPT);
+      check(at[0] > 0 && shown.rows[at[0] - 1].trimEnd() === "Update your CONFIG.SYS",
+        `"Update your CONFIG.SYS" should stand above ${JSON.stringify(REBOOT_PROMPT)}:\n${shown.text()}`);
+      await box.key("Enter");
+      const end = await box.waitEnd(30000);
+      check(end.rebooted, `TUNESYS.EXE should restart the machine after a key; it ended with status ${end.status}`);
+      files = await box.files("C");
+    } finally {
+      await box.stop();
+    }
+    checkEqual([...files.keys()], ["CONFIG.SYS"], "C: after TUNESYS.EXE");
+    checkEqual(files.get("CONFIG.SYS"), rewritten, "CONFIG.SYS after TUNESYS.EXE (the host checker's rewrite)");
+  },
+  ["TUNESYS.EXE"],
+);
+
+scenario(
+  "tunesys: from disk1.img, FILES=30 is left alone: no output, status 0",
+  async (ctx) => {
+    const [disk1] = ctx.images();
+    const c = freshC(ctx, "c", CONFIG_OK);
+    const box = await Box.start({ command: "A:\\TUNESYS.EXE", c, images: [disk1], redirect: true });
+    try {
+      const end = await box.waitEnd(30000);
+      checkEqual(end.status, 0, "TUNESYS.EXE's exit status on FILES=30");
+      checkEqual(await box.stdout(), "", "TUNESYS.EXE's output on FILES=30");
+      const files = await box.files("C");
+      checkEqual(files.get("CONFIG.SYS"), CONFIG_OK, "CONFIG.SYS after TUNESYS.EXE on FILES=30");
+    } finally {
+      await box.stop();
+    }
+  },
+  ["TUNESYS.EXE"],
+);
