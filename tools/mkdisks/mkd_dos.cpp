@@ -4,21 +4,37 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
+#include <zlib.h>
+
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string_view>
 #include <vector>
+
+#include "platform/host/dos/dos_names.h"
 
 extern char** environ;
 
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+// Names DOS gives its devices: a file of such a base name cannot be
+// opened on DOS (the device answers instead), whatever its extension.
+bool is_device_name(std::string_view dos_name) {
+    std::string_view base = dos_name.substr(0, dos_name.find('.'));
+    static constexpr std::array<std::string_view, 12> devices = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                                                 "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+    for (std::string_view d : devices)
+        if (base == d) return true;
+    return false;
 }
+
+// Every image carries this time on its entries (mtools' SOURCE_DATE_EPOCH,
+// in UTC): the release day of the disk set, 1993-11-04 12:00.
+constexpr const char* kImageEpoch = "752414400";
 
 // Runs argv (searched on PATH, no shell) and waits; its exit status, or -1
 // when it could not be started or did not end normally.
@@ -27,10 +43,17 @@ int run(const std::vector<std::string>& argv) {
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     // mtools refuses an image whose geometry it does not know unless told
-    // not to check; the images here are made by mformat itself.
+    // not to check; the images here are made by mformat itself. The fixed
+    // time and zone make every entry's timestamp the same on every run.
     std::vector<std::string> env_text;
-    for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string_view v = *e;
+        if (v.rfind("SOURCE_DATE_EPOCH=", 0) == 0 || v.rfind("TZ=", 0) == 0) continue;
+        env_text.emplace_back(v);
+    }
     env_text.emplace_back("MTOOLS_SKIP_CHECK=1");
+    env_text.emplace_back(std::string("SOURCE_DATE_EPOCH=") + kImageEpoch);
+    env_text.emplace_back("TZ=UTC");
     std::vector<char*> env;
     for (std::string& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
@@ -48,7 +71,51 @@ bool read_file(const std::filesystem::path& path, std::string& bytes) {
     return !in.bad();
 }
 
+// The volume serial number of a disk, from its content (number, names
+// and bytes): the same set gives the same image, another set another
+// serial, as a freshly formatted disk would have its own.
+std::string volume_serial(const MkdDiskImage& disk) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    auto add = [&crc](std::string_view bytes) {
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+    };
+    add(std::to_string(disk.number));
+    for (const MkdDiskImage::File& f : disk.files) {
+        add(std::string_view(f.name.c_str(), f.name.size() + 1));
+        add(f.bytes);
+    }
+    char text[9];
+    std::snprintf(text, sizeof text, "%08lX", static_cast<unsigned long>(crc));
+    return text;
+}
+
 }  // namespace
+
+bool mkd_dos_check_names(const MkdManifest& manifest, std::string& error) {
+    for (const MkdDisk& disk : manifest.disks) {
+        std::string where = "disk " + std::to_string(disk.number) + ": ";
+        std::map<std::string, std::string> held;  // DOS name -> the manifest's name
+        for (const MkdDiskFile& f : disk.files) {
+            std::optional<std::string> dos = pc::dos::dos_component_name(f.name);
+            if (!dos) {
+                error = where + "\"" + f.name +
+                        "\" is no DOS file name (up to 8 characters, a dot and up to 3; letters, digits, "
+                        "!#$%&'()-@^_`{}~ and characters 80h-FFh)";
+                return false;
+            }
+            if (is_device_name(*dos)) {
+                error = where + "\"" + f.name + "\" is the name of a DOS device (" + *dos + ")";
+                return false;
+            }
+            auto [at, fresh] = held.emplace(*dos, f.name);
+            if (!fresh) {
+                error = where + "\"" + at->second + "\" and \"" + f.name + "\" are one file on DOS (" + *dos + ")";
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 bool mkd_dos_prepare(MkdManifest& manifest, const std::filesystem::path& dos_bin, MkdDosPrograms& programs,
                      std::string& error) {
@@ -80,14 +147,20 @@ bool mkd_dos_images(const MkdSet& set, const std::filesystem::path& out, std::st
         std::filesystem::path folder = out / ("disk" + n);
         std::error_code ec;
         std::filesystem::remove(image, ec);
-        int status = run({"mformat", "-C", "-f", "1440", "-v", "KALDRIX" + n, "-i", image.string(), "::"});
+        int status = run({"mformat", "-C", "-f", "1440", "-v", "KALDRIX" + n, "-N", volume_serial(disk), "-i",
+                          image.string(), "::"});
         if (status != 0) {
             error = status == -1 ? "cannot run mformat (install mtools)"
                                  : "mformat failed on " + image.string() + " (status " + std::to_string(status) + ")";
             return false;
         }
         for (const MkdDiskImage::File& f : disk.files) {
-            std::string dos_name = "::" + upper(f.name);
+            std::optional<std::string> dos = pc::dos::dos_component_name(f.name);
+            if (!dos) {
+                error = "disk " + n + ": \"" + f.name + "\" is no DOS file name";
+                return false;
+            }
+            std::string dos_name = "::" + *dos;
             status = run({"mcopy", "-o", "-i", image.string(), (folder / f.name).string(), dos_name});
             if (status != 0) {
                 error = "disk " + n + ": " + f.name + " does not fit on a 1.44 MB floppy (mcopy status " +

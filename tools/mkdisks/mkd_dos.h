@@ -20,6 +20,12 @@ inline const std::map<std::string, std::string> MKD_DOS_PROGRAMS = {
 // Bytes of the DOS build's programs, by host program name.
 using MkdDosPrograms = std::map<std::string, std::string>;
 
+// Checks every file name of every disk as DOS holds it: an 8.3 name of
+// DOS's characters (upper-cased as DOS does), no device name, and no two
+// names of one disk that are one name on DOS ("a.dat" and "A.DAT"). False
+// with a one-line reason naming the disk and the file.
+bool mkd_dos_check_names(const MkdManifest& manifest, std::string& error);
+
 // Reads from dos_bin the DOS program of every program file that manifest
 // names, and marks those files to be carried as they are (a real program
 // is not padded). False with a one-line reason: a program without a DOS
@@ -28,8 +34,10 @@ bool mkd_dos_prepare(MkdManifest& manifest, const std::filesystem::path& dos_bin
                      std::string& error);
 
 // Writes out/diskN.img for every disk of set: a fresh 1.44 MB FAT12 image
-// holding the disk's files under their upper-case DOS names. False with a
-// one-line reason (mtools missing or failing, a disk that does not fit).
+// holding the disk's files under their upper-case DOS names. The same set
+// gives the same bytes on every run: every entry carries one fixed time
+// and the volume serial number comes from the disk's content. False with
+// a one-line reason (mtools missing or failing, a disk that does not fit).
 bool mkd_dos_images(const MkdSet& set, const std::filesystem::path& out, std::string& error);
 
 // Bytes of a 1.44 MB floppy image.

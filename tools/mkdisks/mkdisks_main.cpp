@@ -3,7 +3,8 @@
 // Refuses a set whose files do not fit their disks, before writing
 // anything. With --dos the disks carry the real DOS programs of DIR
 // (default: the dos preset's build-dos/bin) in place of the host program
-// files, and each disk is also written as the floppy image OUT/diskN.img.
+// files, and each disk is also written as the floppy image OUT/diskN.img;
+// a file name that DOS cannot hold as it is is refused first.
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     MkdDosPrograms dos_programs;
     MkdProgramFile program_file = mkd_program_file;
     if (dos) {
-        if (!mkd_dos_prepare(manifest, dos_bin, dos_programs, error)) {
+        if (!mkd_dos_check_names(manifest, error) || !mkd_dos_prepare(manifest, dos_bin, dos_programs, error)) {
             std::cerr << "mkdisks: " << error << "\n";
             return 1;
         }

@@ -1,14 +1,17 @@
 // mkdisks --dos: the DOS build's programs on the disks as they are, the rest
 // of the set as the host set has it, the floppy images holding the same
-// files; refused program folders and disks that no floppy holds.
+// files, the same bytes on every run; refused program folders, disks that
+// no floppy holds and names that DOS cannot hold.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "tool_temp_dir.h"
 
@@ -144,6 +147,73 @@ TEST_F(MkdisksDos, ADiskThatNoFloppyHoldsIsRefused) {
         mkdisks("--dos --dos-bin " + quoted(bin_) + " " + quoted(tmp_.path() / "out") + " " + quoted(manifest), &said),
         1);
     EXPECT_NE(said.find("does not fit on a 1.44 MB floppy"), std::string::npos) << said;
+}
+
+TEST_F(MkdisksDos, RefusesANameThatDosCannotHoldBeforeWritingAnything) {
+    struct Case {
+        const char* what;
+        const char* names[2];  // files of disk 1 (the second may be null)
+        const char* said;      // how the one line of the refusal begins, after "mkdisks: disk 1: "
+    };
+    const Case cases[] = {
+        {"two names that fold to one", {"a.dat", "A.DAT"}, "\"a.dat\" and \"A.DAT\" are one file on DOS (A.DAT)"},
+        {"a long name", {"longname9.dat", nullptr}, "\"longname9.dat\" is no DOS file name"},
+        {"a long extension", {"game.data", nullptr}, "\"game.data\" is no DOS file name"},
+        {"two dots", {"a.b.c", nullptr}, "\"a.b.c\" is no DOS file name"},
+        {"a character DOS refuses", {"a+b.dat", nullptr}, "\"a+b.dat\" is no DOS file name"},
+        {"a device's name", {"aux.dat", nullptr}, "\"aux.dat\" is the name of a DOS device (AUX.DAT)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path manifest = tmp_.path() / "names.txt", out = tmp_.path() / "out";
+        std::string text = "seed 1\ndisk 1 1457664 512\n  payload ok.dat 100 text ok.dat\n";
+        for (const char* name : c.names)
+            if (name != nullptr) text += std::string("  payload ") + name + " 100 text " + name + "\n";
+        put(manifest, text);
+        std::string said;
+        EXPECT_EQ(mkdisks("--dos --dos-bin " + quoted(bin_) + " " + quoted(out) + " " + quoted(manifest), &said), 1);
+        // One line, naming the disk and the file.
+        EXPECT_EQ(said.rfind("mkdisks: disk 1: " + std::string(c.said), 0), 0u) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // Names DOS holds as they are, in any case and with its other characters.
+    fs::path manifest = tmp_.path() / "good.txt";
+    put(manifest,
+        "seed 1\ndisk 1 1457664 512\n  payload read.me 10 text -\n  payload $~1_{x}.!@% 10 text -\n"
+        "  payload NOEXT 10 text -\n");
+    ASSERT_EQ(mkdisks("--dos --dos-bin " + quoted(bin_) + " " + quoted(tmp_.path() / "good") + " " + quoted(manifest)),
+              0);
+    std::string listing;
+    ASSERT_EQ(run("MTOOLS_SKIP_CHECK=1 mdir -b -i " + quoted(tmp_.path() / "good" / "disk1.img") + " ::", &listing,
+                  tmp_.path() / "mdir"),
+              0);
+    EXPECT_EQ(listing, "::/READ.ME\n::/$~1_{X}.!@%\n::/NOEXT\n");
+}
+
+TEST_F(MkdisksDos, ImagesAreTheSameBytesOnEveryRunAndTheSerialFollowsTheContent) {
+    fs::path manifest = tmp_.path() / "set.txt";
+    auto make = [&](const std::string& seed, const fs::path& out) {
+        put(manifest, "seed " + seed + "\ndisk 1 1457664 512\n  payload data.bin 30000 noise data.bin\n");
+        return mkdisks("--dos --dos-bin " + quoted(bin_) + " " + quoted(out) + " " + quoted(manifest));
+    };
+    ASSERT_EQ(make("7", tmp_.path() / "first"), 0);
+    // Past the 2-second resolution of a FAT entry's time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    ASSERT_EQ(make("7", tmp_.path() / "second"), 0);
+    ASSERT_EQ(make("8", tmp_.path() / "other"), 0);
+    std::string first = slurp(tmp_.path() / "first" / "disk1.img");
+    EXPECT_TRUE(first == slurp(tmp_.path() / "second" / "disk1.img")) << "two runs on one set gave other images";
+
+    std::string listing;
+    ASSERT_EQ(run("MTOOLS_SKIP_CHECK=1 mdir -i " + quoted(tmp_.path() / "first" / "disk1.img") + " ::DATA.BIN",
+                  &listing, tmp_.path() / "mdir"),
+              0);
+    EXPECT_NE(listing.find("1993-11-04  12:00"), std::string::npos) << listing;
+    // The volume serial number stands at offset 39 of the boot sector.
+    std::string other = slurp(tmp_.path() / "other" / "disk1.img");
+    ASSERT_EQ(first.size(), other.size());
+    EXPECT_NE(first.substr(39, 4), other.substr(39, 4)) << "another set has the same volume serial number";
 }
 
 }  // namespace
