@@ -66,7 +66,7 @@ function runBatch({ command, cwd, redirect }) {
   return lines.join("\r\n");
 }
 
-function dosboxConf({ cycles, cMount, images, cpuType }) {
+function dosboxConf({ cycles, cMount, images }) {
   const imgs = images.map((_, i) => `A/disk${i + 1}.img`).join(" ");
   return [
     "[sdl]",
@@ -75,7 +75,6 @@ function dosboxConf({ cycles, cMount, images, cpuType }) {
     "memsize=16",
     "[cpu]",
     `cycles=${cycles}`,
-    ...(cpuType ? [`cputype=${cpuType}`] : []),
     "[autoexec]",
     "echo #BOOT",
     "mount y Y",
@@ -101,15 +100,18 @@ class Box {
       { path: "Y/RUN.BAT", contents: new TextEncoder().encode(runBatch({ command, cwd, redirect })) },
       { dosboxConf: dosboxConf({ cycles, cMount, images }), jsdosConf: { version: "8" } },
     ];
-    if (!files.some((f) => f.path === "C/CONFIG.SYS") && !fs.existsSync(c)) throw new BoxError(`no folder ${c}`);
-    box.started = Date.now();
     box.ci = await emulators.dosboxXNode(files);
     box.ci.events().onStdout((m) => box.console.push(...m.split(/\r?\n/)));
     box.ci.events().onExit(() => {
       box.exited = true;
     });
-    await box.until(() => box.boots() >= 1, 30000, "DOSBox-X to start");
-    await box.calibrate();
+    try {
+      await box.until(() => box.boots() >= 1, 30000, "DOSBox-X to start");
+      await box.calibrate();
+    } catch (e) {
+      await box.stop();
+      throw e;
+    }
     box.commandStarted = Date.now();
     return box;
   }
@@ -121,8 +123,10 @@ class Box {
     this.lastScreen = null;
   }
 
-  elapsed() {
-    return (Date.now() - this.started) / 1000;
+  // Seconds since the command started (after the start-up and the
+  // calibration).
+  commandSeconds() {
+    return (Date.now() - this.commandStarted) / 1000;
   }
 
   // Start-ups seen on the console: more than one means the machine restarted.
@@ -205,11 +209,6 @@ class Box {
     );
   }
 
-  // The screen once it stays the same over a reading (3 shots).
-  async settledScreen(timeoutMs = 10000) {
-    return this.until(() => this.readScreen(), timeoutMs, "a settled screen");
-  }
-
   async press(code, modifiers = []) {
     for (const m of modifiers) {
       this.ci.sendKeyEvent(m, true);
@@ -274,7 +273,7 @@ class Box {
       timeoutMs,
       "the command to end",
     );
-    result.seconds = (Date.now() - this.commandStarted) / 1000;
+    result.seconds = this.commandSeconds();
     return result;
   }
 

@@ -110,17 +110,17 @@ async function fullInstall(ctx, cycles, label) {
     await box.key("Enter");
     const prompt = await box.waitScreen(DISK2_PROMPT, INSTALL_MS);
     checkScreen(prompt, DISK2_LINE, "the disk-2 prompt");
-    const disk2At = box.elapsed();
+    const disk2At = box.commandSeconds();
     await box.swap();
     await box.key("Enter");
     const done = await box.waitScreen(REBOOT_PROMPT, INSTALL_MS);
     for (const text of [INSTALL_OK, PLAY]) checkScreen(done, text, "the screen at the end of the installation");
-    const doneAt = box.elapsed();
+    const doneAt = box.commandSeconds();
     await box.key("Enter");
     const end = await box.waitEnd(30000);
     check(end.rebooted, `INSTALL.EXE should restart the machine after ${JSON.stringify(REBOOT_PROMPT)}; it ended with status ${end.status}`);
-    ctx.time(`${label}: disk 1 copied and unpacked`, disk2At);
-    ctx.time(`${label}: whole installation to ${JSON.stringify(REBOOT_PROMPT)}`, doneAt);
+    ctx.time(`${label}: from INSTALL.EXE's start to the disk-2 prompt`, disk2At);
+    ctx.time(`${label}: from INSTALL.EXE's start to ${JSON.stringify(REBOOT_PROMPT)}`, doneAt);
     files = await box.files("C");
   } finally {
     await box.stop();
