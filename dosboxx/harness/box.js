@@ -160,18 +160,37 @@ class Box {
     return screen.Shot.fromRgba(img.width, img.height, img.data);
   }
 
+  // Learns the glyphs from the calibration program's screen: two frames a
+  // moment apart that give the same table (a frame taken while the
+  // characters were being painted would give another), then lets the
+  // program end with a key.
   async calibrate() {
+    const learn = async () => {
+      let shot;
+      try {
+        shot = await this.shot();
+      } catch (e) {
+        if (/No frame/.test(e.message)) return null; // the emulator has drawn nothing yet
+        throw e;
+      }
+      const glyphs = new screen.Glyphs(shot.cellSize());
+      try {
+        glyphs.learn(shot, CALIBRATION_ROW, 0x000000);
+      } catch (e) {
+        if (e instanceof screen.ScreenError) return null;
+        throw e;
+      }
+      return glyphs;
+    };
+    const same = (a, b) => a.exact.size === b.exact.size && [...a.exact].every(([bits, code]) => b.exact.get(bits) === code);
     await this.until(
       async () => {
-        const shot = await this.shot();
-        const glyphs = new screen.Glyphs(shot.cellSize());
-        try {
-          glyphs.learn(shot, CALIBRATION_ROW, 0x000000);
-        } catch (e) {
-          if (e instanceof screen.ScreenError) return false;
-          throw e;
-        }
-        this.glyphs = glyphs;
+        const first = await learn();
+        if (!first) return false;
+        await sleep(SHOT_GAP_MS);
+        const second = await learn();
+        if (!second || !same(first, second)) return false;
+        this.glyphs = second;
         return true;
       },
       20000,
