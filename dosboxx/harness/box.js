@@ -216,15 +216,17 @@ class Box {
     }
   }
 
-  // The screen once TEXT stands on it.
+  // The screen once TEXT (a string, or a RegExp tried on each row) stands
+  // on it.
   async waitScreen(text, timeoutMs = 60000) {
+    const found = (s) => (text instanceof RegExp ? s.rows.some((r) => text.test(r)) : s.contains(text));
     return this.until(
       async () => {
         const s = await this.readScreen();
-        return s && s.contains(text) ? s : null;
+        return s && found(s) ? s : null;
       },
       timeoutMs,
-      JSON.stringify(text),
+      text instanceof RegExp ? String(text) : JSON.stringify(text),
     );
   }
 

@@ -93,10 +93,24 @@ async function kaldrixCheck(ctx, files, count) {
   }
 }
 
+// The installer's screen on a colour adapter, cell by cell: what, text to
+// find, offset in it, attribute.
+const SCREEN_CELLS = [
+  ["the backdrop", "INSTALL  INSTALL", 0, 0x7f],
+  ["the dialog's frame", "\u2554\u2550", 0, 0x1f],
+  ["the dialog's title", TITLE, 1, 0x4e],
+  ["the field's label", "PATH:", 0, 0x1f],
+];
+
 async function startInstall(ctx, c, images, cycles = "max", redirect = false) {
   const box = await Box.start({ command: "A:\\INSTALL.EXE", c, images, cycles, redirect });
-  const field = await box.waitScreen(FIELD_DEFAULT, 60000);
-  checkScreen(field, TITLE, "the installer's dialog");
+  try {
+    box.field = await box.waitScreen(FIELD_DEFAULT, 60000);
+    checkScreen(box.field, TITLE, "the installer's dialog");
+  } catch (e) {
+    await box.stop();
+    throw e;
+  }
   return box;
 }
 
@@ -143,11 +157,17 @@ scenario(
 );
 
 scenario(
-  "install: Esc in the field installs nothing and ends with status 0",
+  "install: the dialog in its colours; Esc in the field installs nothing and ends with status 0",
   async (ctx) => {
     const c = freshC(ctx, "c", CONFIG_LOW);
     const box = await startInstall(ctx, c, ctx.images(), "max", true);
     try {
+      for (const [what, text, offset, attribute] of SCREEN_CELLS) {
+        const at = box.field.find(text);
+        check(at !== null, `${what} (${JSON.stringify(text)}) is not on the screen:\n${box.field.text()}`);
+        const got = box.field.attribute(at[0], at[1] + offset);
+        check(got === attribute, `${what} at row ${at[0]}, column ${at[1] + offset} has attribute ${got.toString(16)}h, expected ${attribute.toString(16)}h`);
+      }
       await box.key("Esc");
       const end = await box.waitEnd(30000);
       checkEqual(end.status, 0, "INSTALL.EXE's exit status after Esc");
@@ -224,7 +244,8 @@ scenario(
       await box.waitScreen(DISK2_PROMPT, INSTALL_MS);
       await box.swap();
       await box.key("Enter");
-      const failed = await box.waitScreen("fail", INSTALL_MS);
+      // The failure's wording is the installer's; it names a failure.
+      const failed = await box.waitScreen(/fail/i, INSTALL_MS);
       check(!failed.contains(INSTALL_OK), `the failure screen says ${JSON.stringify(INSTALL_OK)}:\n${failed.text()}`);
       await box.key("Enter");
       const end = await box.waitEnd(30000);
