@@ -12,8 +12,10 @@ const { scenarios, Context, Skip, tempWork } = require("./harness/scenario");
 
 for (const f of fs.readdirSync(path.join(__dirname, "scenarios")).sort()) if (f.endsWith(".js")) require(`./scenarios/${f}`);
 
+const USAGE = "usage: run.js [--only TEXT] [--list] [--keep]\n";
+
 function usage() {
-  process.stderr.write("usage: run.js [--only TEXT] [--list] [--keep]\n");
+  process.stderr.write(USAGE);
   process.exit(2);
 }
 
@@ -26,6 +28,10 @@ async function main() {
     if (args[i] === "--only" && i + 1 < args.length) only = args[++i];
     else if (args[i] === "--keep") keep = true;
     else if (args[i] === "--list") list = true;
+    else if (args[i] === "--help" || args[i] === "-h") {
+      process.stdout.write(USAGE);
+      return 0;
+    }
     else usage();
   }
   const chosen = scenarios.filter((s) => only === null || s.name.includes(only));
