@@ -1,5 +1,6 @@
 #include "bench_machine.h"
 
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -73,5 +74,78 @@ namespace {
 }  // namespace
 
 void fresh_store() { hx_test::fresh_store_state(throwing_store_hook); }
+
+}  // namespace bench
+
+namespace bench {
+
+fs::path built_program(const std::string& name) {
+    const fs::path bin = fs::path(KALDRIX_BIN_DIR) / name;
+    if (fs::exists(bin)) return bin;
+    return fs::path(KALDRIX_BENCH_DIR) / name;
+}
+
+std::vector<std::string> machine_env(const fs::path& c_folder, uint32_t free_kb, const std::string& keys) {
+    std::vector<std::string> env = {
+        "PC_A=" + (demo_disks() / "disk1").string() + ":" + (demo_disks() / "disk2").string(),
+        "PC_C=" + c_folder.string(),
+        "PC_FREE_C=" + std::to_string(free_kb),
+    };
+    if (!keys.empty()) env.push_back("PC_KEYS_TEXT=" + keys);
+    return env;
+}
+
+const char* const kInstallKeysText = "key Enter\nswap A\nkey Enter\n";
+
+}  // namespace bench
+
+namespace bench {
+
+void write_text_file(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string sample_content(int kind, std::size_t size, uint32_t seed) {
+    static const char* const words[] = {"the",  "dungeon", "gate",   "of", "Vexa",  "opens", "when",  "three",
+                                        "keys", "are",     "turned", "by", "night", "and",   "torch", "light"};
+    uint64_t x = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(seed) * 0xBF58476D1CE4E5B9ull);
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    std::string out;
+    out.reserve(size + 64);
+    while (out.size() < size) {
+        switch (kind) {
+        case 0:
+            out += words[next() % 16];
+            out += next() % 11 == 0 ? ".\r\n" : " ";
+            break;
+        case 1: {
+            char line[64];
+            const uint64_t r = next();
+            std::snprintf(line, sizeof line, "%08zu %6u %6u %4u\r\n", out.size() / 26,
+                          static_cast<unsigned>(r % 100000), static_cast<unsigned>((r >> 20) % 1000),
+                          static_cast<unsigned>((r >> 40) % 256));
+            out += line;
+            break;
+        }
+        case 2: {
+            const uint64_t r = next();
+            out.append(reinterpret_cast<const char*>(&r), sizeof r);
+            break;
+        }
+        default:
+            out.append(16 + next() % 240, static_cast<char>(next() % 4));
+            break;
+        }
+    }
+    out.resize(size);
+    return out;
+}
 
 }  // namespace bench

@@ -54,3 +54,34 @@ void write_sample_file(const std::filesystem::path& path, std::size_t bytes);
 void fresh_store();
 
 }  // namespace bench
+
+namespace bench {
+
+// A program the build made: a host executable in bin/ (pcrun, tunesys) or
+// a benchmark program beside bench_ratios (bench_floor).
+std::filesystem::path built_program(const std::string& name);
+
+// The settings of a machine for a whole process (pcrun, a program's host
+// executable): the demo disks in A: (disk 1 first), C: at c_folder with
+// free_kb reported free, and the key script keys (empty: none).
+std::vector<std::string> machine_env(const std::filesystem::path& c_folder, uint32_t free_kb,
+                                     const std::string& keys = "");
+
+// The key script of a whole demo installation, as PC_KEYS_TEXT takes it.
+extern const char* const kInstallKeysText;
+
+}  // namespace bench
+
+namespace bench {
+
+// Writes text to a host file, replacing it; throws std::runtime_error when
+// it cannot.
+void write_text_file(const std::filesystem::path& path, const std::string& text);
+
+// size bytes of one of four kinds of content, the same for the same kind,
+// size and seed: 0 prose with varied words, 1 fixed-width records of
+// numbers, 2 noise, 3 long runs of few values. The first two compress well,
+// noise not at all.
+std::string sample_content(int kind, std::size_t size, uint32_t seed);
+
+}  // namespace bench

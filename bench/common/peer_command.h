@@ -1,16 +1,18 @@
 #pragma once
-// The programs a user would run instead (cp, unzip, dd), started as a shell
-// would start them, and the clock the comparisons share.
+// Whole processes as a shell would start them (ours through pcrun, and the
+// programs a user would run instead: mkdir, cp, unzip, dd), and the clock
+// the comparisons share.
 #include <chrono>
 #include <string>
 #include <vector>
 
 namespace bench {
 
-// Runs argv[0] (looked up on PATH) with the arguments, standard output and
-// error to /dev/null, and waits. Throws std::runtime_error unless it exits
-// with status 0.
-void run_command(const std::vector<std::string>& argv);
+// Runs argv[0] (looked up on PATH, or a path) with the arguments and the
+// environment plus the "NAME=value" entries of env, standard input from
+// /dev/null, standard output and error to /dev/null, and waits. Throws
+// std::runtime_error unless it exits with status 0.
+void run_command(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
 
 // Seconds that f takes.
 template <typename F>

@@ -1,11 +1,14 @@
-// A whole demo installation in the machine against what a user does by
-// hand: cp of the program files and unzip of the same archives.
+// A whole demo installation as a user waits for it (pcrun running
+// A:\INSTALL.EXE, process start included) against: what a user does by
+// hand (mkdir, cp of the program files and unzip of the same archives,
+// each a process), the floor (one process of our own doing the same work
+// with libdeflate), and cp -r of the tree the installation left.
 #include <stdexcept>
 #include <vector>
 
 #include "bench/common/bench_machine.h"
+#include "bench/common/demo_layout.h"
 #include "bench/common/peer_command.h"
-#include "install/install.h"
 #include "ratios.h"
 
 namespace fs = std::filesystem;
@@ -13,57 +16,79 @@ namespace fs = std::filesystem;
 namespace bench {
 namespace {
 
-double our_install() {
-    auto pc = install_machine();
-    pc->script(install_keys());
-    double seconds = 0;
-    pc::test::RunResult r;
-    seconds = seconds_of([&] { r = pc->run_main(install_main); });
-    if (r.exit_code != 0 || r.keys_ran_out || !pc->exists("C:\\KALDRIX\\KALDRIX.LST"))
-        throw std::runtime_error("the demo installation did not complete");
+void need(const fs::path& file, const char* who) {
+    if (!fs::is_regular_file(file)) throw std::runtime_error(std::string(who) + " left no " + file.string());
+}
+
+double our_install(const fs::path& c) {
+    fs::remove_all(c);
+    fs::create_directories(c);
+    write_text_file(c / "CONFIG.SYS", "FILES=30\r\nBUFFERS=20\r\n");
+    const std::vector<std::string> env = machine_env(c, 20000, kInstallKeysText);
+    const std::string pcrun = built_program("pcrun").string();
+    const double seconds = seconds_of([&] { run_command({pcrun, "A:\\INSTALL.EXE"}, env); });
+    need(c / "KALDRIX" / "KALDRIX.LST", "the installer");
     return seconds;
 }
 
-struct Unpack {
-    const char* disk;
-    const char* archive;
-    const char* dest;  // below the target
-};
-// The installer's archives, in its order.
-constexpr Unpack kArchives[] = {
-    {"disk1", "vexa.xpd", "vexa"},         {"disk1", "tolm.xpd", "tolm"},         {"disk1", "quarn.xpd", ""},
-    {"disk1", "rimu_a.xpd", "rimu/ossa"},  {"disk2", "vexa_g.xpd", "vexa"},       {"disk2", "sorni.xpd", ""},
-    {"disk2", "rimu_bk.xpd", "rimu/ossa"}, {"disk2", "rimu_tul.xpd", "rimu/tul"},
-};
-
-double peer_install(const fs::path& work) {
-    const fs::path target = work / "KALDRIX";
+double peer_install(const fs::path& target) {
+    fs::remove_all(target);
     const fs::path disk1 = demo_disks() / "disk1";
+    std::vector<std::string> mkdir = {"mkdir", "-p"};
+    for (const char* folder : kDemoFolders) mkdir.push_back((target / folder).string());
+    // One cp for the files of each folder, as a user would type them.
+    std::vector<std::string> to_target = {"cp"}, to_rimu = {"cp"};
+    for (const DemoCopy& c : kDemoCopies)
+        (c.folder[0] == '\0' ? to_target : to_rimu).push_back((disk1 / c.file).string());
+    to_target.push_back(target.string());
+    to_rimu.push_back((target / "rimu").string());
+    const double seconds = seconds_of([&] {
+        run_command(mkdir);
+        run_command(to_target);
+        run_command(to_rimu);
+        for (const DemoUnpack& u : kDemoArchives)
+            run_command({"unzip", "-q", "-o", (demo_disks() / u.disk / u.archive).string(), "-d",
+                         (target / u.folder).string()});
+    });
+    need(target / "KALDRIX.LST", "mkdir + cp + unzip");
+    return seconds;
+}
+
+double floor_install(const fs::path& target) {
     fs::remove_all(target);
     const double seconds = seconds_of([&] {
-        for (const char* dir : {"vexa", "tolm", "rimu", "rimu/ossa", "rimu/tul"}) fs::create_directories(target / dir);
-        run_command({"cp", (disk1 / "kaldrix.exe").string(), (disk1 / "molv.exe").string(),
-                     (disk1 / "sorni.exe").string(), (disk1 / "tunesys.exe").string(), target.string()});
-        run_command({"cp", (disk1 / "rimu.exe").string(), (target / "rimu").string()});
-        for (const Unpack& u : kArchives)
-            run_command(
-                {"unzip", "-q", "-o", (demo_disks() / u.disk / u.archive).string(), "-d", (target / u.dest).string()});
+        run_command({built_program("bench_floor").string(), demo_disks().string(), target.string()});
     });
-    if (!fs::exists(target / "KALDRIX.LST")) throw std::runtime_error("the peer installation did not complete");
-    fs::remove_all(target);
+    need(target / "KALDRIX.LST", "the libdeflate floor");
+    return seconds;
+}
+
+double copy_tree(const fs::path& tree, const fs::path& copy) {
+    fs::remove_all(copy);
+    const double seconds = seconds_of([&] { run_command({"cp", "-r", tree.string(), copy.string()}); });
+    need(copy / "KALDRIX.LST", "cp -r");
     return seconds;
 }
 
 }  // namespace
 
-Comparison compare_install(const RatioRun& run) {
-    std::vector<double> ours, theirs;
+Comparisons compare_install(const RatioRun& run) {
+    const fs::path c = run.work / "install-c";
+    std::vector<double> ours, by_hand, floor, copy;
     for (int i = 0; i < run.repetitions; ++i) {
-        ours.push_back(our_install());
-        theirs.push_back(peer_install(run.work));
+        ours.push_back(our_install(c));
+        by_hand.push_back(peer_install(run.work / "by-hand"));
+        floor.push_back(floor_install(run.work / "floor"));
+        copy.push_back(copy_tree(c / "KALDRIX", run.work / "copy"));
     }
+    for (const char* folder : {"install-c", "by-hand", "floor", "copy"}) fs::remove_all(run.work / folder);
+    const double o = median(ours) * 1e3;
+    const char* what = "demo installation (pcrun INSTALL.EXE, 2 disks)";
     return {
-        "full demo installation (2 disks)", "mkdir + cp + unzip", median(ours) * 1e3, median(theirs) * 1e3, "ms", 1.3};
+        {what, "mkdir + cp + unzip", o, median(by_hand) * 1e3, "ms", 0.5},
+        {what, "floor: one process, libdeflate", o, median(floor) * 1e3, "ms", 1.5},
+        {what, "cp -r of the installed tree", o, median(copy) * 1e3, "ms", 0},
+    };
 }
 
 }  // namespace bench

@@ -1,6 +1,7 @@
 // bench_ratios [REPETITIONS [ONLY]]: every comparison (or those whose key
 // contains ONLY), then the table of ratios (ours / peer, medians of the
-// repetitions) as Markdown on standard output.
+// repetitions) as Markdown on standard output. The rows of whole processes
+// come first, then those measured inside one machine.
 // Exit status 0 when every goal is met, 1 when one is missed.
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hoardix/hx_query.h"
@@ -31,24 +33,27 @@ int main(int argc, char** argv) {
 
     struct Step {
         const char* key;
-        std::function<bench::Comparison()> compare;
+        std::function<bench::Comparisons()> compare;
     };
+    auto one = [](auto compare) { return [compare] { return bench::Comparisons{compare()}; }; };
     const std::vector<Step> steps = {
         {"install", [&] { return bench::compare_install(run); }},
-        {"copy", [&] { return bench::compare_copy(run); }},
-        {"extract", [&] { return bench::compare_extract(run); }},
-        {"swap-open", [&] { return bench::compare_swap_open(run); }},
-        {"store-xms", [&] { return bench::compare_store_transfers(run, HX_XMS); }},
-        {"store-ext", [&] { return bench::compare_store_transfers(run, HX_EXTMEM); }},
-        {"store-swap", [&] { return bench::compare_store_transfers(run, HX_SWAP); }},
-        {"keystroke", [&] { return bench::compare_keystroke_bytes(run); }},
+        {"extract-large", [&] { return bench::compare_extract_large(run); }},
+        {"extract-small", [&] { return bench::compare_small_files(run); }},
+        {"tunesys", [&] { return bench::compare_tunesys_growth(run); }},
+        {"copy", one([&] { return bench::compare_copy(run); })},
+        {"swap-open", one([&] { return bench::compare_swap_open(run); })},
+        {"store-xms", one([&] { return bench::compare_store_transfers(run, HX_XMS); })},
+        {"store-ext", one([&] { return bench::compare_store_transfers(run, HX_EXTMEM); })},
+        {"store-swap", one([&] { return bench::compare_store_transfers(run, HX_SWAP); })},
+        {"keystroke", one([&] { return bench::compare_keystroke_bytes(run); })},
     };
     std::vector<bench::Comparison> rows;
     int status = 0;
     try {
         for (const Step& step : steps) {
             if (std::string(step.key).find(only) == std::string::npos) continue;
-            rows.push_back(step.compare());
+            for (bench::Comparison& c : step.compare()) rows.push_back(std::move(c));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_ratios: %s\n", e.what());
@@ -59,8 +64,10 @@ int main(int argc, char** argv) {
 
     std::printf("| measure | ours | peer | ours / peer | goal |\n|---|---|---|---|---|\n");
     for (const bench::Comparison& c : rows) {
-        std::printf("| %s | %.4g %s | %s: %.4g %s | **%.3f** | <= %.2f %s |\n", c.what.c_str(), c.ours, c.unit.c_str(),
-                    c.peer.c_str(), c.theirs, c.unit.c_str(), c.ratio(), c.goal, c.met() ? "met" : "MISSED");
+        char goal[32] = "-";
+        if (c.goal > 0) std::snprintf(goal, sizeof goal, "<= %.2f %s", c.goal, c.met() ? "met" : "MISSED");
+        std::printf("| %s | %.4g %s | %s: %.4g %s | **%.3f** | %s |\n", c.what.c_str(), c.ours, c.unit.c_str(),
+                    c.peer.c_str(), c.theirs, c.unit.c_str(), c.ratio(), goal);
         if (!c.met() && status == 0) status = 1;
     }
     std::printf("\n%d repetitions each, medians; every peer measured in the same run.\n", run.repetitions);
