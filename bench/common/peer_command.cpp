@@ -29,11 +29,15 @@ void run_command(const std::vector<std::string>& argv, const std::vector<std::st
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
-    // The caller's entries replace those of the same name.
+    // The caller's entries replace those of the same name; a caller that
+    // describes a machine describes all of it, so no inherited PC_ setting
+    // (a key script, a display) changes the run.
     std::vector<char*> envp;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string name = name_of(*e);
-        if (std::none_of(env.begin(), env.end(), [&](const std::string& s) { return s.rfind(name, 0) == 0; }))
+        const bool machine = !env.empty() && name.rfind("PC_", 0) == 0;
+        if (!machine &&
+            std::none_of(env.begin(), env.end(), [&](const std::string& s) { return s.rfind(name, 0) == 0; }))
             envp.push_back(*e);
     }
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));

@@ -9,7 +9,8 @@
 namespace bench {
 
 // Runs argv[0] (looked up on PATH, or a path) with the arguments and the
-// environment plus the "NAME=value" entries of env, standard input from
+// environment plus the "NAME=value" entries of env (when env is given, no
+// inherited PC_ machine setting is passed on), standard input from
 // /dev/null, standard output and error to /dev/null, and waits. Throws
 // std::runtime_error unless it exits with status 0.
 void run_command(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
