@@ -3,6 +3,10 @@
 // hand (mkdir, cp of the program files and unzip of the same archives,
 // each a process), the floor (one process of our own doing the same work
 // with libdeflate), and cp -r of the tree the installation left.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -70,6 +74,24 @@ double copy_tree(const fs::path& tree, const fs::path& copy) {
     return seconds;
 }
 
+// The files below root by upper-case relative path (DOS's names), with their
+// sizes: what every installation compared must leave alike.
+std::map<std::string, std::uintmax_t> tree_of(const fs::path& root) {
+    std::map<std::string, std::uintmax_t> files;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file()) continue;
+        std::string name = fs::relative(e.path(), root).generic_string();
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+        files[name] = e.file_size();
+    }
+    return files;
+}
+
+void same_tree(const fs::path& ours, const fs::path& theirs, const char* who) {
+    if (tree_of(ours) != tree_of(theirs))
+        throw std::runtime_error(std::string(who) + " left other files than the installer (" + theirs.string() + ")");
+}
+
 }  // namespace
 
 Comparisons compare_install(const RatioRun& run) {
@@ -80,6 +102,10 @@ Comparisons compare_install(const RatioRun& run) {
         by_hand.push_back(peer_install(run.work / "by-hand"));
         floor.push_back(floor_install(run.work / "floor"));
         copy.push_back(copy_tree(c / "KALDRIX", run.work / "copy"));
+        if (i == 0) {
+            same_tree(c / "KALDRIX", run.work / "by-hand", "mkdir + cp + unzip");
+            same_tree(c / "KALDRIX", run.work / "floor", "the libdeflate floor");
+        }
     }
     for (const char* folder : {"install-c", "by-hand", "floor", "copy"}) fs::remove_all(run.work / folder);
     const double o = median(ours) * 1e3;
