@@ -33,7 +33,7 @@ done
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target bench_ratios bench_system bench_terminal mkdisks >/dev/null
 status=0
-worse() { (($1 > status)) && status=$1 || true; }
+worse() { if (($1 > status)); then status=$1; fi; }
 "$build/bench/bench_ratios" "$reps" || worse $?
 
 if ((dosbox)); then
@@ -63,4 +63,4 @@ if ((micro)); then
   "$build/bench/bench_system"
   "$build/bench/bench_terminal"
 fi
-exit $status
+exit "$status"
