@@ -16,6 +16,10 @@
 # faster.
 # Exit status: 0 every goal met, 1 a goal missed, 2 a benchmark failed.
 set -euo pipefail
+if [[ ${1:-} == --help || ${1:-} == -h || ${1:-} == /? ]]; then
+  sed -n '2,/^# Exit status/p' "$0" | sed 's/^# \{0,1\}//'
+  exit 0
+fi
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
 build=${BENCH_BUILD_DIR:-build-bench}

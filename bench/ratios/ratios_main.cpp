@@ -22,6 +22,14 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     bench::RatioRun run;
+    if (argc > 1 && (std::string(argv[1]) == "/?" || std::string(argv[1]) == "--help")) {
+        std::printf(
+            "usage: bench_ratios [REPETITIONS [ONLY]]\n"
+            "The system against what a user would run instead, as a Markdown table of ratios\n"
+            "(medians of REPETITIONS, default 7; ONLY: the comparisons whose key contains it).\n"
+            "Exit status 0 every goal met, 1 a goal missed, 2 a comparison failed.\n");
+        return 0;
+    }
     if (argc > 1) run.repetitions = std::max(1, std::atoi(argv[1]));
     const std::string only = argc > 2 ? argv[2] : "";
     std::string pattern = (fs::temp_directory_path() / "bench-peers-XXXXXX").string();
@@ -61,6 +69,10 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     fs::remove_all(run.work, ec);
+    if (rows.empty() && status == 0) {
+        std::fprintf(stderr, "bench_ratios: no comparison's key contains \"%s\"\n", only.c_str());
+        return 2;
+    }
 
     std::printf("| measure | ours | peer | ours / peer | goal |\n|---|---|---|---|---|\n");
     for (const bench::Comparison& c : rows) {
