@@ -128,6 +128,9 @@ def main() -> int:
     parser.add_argument("--disks", default=os.path.join(REPO, "build-dos", "disks"))
     parser.add_argument("--before", help="a DOS disk set of earlier programs, timed in the same turns")
     parser.add_argument("--timeout", type=float, default=600.0, help="seconds a run may take")
+    if "/?" in sys.argv[1:]:
+        print(__doc__.strip())
+        return 0
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="bench_dosbox_")
