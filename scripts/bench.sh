@@ -10,8 +10,8 @@
 #   scripts/bench.sh --no-dosbox   without the DOSBox rows
 #   scripts/bench.sh --micro       all of it, then the micro-benchmarks
 # Settings: BENCH_REPS; BENCH_DOSBOX_REPS (3) and BENCH_DOSBOX_CYCLES
-# (10000, DOSBox's cycles=fixed); BENCH_DOSBOX_BEFORE=REV also times the
-# installation by the DOS programs of commit REV (built in
+# (3000, DOSBox's cycles=fixed: a period PC); BENCH_DOSBOX_BEFORE=REV also
+# times the installation by the DOS programs of commit REV (built in
 # build-bench/before-REV) in the same turns, against the goal of 1.8 times
 # faster.
 # Exit status: 0 every goal met, 1 a goal missed, 2 a benchmark failed.
@@ -59,7 +59,7 @@ if ((dosbox)); then
     before=(--before "$old/disks")
   fi
   echo
-  bench/dosbox/bench_dosbox.py --reps "${BENCH_DOSBOX_REPS:-3}" --cycles "${BENCH_DOSBOX_CYCLES:-10000}" \
+  bench/dosbox/bench_dosbox.py --reps "${BENCH_DOSBOX_REPS:-3}" --cycles "${BENCH_DOSBOX_CYCLES:-3000}" \
     --disks "$build/dos-disks" "${before[@]}" || worse $?
 fi
 

@@ -124,7 +124,7 @@ def row(what, ours, peer, theirs, goal=None):
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--reps", type=int, default=3)
-    parser.add_argument("--cycles", type=int, default=10000)
+    parser.add_argument("--cycles", type=int, default=3000)
     parser.add_argument("--disks", default=os.path.join(REPO, "build-dos", "disks"))
     parser.add_argument("--before", help="a DOS disk set of earlier programs, timed in the same turns")
     parser.add_argument("--timeout", type=float, default=600.0, help="seconds a run may take")
