@@ -162,7 +162,53 @@ bool copy_text(const char* from, const char* to) {
     return copied;
 }
 
+// Whether the file at path is what a finished rewrite leaves: read to its
+// end, its last piece is the setting, with no line end after it. Every
+// other line that held FILES was dropped, so the setting can only be the
+// last thing written.
+bool whole_rewrite(const char* path) {
+    TextStream* in = text_open(path, "rt");
+    if (in == nullptr) {
+        return false;
+    }
+    LineBuffer piece;
+    bool last_is_setting = false;
+    while (text_gets(piece, READ_LIMIT, in) != nullptr) {
+        last_is_setting = std::strcmp(piece, SETTING) == 0;
+    }
+    const bool read_to_end = text_eof(in) != 0;
+    text_close(in);
+    return read_to_end && last_is_setting;
+}
+
+// Writes the setting alone straight to CONFIG_PATH (there is no old file
+// to keep). False, with CONFIG_PATH removed, unless it was written whole.
+bool write_setting_alone() {
+    TextStream* out = text_open(CONFIG_PATH, "wt");
+    if (out == nullptr) {
+        return false;
+    }
+    bool written = text_puts(SETTING, out) == 0;
+    if (text_close(out) != 0) {
+        written = false;
+    }
+    if (!written) {
+        file_unlink(CONFIG_PATH);
+    }
+    return written;
+}
+
 }  // namespace
+
+int16_t cfg_finish_rewrite() {
+    if (file_access(CONFIG_PATH, 0) == 0) {
+        return 0;
+    }
+    if (file_access(TEMP_PATH, 0) == 0 && whole_rewrite(TEMP_PATH)) {
+        file_rename(TEMP_PATH, CONFIG_PATH);
+    }
+    return file_access(CONFIG_PATH, 0) == 0 ? 0 : -1;
+}
 
 int16_t cfg_files_ok() {
     TextStream* in = text_open(CONFIG_PATH, "rt");
@@ -187,6 +233,12 @@ int16_t cfg_set_files(bool clear_readonly) {
     if (in == nullptr && file_access(CONFIG_PATH, 0) == 0) {
         // The file is there but cannot be read: making a new one would lose
         // every line in it, so it stays as it is.
+        return 0;
+    }
+    if (in == nullptr && file_access(TEMP_PATH, 0) == 0) {
+        // No configuration, and a new file from an earlier rewrite that did
+        // not finish: it may hold the user's lines, so it stays untouched.
+        write_setting_alone();
         return 0;
     }
     bool written = write_temp(in);

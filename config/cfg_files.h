@@ -11,12 +11,25 @@
 // value at all (FILES with no delimiter after it).
 int16_t cfg_files_ok();
 
+// Finishes a rewrite that was cut short between the removal of the old
+// file and the rename of the new one (a power cut, a killed program): when
+// "C:\CONFIG.SYS" is missing and "C:\CONFIG.NEW" is whole (it ends in the
+// setting that the rewrite writes last), "C:\CONFIG.NEW" becomes
+// "C:\CONFIG.SYS". Anything else is left as it is. Both programs call it at
+// start, before the check. 0 when "C:\CONFIG.SYS" exists afterwards, -1
+// when it does not.
+int16_t cfg_finish_rewrite();
+
 // Rewrites "C:\CONFIG.SYS": every line without FILES, upper-cased and in its
 // order, then "FILES = 20" with no line end. A missing file is made with that
 // setting alone. The new text is written to "C:\CONFIG.NEW" first; the old
 // file is replaced only when the new one was written and closed without
 // error, otherwise the old file stays as it was and "C:\CONFIG.NEW" is
 // removed. Should the new file fail to take the old one's name once that is
-// deleted, its text is written under the name instead. clear_readonly: clear a read-only attribute of the old file so
-// it can be replaced; without it a read-only file stays, with "C:\CONFIG.NEW" beside it. Always 0.
+// deleted, its text is written under the name instead. A "C:\CONFIG.NEW"
+// found while "C:\CONFIG.SYS" is missing may hold the only copy of the
+// user's lines: it is never overwritten then, and the setting is written
+// straight to "C:\CONFIG.SYS". clear_readonly: clear a read-only attribute
+// of the old file so it can be replaced; without it a read-only file stays,
+// with "C:\CONFIG.NEW" beside it. Always 0.
 int16_t cfg_set_files(bool clear_readonly);

@@ -99,6 +99,10 @@ IntVector break_guard(IntFrame&) {
 }
 
 int16_t install_main() {
+    // A rewrite of CONFIG.SYS that an earlier run left unfinished is
+    // finished before anything else, so that no later step finds the file
+    // missing.
+    cfg_finish_rewrite();
     IntVector saved_break = dos_getvect(INT_CTRL_BREAK);
     dos_setvect(INT_CTRL_BREAK, int_vector_of(break_guard));
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/host/testing/pc_harness.h"
@@ -89,3 +90,83 @@ TEST(Tunesys, ReadOnlyFileIsReplaced) {
 }
 
 }  // namespace
+
+// What a rewrite cut short leaves, and what tunesys makes of it at start.
+TEST(Tunesys, FinishesAnInterruptedRewriteAndKeepsAPartialOne) {
+    const std::string whole = "DEVICE=HIMEM.SYS\r\nBUFFERS=30\r\nFILES = 20";
+    const struct {
+        const char* situation;
+        const char* config;  // nullptr: missing
+        std::string temp;
+        const char* config_after;
+        const char* temp_after;  // nullptr: gone
+        bool rebooted;
+    } cases[] = {
+        {"config missing, whole new file: renamed, nothing to tell", nullptr, whole, whole.c_str(), nullptr, false},
+        {"config missing, new file cut short: kept, setting made alone", nullptr, "DEVICE=HIMEM.SYS\r\nBUF",
+         "FILES = 20", "DEVICE=HIMEM.SYS\r\nBUF", true},
+        {"config missing, new file cut inside the setting", nullptr, "DEVICE=HIMEM.SYS\r\nFILES = 2", "FILES = 20",
+         "DEVICE=HIMEM.SYS\r\nFILES = 2", true},
+        {"config there: a whole new file beside it is only a leftover", "files=5\r\nbreak=on\r\n", whole,
+         "BREAK=ON\r\nFILES = 20", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        Pc pc;
+        if (c.config) pc.write_file(CONFIG, c.config);
+        pc.write_file("C:\\CONFIG.NEW", c.temp);
+        pc.script({pc::test::key(pc::test::KEY_ENTER)});
+
+        pc::test::RunResult result = pc.run_main(tunesys_main);
+
+        EXPECT_EQ(result.rebooted, c.rebooted);
+        EXPECT_EQ(pc.out(), c.rebooted ? kLines : "");
+        EXPECT_EQ(pc.read_file(CONFIG), c.config_after);
+        EXPECT_EQ(pc.exists("C:\\CONFIG.NEW"), c.temp_after != nullptr);
+        if (c.temp_after) {
+            EXPECT_EQ(pc.read_file("C:\\CONFIG.NEW"), c.temp_after);
+        }
+    }
+}
+
+TEST(Tunesys, SaysSoWhenTheRewriteCannotBeMade) {
+    const std::string before = "device=himem.sys\r\nfiles=5\r\n";
+    const struct {
+        const char* situation;
+        void (*arrange)(Pc&);
+    } cases[] = {
+        {"CONFIG.NEW is a directory",
+         [](Pc& pc) { std::filesystem::create_directory(pc.drive_dir('C') / "CONFIG.NEW"); }},
+        {"CONFIG.NEW is read-only",
+         [](Pc& pc) {
+             pc.write_file("C:\\CONFIG.NEW", "old");
+             pc.set_read_only("C:\\CONFIG.NEW", true);
+         }},
+        {"the disk is full", [](Pc& pc) { pc.fill_disk_after('C', 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        Pc pc;
+        pc.write_file(CONFIG, before);
+        c.arrange(pc);
+        pc.script({pc::test::key(pc::test::KEY_ENTER)});
+
+        pc::test::RunResult result = pc.run_main(tunesys_main);
+
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_FALSE(result.rebooted);
+        EXPECT_EQ(pc.out(), "tunesys: C:\\CONFIG.SYS could not be rewritten; FILES is still below 20.\r\n");
+        EXPECT_EQ(pc.read_file(CONFIG), before);
+    }
+}
+
+TEST(Tunesys, UsageChangesNothing) {
+    Pc pc;
+    pc.write_file(CONFIG, "files=5\r\n");
+    pc::test::RunResult result = pc.run_main(tunesys_main, {"/?"});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_FALSE(result.rebooted);
+    EXPECT_EQ(pc.out().rfind("Usage: TUNESYS\r\n", 0), 0u) << pc.out();
+    EXPECT_EQ(pc.read_file(CONFIG), "files=5\r\n");
+    EXPECT_FALSE(pc.exists("C:\\CONFIG.NEW"));
+}

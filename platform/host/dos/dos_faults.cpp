@@ -9,6 +9,11 @@ void FaultPlan::fail_nth(IoOp op, int nth) {
 }
 
 bool FaultPlan::hit(IoOp op) {
+    if (power_off_) return true;
+    if (count_ == power_until_) {
+        power_off_ = true;
+        throw PowerCut{};
+    }
     ++count_;
     bool fails = false;
     for (Pending& p : pending_) {
@@ -31,6 +36,8 @@ uint64_t FaultPlan::take_room(char drive, uint64_t growth) {
 void FaultPlan::clear() {
     pending_.clear();
     room_.clear();
+    power_until_ = UINT64_MAX;
+    power_off_ = false;
 }
 
 }  // namespace pc::dos

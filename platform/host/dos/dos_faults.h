@@ -1,6 +1,7 @@
 #pragma once
-// Injected host faults: the n-th operation of a kind fails, and a drive that
-// fills up after a number of bytes. Counts every DOS I/O operation.
+// Injected host faults: the n-th operation of a kind fails, a drive that
+// fills up after a number of bytes, and a power cut after the n-th
+// operation. Counts every DOS I/O operation.
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -11,6 +12,12 @@ namespace pc::dos {
 // every kind.
 enum class IoOp { open, creat, read, write, close, seek, unlink, rename, chmod, mkdir, any };
 
+// Thrown by the first DOS I/O operation after a power cut: the running
+// programs end there, as the machine stops dead. Every operation after it
+// fails without touching the disk (the handles that the ending programs
+// leave open are released, nothing they had not yet written arrives).
+struct PowerCut {};
+
 class FaultPlan {
   public:
     void fail_nth(IoOp op, int nth);
@@ -19,6 +26,9 @@ class FaultPlan {
     uint64_t count() const { return count_; }
 
     void fill_after(char drive, uint64_t bytes) { room_[drive] = bytes; }
+    // The power goes once `operations` more operations have been made.
+    void cut_power_after(uint64_t operations) { power_until_ = count_ + operations; }
+    bool power_cut() const { return power_off_; }
     // True while fill_after limits the drive (a write must then know how far
     // it grows its file).
     bool limits_room(char drive) const { return room_.count(drive) != 0; }
@@ -34,6 +44,8 @@ class FaultPlan {
     std::vector<Pending> pending_;
     std::map<char, uint64_t> room_;
     uint64_t count_ = 0;
+    uint64_t power_until_ = UINT64_MAX;
+    bool power_off_ = false;
 };
 
 }  // namespace pc::dos

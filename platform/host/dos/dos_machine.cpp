@@ -205,6 +205,7 @@ void Dos::fill_disk_after(char letter, uint64_t bytes) {
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     impl_->faults.fill_after(letter, bytes);
 }
+void Dos::cut_power_after(uint64_t operations) { impl_->faults.cut_power_after(operations); }
 uint64_t Dos::io_count() const { return impl_->faults.count(); }
 void Dos::clear_faults() { impl_->faults.clear(); }
 

@@ -155,6 +155,9 @@ class Dos {
     // (rewriting bytes a file has takes no room). The free space that
     // dos_getdfree reports is not changed by it.
     void fill_disk_after(char letter, uint64_t bytes);
+    // The power goes after `operations` more operations: the next one throws
+    // dos::PowerCut and every later one fails without touching the disk.
+    void cut_power_after(uint64_t operations);
     uint64_t io_count() const;
     void clear_faults();
 

@@ -10,6 +10,7 @@
 #include "platform/host/bios/bios_data_area.h"
 #include "platform/host/bios/keyboard_bios.h"
 #include "platform/host/bios/video_bios.h"
+#include "platform/host/dos/dos_faults.h"
 #include "platform/host/frontend/headless.h"
 #include "platform/host/heap/heap_faults.h"
 #include "platform/host/machine/machine.h"
@@ -99,6 +100,9 @@ struct Pc::State {
             result.exit_code = kRebootExitStatus;
         } catch (const KeysRanOut&) {
             result.keys_ran_out = true;
+            result.exit_code = -1;
+        } catch (const dos::PowerCut&) {
+            result.power_cut = true;
             result.exit_code = -1;
         }
         return result;
@@ -308,6 +312,7 @@ void Pc::register_program(const std::string& name, int16_t (*program_main)(), co
 void Pc::fail_io(IoOp op, int nth) { state_->dos().fail_io(op, nth); }
 void Pc::fill_disk_after(char letter, uint64_t bytes) { state_->dos().fill_disk_after(letter, bytes); }
 void Pc::refuse_alloc(int nth) { heap_refuse_nth(nth); }
+void Pc::cut_power_after(uint64_t operations) { state_->dos().cut_power_after(operations); }
 uint64_t Pc::io_count() const { return state_->dos().io_count(); }
 
 void Pc::clear_faults() {

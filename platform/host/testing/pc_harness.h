@@ -30,6 +30,7 @@ struct RunResult {
     int exit_code = 0;          // dos_exit code, 254 after sys_reboot
     bool rebooted = false;      // sys_reboot was called
     bool keys_ran_out = false;  // it waited for a key after the script ended
+    bool power_cut = false;     // the machine lost power (Pc::cut_power_after)
 };
 
 // One scripted input event, delivered when the program waits for a key.
@@ -129,6 +130,10 @@ class Pc {
     void fail_io(IoOp op, int nth);
     // Writes to the drive fail once it holds `bytes` more bytes (a full disk).
     void fill_disk_after(char letter, uint64_t bytes);
+    // The machine loses power after `operations` more DOS I/O operations:
+    // the run ends there (RunResult::power_cut), nothing more reaches the
+    // disks until clear_faults.
+    void cut_power_after(uint64_t operations);
     // The n-th heap_alloc from now returns null.
     void refuse_alloc(int nth);
     uint64_t io_count() const;  // DOS I/O operations so far
