@@ -13,6 +13,10 @@ CASES = [
     ("a relative path", "C:\\GAMES", "NEW\\SUB\\LAST", 0, "C:\\GAMES\\NEW\\SUB\\LAST"),
     ("a file in the way above the end", "C:\\GAMES", "C:\\GAMES\\BLOCK\\DATA", 1, "C:\\GAMES"),
     ("a file in the way at the end", "C:\\GAMES", "C:\\GAMES\\BLOCK", 1, "C:\\GAMES"),
+    # Names DOS cannot hold: refused before any level is made.
+    ("a name longer than 8.3", "C:\\GAMES", "C:\\GAMES\\NEW\\LEVELDATA1", 1, "C:\\GAMES"),
+    ("a device name with an extension", "C:\\GAMES", "NEW\\CON.TXT", 1, "C:\\GAMES"),
+    ("a component of dots", "C:\\GAMES", "NEW\\...\\X", 1, "C:\\GAMES"),
 ]
 
 
@@ -50,3 +54,17 @@ def hopto(ctx):
                   f"HOPTO.COM on {what} should say one line 'hopto: ...', it said "
                   f"{result.stdout!r}")
             check_equal(result.stdout, host_out, f"HOPTO.COM's message on {what} (host's)")
+
+
+@scenario("hopto: /? shows the usage and makes nothing", needs=["HOPTO.COM"])
+def hopto_usage(ctx):
+    c = ctx.folder("c")
+    _lay_c(c)
+    before = tree(c)
+    result = ctx.box.run("Y:\\HOPTO.COM /?", {"C": c}, cwd="C:\\GAMES", redirect_stdout=True,
+                         after=["CD >Y:\\CWD.TXT"], tools={"HOPTO.COM": ctx.program("HOPTO.COM")})
+    check_run(result, status=0, what="HOPTO.COM /?")
+    check(result.stdout.startswith(b"Usage: HOPTO"), f"HOPTO.COM /? said {result.stdout!r}")
+    check_equal(result.files.get("CWD.TXT", b"").decode("latin-1").strip(), "C:\\GAMES",
+                "the current directory after HOPTO.COM /?")
+    check_tree(c, before, "C: after HOPTO.COM /?")

@@ -141,6 +141,18 @@ def full_install(ctx):
     check_screen(result.screens["report"], "Checking the installation in C:\\KALDRIX ...",
                  "KALDRIX.EXE's report")
 
+    # Started by its full name from elsewhere, it checks its own folder.
+    result = ctx.box.run("C:\\KALDRIX\\KALDRIX.EXE", {"C": c}, cwd="C:\\", redirect_stdout=True,
+                         steps=[k.WaitScreen("Press any key."), k.Key("Return")], timeout=120)
+    check_run(result, status=0, what="C:\\KALDRIX\\KALDRIX.EXE from C:\\")
+    check_equal(result.stdout.decode("latin-1").strip(),
+                f"KALDRIX is installed and whole: {files} files checked.",
+                "KALDRIX.EXE's verdict when started from C:\\")
+    result = ctx.box.run("C:\\KALDRIX\\KALDRIX.EXE /?", {"C": c}, cwd="C:\\", redirect_stdout=True,
+                         timeout=60)
+    check_run(result, status=0, what="KALDRIX.EXE /?")
+    check(result.stdout.startswith(b"Usage: KALDRIX"), f"KALDRIX.EXE /? said {result.stdout!r}")
+
 
 @scenario("install: FILES already 20 or more: Install ok, CONFIG.SYS untouched, exit 0",
           needs=NEEDS)

@@ -120,3 +120,41 @@ def ctrl_c_at_the_prompt(ctx):
                          steps=[k.WaitScreen(PROMPT), k.Key("ctrl+c")], timeout=30)
     check_run(result, rebooted=True, what="TUNESYS.EXE after Ctrl-C at the prompt")
     check_tree(c, {"CONFIG.SYS": b"FILES = 20"}, "C: after Ctrl-C at the prompt")
+
+
+WHOLE_NEW = b"DEVICE=C:\\DOS\\HIMEM.SYS\r\nBUFFERS=20\r\nFILES = 20"
+
+
+@scenario("tunesys: a rewrite cut short is finished; /? and a rewrite that cannot be made "
+          "change nothing", needs=["TUNESYS.EXE"])
+def recovery_usage_failure(ctx):
+    tools = {"TUNESYS.EXE": ctx.program("TUNESYS.EXE")}
+    # CONFIG.SYS gone, the whole new file beside it: it takes the name.
+    c = ctx.folder("cut")
+    with open(os.path.join(c, "CONFIG.NEW"), "wb") as f:
+        f.write(WHOLE_NEW)
+    result = ctx.box.run("Y:\\TUNESYS.EXE", {"C": c}, redirect_stdout=True, timeout=30, tools=tools)
+    check_run(result, status=0, what="TUNESYS.EXE after a rewrite cut short")
+    check_equal(result.stdout, b"", "TUNESYS.EXE's output after a rewrite cut short")
+    check_tree(c, {"CONFIG.SYS": WHOLE_NEW}, "C: after TUNESYS.EXE finished the rewrite")
+
+    c = ctx.folder("usage")
+    with open(os.path.join(c, "CONFIG.SYS"), "wb") as f:
+        f.write(b"FILES=10\r\n")
+    result = ctx.box.run("Y:\\TUNESYS.EXE /?", {"C": c}, redirect_stdout=True, timeout=30, tools=tools)
+    check_run(result, status=0, what="TUNESYS.EXE /?")
+    check(result.stdout.startswith(b"Usage: TUNESYS"), f"TUNESYS.EXE /? said {result.stdout!r}")
+    check_tree(c, {"CONFIG.SYS": b"FILES=10\r\n"}, "C: after TUNESYS.EXE /?")
+
+    # CONFIG.NEW a directory: nothing can be written, no restart.
+    c = ctx.folder("blocked")
+    with open(os.path.join(c, "CONFIG.SYS"), "wb") as f:
+        f.write(b"FILES=10\r\n")
+    os.makedirs(os.path.join(c, "CONFIG.NEW"))
+    result = ctx.box.run("Y:\\TUNESYS.EXE", {"C": c}, redirect_stdout=True, timeout=30, tools=tools)
+    check_run(result, status=1, what="TUNESYS.EXE with CONFIG.NEW a directory")
+    check_equal(result.stdout.decode("latin-1").strip(),
+                "tunesys: C:\\CONFIG.SYS could not be rewritten; FILES is still below 20.",
+                "TUNESYS.EXE's message when the rewrite cannot be made")
+    check_equal(read_bytes(os.path.join(c, "CONFIG.SYS")), b"FILES=10\r\n",
+                "CONFIG.SYS after TUNESYS.EXE could not rewrite it")

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/tool_list_line.h"
+
 inline constexpr const char* TOOL_LIST_NAME = "KALDRIX.LST";
 
 struct ToolListEntry {
@@ -20,6 +22,6 @@ struct ToolListEntry {
 // The line for entry, without a line end.
 std::string tool_list_format(const ToolListEntry& entry);
 
-enum class ToolListLine { entry, comment, malformed };
-// Parses one line (a trailing "\r\n" or "\n" is ignored).
+// Parses one line (a trailing "\r\n" or "\n" is ignored), as
+// tool_list_parse_line does.
 ToolListLine tool_list_parse(const std::string& line, ToolListEntry& entry);

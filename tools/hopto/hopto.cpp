@@ -1,17 +1,16 @@
 #include "hopto/hopto.h"
 
-#include <cctype>
-#include <string>
-#include <vector>
+#include <cstdint>
 
-#include "common/tool_args.h"
+#include "common/tool_names.h"
+#include "common/tool_text.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 
 namespace {
 
-int16_t fail(const std::string& line) {
-    out_puts(("hopto: " + line).c_str());
+int16_t fail(const char* a, const char* b = "", const char* c = "") {
+    tool_say("hopto", a, b, c);
     return 1;
 }
 
@@ -25,65 +24,108 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 // The absolute form "X:\A\B" of path on drive, without a trailing
 // backslash (except for the root "X:\").
-std::string absolute_path(int16_t drive, const std::string& path) {
-    std::string abs(1, static_cast<char>('A' + drive));
-    abs += ":\\";
-    if (path.empty() || !is_separator(path[0])) {
+void absolute_path(int16_t drive, const char* path, ToolPath& out) {
+    ToolPath raw;
+    tool_path_set(raw, "");
+    tool_path_add_char(raw, static_cast<char>('A' + drive));
+    tool_path_add(raw, ":\\");
+    if (path[0] == '\0' || !is_separator(path[0])) {
         char cwd[80] = {};
         dos_getcwd(static_cast<int16_t>(drive + 1), cwd);
-        abs += cwd;
-        if (cwd[0] != '\0') abs += '\\';
+        tool_path_add(raw, cwd);
+        if (cwd[0] != '\0') tool_path_add_char(raw, '\\');
     }
-    for (char c : path) abs += is_separator(c) ? '\\' : c;
+    for (const char* p = path; *p != '\0'; ++p) tool_path_add_char(raw, is_separator(*p) ? '\\' : *p);
     // Collapse doubled separators and drop a trailing one.
-    std::string clean;
-    for (char c : abs) {
-        if (c == '\\' && !clean.empty() && clean.back() == '\\') continue;
-        clean += c;
+    tool_path_set(out, "");
+    out.overflow = raw.overflow;
+    for (size_t i = 0; i < raw.length; ++i) {
+        if (raw.text[i] == '\\' && out.length != 0 && out.text[out.length - 1] == '\\') continue;
+        tool_path_add_char(out, raw.text[i]);
     }
-    if (clean.size() > 3 && clean.back() == '\\') clean.pop_back();
-    return clean;
+    if (out.length > 3 && out.text[out.length - 1] == '\\') out.text[--out.length] = '\0';
+}
+
+// The first component of path (separators '\' or '/') that DOS cannot
+// hold, copied into bad; false when every component is a DOS name.
+bool bad_component(const char* path, ToolPath& bad) {
+    const char* p = path;
+    while (*p != '\0') {
+        while (is_separator(*p)) ++p;
+        const char* start = p;
+        while (*p != '\0' && !is_separator(*p)) ++p;
+        const size_t length = static_cast<size_t>(p - start);
+        if (length != 0 && !tool_dos_name_ok(start, length)) {
+            tool_path_set(bad, "");
+            for (size_t i = 0; i < length; ++i) tool_path_add_char(bad, start[i]);
+            return true;
+        }
+    }
+    return false;
+}
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+void usage() {
+    out_puts("Usage: HOPTO [drive:]path");
+    out_puts("Makes the directory path and every missing directory above it, then makes it");
+    out_puts("the current directory of its drive and that drive the current drive.");
 }
 
 }  // namespace
 
 int16_t hopto_main() {
-    std::vector<std::string> args = tool_args();
-    if (args.size() != 1) return fail("usage: hopto PATH");
-    std::string path = args[0];
+    ToolWords args;
+    const bool split = tool_split_words(dos_command_tail(), args);
+    if (split && tool_asks_usage(args)) {
+        usage();
+        return 0;
+    }
+    if (!split || args.count != 1) return fail("usage: hopto PATH");
+    const char* path = args.word[0];
 
     int16_t drive = dos_getdisk();
-    if (path.size() >= 2 && path[1] == ':') {
-        unsigned char letter = static_cast<unsigned char>(path[0]);
-        if (!std::isalpha(letter)) return fail("invalid drive in " + path);
-        drive = static_cast<int16_t>(std::toupper(letter) - 'A');
-        path.erase(0, 2);
+    if (path[0] != '\0' && path[1] == ':') {
+        if (!is_letter(path[0])) return fail("invalid drive in ", path);
+        drive = static_cast<int16_t>(upper(path[0]) - 'A');
+        path += 2;
     }
-    if (!drive_exists(drive)) return fail(std::string("no such drive ") + char('A' + drive) + ":");
+    ToolPath bad;
+    if (bad_component(path, bad)) return fail(bad.text, " is not a name DOS can hold");
+    char letter[3] = {static_cast<char>('A' + drive), ':', '\0'};
+    if (!drive_exists(drive)) return fail("no such drive ", letter);
 
-    std::string target = absolute_path(drive, path);
+    ToolPath target;
+    absolute_path(drive, path, target);
+    if (target.overflow) return fail("cannot make directory ", target.text);
     char saved[80] = {};
     dos_getcwd(static_cast<int16_t>(drive + 1), saved);
-    std::string saved_dir = std::string(1, char('A' + drive)) + ":\\" + saved;
+    ToolPath saved_dir;
+    tool_path_set(saved_dir, letter);
+    tool_path_add_char(saved_dir, '\\');
+    tool_path_add(saved_dir, saved);
 
     // Walk down from the root: each level is entered if it is a directory,
     // made if it is missing, and refused if a file stands in its place.
-    for (size_t i = 3; i <= target.size(); ++i) {
-        if (i < target.size() && target[i] != '\\') continue;
-        std::string level = target.substr(0, i);
-        if (dos_chdir(level.c_str()) == 0) continue;
-        if (file_access(level.c_str(), 0) == 0) {
-            dos_chdir(saved_dir.c_str());
-            return fail(level + " is a file, not a directory");
+    ToolPath level;
+    for (size_t i = 3; i <= target.length; ++i) {
+        if (i < target.length && target.text[i] != '\\') continue;
+        tool_path_set(level, "");
+        for (size_t k = 0; k < i; ++k) tool_path_add_char(level, target.text[k]);
+        if (dos_chdir(level.text) == 0) continue;
+        if (file_access(level.text, 0) == 0) {
+            dos_chdir(saved_dir.text);
+            return fail(level.text, " is a file, not a directory");
         }
-        if (dos_mkdir(level.c_str()) != 0 || dos_chdir(level.c_str()) != 0) {
-            dos_chdir(saved_dir.c_str());
-            return fail("cannot make directory " + level);
+        if (dos_mkdir(level.text) != 0 || dos_chdir(level.text) != 0) {
+            dos_chdir(saved_dir.text);
+            return fail("cannot make directory ", level.text);
         }
     }
-    if (dos_chdir(target.c_str()) != 0) {
-        dos_chdir(saved_dir.c_str());
-        return fail("cannot enter " + target);
+    if (dos_chdir(target.text) != 0) {
+        dos_chdir(saved_dir.text);
+        return fail("cannot enter ", target.text);
     }
     dos_setdisk(drive);
     return 0;

@@ -1,81 +1,227 @@
 #include "kaldrix/kaldrix.h"
 
-#include <string>
-#include <vector>
+#include <zlib.h>
 
-#include "common/tool_args.h"
-#include "kaldrix/kal_check.h"
+#include <cstddef>
+#include <cstdint>
+
+#include "common/tool_list_line.h"
+#include "common/tool_text.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 
 namespace {
 
-// Rows of the screen given to the list of problems; the rest say more.
-constexpr size_t kShownProblems = 12;
-constexpr uint8_t kScreenAttr = 0x1F;  // bright white on blue
-constexpr uint8_t kDosAttr = 0x07;
+constexpr const char* LIST_NAME = "KALDRIX.LST";
+constexpr uint16_t SHOWN_PROBLEMS = 12;  // rows of the screen given to problems
+constexpr uint8_t SCREEN_ATTR = 0x1F;    // bright white on blue
+constexpr uint8_t DOS_ATTR = 0x07;
+constexpr uint16_t READ_CHUNK = 4096;
 
-void line(const std::string& text) {
-    con_puts(text.c_str());
+enum class Problem : uint8_t { missing, wrong_size, wrong_crc };
+
+struct Shown {
+    Problem kind;
+    char path[TOOL_PATH_MAX];
+};
+
+struct Report {
+    bool list_read = false;
+    ToolPath list_error;  // why not, when list_read is false
+    uint32_t files = 0;
+    uint32_t problems = 0;
+    Shown shown[SHOWN_PROBLEMS];
+};
+
+// Static: a real-mode program's stack is small.
+Report report;
+uint8_t chunk[READ_CHUNK];
+char line_buf[256];
+
+// Size and CRC-32 of a file read to its end; false when it cannot be
+// opened or read.
+bool file_sum(const char* path, uint32_t& size, uint32_t& crc) {
+    int16_t h = file_open(path, FILE_READ_EXISTING);
+    if (h == -1) return false;
+    uLong sum = crc32(0L, Z_NULL, 0);
+    uint32_t total = 0;
+    bool ok = true;
+    for (;;) {
+        uint16_t got = file_read(h, chunk, READ_CHUNK);
+        if (got == 0) break;
+        if (got == FILE_IO_ERROR) {
+            ok = false;
+            break;
+        }
+        sum = crc32(sum, chunk, got);
+        total += got;
+    }
+    file_close(h);
+    size = total;
+    crc = static_cast<uint32_t>(sum);
+    return ok;
+}
+
+void note(Problem kind, const char* path) {
+    if (report.problems < SHOWN_PROBLEMS) {
+        Shown& s = report.shown[report.problems];
+        s.kind = kind;
+        size_t n = 0;
+        for (; path[n] != '\0' && n + 1 < TOOL_PATH_MAX; ++n) s.path[n] = path[n];
+        s.path[n] = '\0';
+    }
+    ++report.problems;
+}
+
+void check(const char* game_dir) {
+    ToolPath list_path;
+    tool_path_join(list_path, game_dir, LIST_NAME);
+    TextStream* list = list_path.overflow ? nullptr : text_open(list_path.text, "rt");
+    if (list == nullptr) {
+        tool_path_set(report.list_error, "cannot read ");
+        tool_path_add(report.list_error, list_path.text);
+        return;
+    }
+    uint32_t number = 0;
+    ToolPath file_path;
+    while (text_gets(line_buf, static_cast<int16_t>(sizeof line_buf), list) != nullptr) {
+        ++number;
+        ToolListFields entry;
+        ToolListLine kind = tool_list_parse_line(line_buf, entry);
+        if (kind == ToolListLine::comment) continue;
+        if (kind == ToolListLine::malformed) {
+            tool_path_set(report.list_error, list_path.text);
+            tool_path_add(report.list_error, " line ");
+            tool_path_add_number(report.list_error, number);
+            tool_path_add(report.list_error, " is not a file entry");
+            text_close(list);
+            report.problems = 0;
+            report.files = 0;
+            return;
+        }
+        ++report.files;
+        tool_path_join(file_path, game_dir, entry.path);
+        uint32_t got_size = 0, got_crc = 0;
+        if (file_path.overflow || !file_sum(file_path.text, got_size, got_crc))
+            note(Problem::missing, entry.path);
+        else if (got_size != entry.size)
+            note(Problem::wrong_size, entry.path);
+        else if (got_crc != entry.crc)
+            note(Problem::wrong_crc, entry.path);
+    }
+    text_close(list);
+    report.list_read = true;
+}
+
+bool whole() { return report.list_read && report.problems == 0; }
+
+void verdict(ToolPath& out) {
+    if (!report.list_read) {
+        tool_path_set(out, "KALDRIX is not installed here: ");
+        tool_path_add(out, report.list_error.text);
+        tool_path_add(out, ".");
+    } else if (whole()) {
+        tool_path_set(out, "KALDRIX is installed and whole: ");
+        tool_path_add_number(out, report.files);
+        tool_path_add(out, " files checked.");
+    } else {
+        tool_path_set(out, "KALDRIX is damaged: ");
+        tool_path_add_number(out, report.problems);
+        tool_path_add(out, " of ");
+        tool_path_add_number(out, report.files);
+        tool_path_add(out, " files missing or changed.");
+    }
+}
+
+void line(const char* a, const char* b = "", const char* c = "") {
+    con_puts(a);
+    con_puts(b);
+    con_puts(c);
     con_puts("\r\n");
 }
 
-const char* label(KalProblem::Kind kind) {
+const char* label(Problem kind) {
     switch (kind) {
-    case KalProblem::Kind::missing:
+    case Problem::missing:
         return "  missing         ";
-    case KalProblem::Kind::wrong_size:
+    case Problem::wrong_size:
         return "  wrong size      ";
-    case KalProblem::Kind::wrong_crc:
+    case Problem::wrong_crc:
         return "  damaged (CRC)   ";
     }
     return "";
 }
 
-std::string verdict(const KalReport& report) {
-    if (!report.list_read) return "KALDRIX is not installed here: " + report.list_error + ".";
-    if (report.whole()) return "KALDRIX is installed and whole: " + std::to_string(report.files) + " files checked.";
-    return "KALDRIX is damaged: " + std::to_string(report.problems.size()) + " of " + std::to_string(report.files) +
-           " files missing or changed.";
-}
-
-void show(const KalReport& report, const std::string& where) {
-    con_textattr(kScreenAttr);
+void show(const char* where, const ToolPath& said) {
+    con_textattr(SCREEN_ATTR);
     con_clrscr();
     line("");
     line("  K A L D R I X");
     line("  -------------");
     line("");
-    line("  Checking the installation in " + where + " ...");
+    line("  Checking the installation in ", where, " ...");
     line("");
-    for (size_t i = 0; i < report.problems.size() && i < kShownProblems; ++i)
-        line(label(report.problems[i].kind) + report.problems[i].path);
-    if (report.problems.size() > kShownProblems)
-        line("  ... and " + std::to_string(report.problems.size() - kShownProblems) + " more.");
-    if (!report.problems.empty()) line("");
-    line("  " + verdict(report));
-    if (report.list_read && !report.whole()) line("  Please install it again from disk 1.");
+    uint16_t shown = report.problems < SHOWN_PROBLEMS ? static_cast<uint16_t>(report.problems) : SHOWN_PROBLEMS;
+    for (uint16_t i = 0; i < shown; ++i) line(label(report.shown[i].kind), report.shown[i].path);
+    if (report.problems > SHOWN_PROBLEMS) {
+        ToolPath more;
+        tool_path_set(more, "  ... and ");
+        tool_path_add_number(more, report.problems - SHOWN_PROBLEMS);
+        line(more.text, " more.");
+    }
+    if (report.problems != 0) line("");
+    line("  ", said.text);
+    if (report.list_read && !whole()) line("  Please install it again from disk 1.");
     line("");
     line("  Press any key.");
+}
+
+void usage() {
+    out_puts("Usage: KALDRIX [gamedir]");
+    out_puts("Checks every file of the installed game in gamedir (default: the directory");
+    out_puts("KALDRIX.EXE was started from) against the list KALDRIX.LST there.");
 }
 
 }  // namespace
 
 int16_t kaldrix_main() {
-    std::vector<std::string> args = tool_args();
-    std::string game_dir = args.empty() ? "" : args[0];
-    KalReport report = kal_check(game_dir);
+    // The program may run again in the same memory (the host's tests).
+    report.list_read = false;
+    report.files = 0;
+    report.problems = 0;
+    tool_path_set(report.list_error, "");
+    ToolWords args;
+    const bool split = tool_split_words(dos_command_tail(), args);
+    if (split && tool_asks_usage(args)) {
+        usage();
+        return 0;
+    }
+    // The game directory: as given, else the program's own directory, else
+    // (a program started without a file) the current directory.
+    ToolPath game_dir;
+    if (split && args.count > 0)
+        tool_path_set(game_dir, args.word[0]);
+    else
+        tool_path_dir_of(game_dir, dos_program_path());
+    check(game_dir.text);
 
-    std::string where = game_dir;
-    if (where.empty()) {
+    ToolPath where;
+    if (game_dir.length != 0) {
+        tool_path_set(where, game_dir.text);
+    } else {
         char cwd[80] = {};
         dos_getcwd(0, cwd);
-        where = std::string(1, static_cast<char>('A' + dos_getdisk())) + ":\\" + cwd;
+        tool_path_set(where, "");
+        tool_path_add_char(where, static_cast<char>('A' + dos_getdisk()));
+        tool_path_add(where, ":\\");
+        tool_path_add(where, cwd);
     }
-    show(report, where);
+    ToolPath said;
+    verdict(said);
+    show(where.text, said);
     if (kbd_getch() == 0) kbd_getch();  // a key without a character: take its scan code too
-    con_textattr(kDosAttr);
+    con_textattr(DOS_ATTR);
     con_clrscr();
-    out_puts(verdict(report).c_str());
-    return report.whole() ? 0 : 1;
+    out_puts(said.text);
+    return whole() ? 0 : 1;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // kaldrix [GAMEDIR]: the demo game. Checks the installed game directory
-// (default: the current directory) against its list of files, sizes and
-// CRC-32s (KALDRIX.LST, which the installation unpacks there), shows a
-// one-screen report, waits for a key, and writes a one-line verdict to
-// standard output. Exit 0 when every listed file is there and intact, 1
-// otherwise (the list itself missing or unreadable included).
+// (default: the folder the program was started from, where the
+// installation put it) against its list of files, sizes and CRC-32s
+// (KALDRIX.LST, which the installation unpacks there), shows a one-screen
+// report, waits for a key, and writes a one-line verdict to standard
+// output. Exit 0 when every listed file is there and intact, 1 otherwise
+// (the list itself missing or unreadable included). "/?" shows a usage and
+// checks nothing.
 #include <cstdint>
 
 int16_t kaldrix_main();

@@ -17,9 +17,20 @@
 
 namespace {
 
+constexpr const char* USAGE = "usage: mkdisks [--dos [--dos-bin DIR]] OUT [MANIFEST]\n";
+
 int usage() {
-    std::cerr << "usage: mkdisks [--dos [--dos-bin DIR]] OUT [MANIFEST]\n";
+    std::cerr << USAGE;
     return 2;
+}
+
+int help() {
+    std::cout << USAGE
+              << "Builds the disk set of MANIFEST (default: the demo set) as the folders OUT/disk1,\n"
+                 "OUT/disk2, ... A set whose files do not fit their disks is refused before\n"
+                 "anything is written. --dos puts the real DOS programs of DIR (default: the dos\n"
+                 "preset's build-dos/bin) on the disks and also writes each disk as OUT/diskN.img.\n";
+    return 0;
 }
 
 }  // namespace
@@ -30,6 +41,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "/?" || a == "--help") return help();
         if (a == "--dos") {
             dos = true;
         } else if (a == "--dos-bin") {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/tool_list.h"
+#include "common/tool_names.h"
 #include "common/tool_path.h"
 #include "xpand/xpd_names.h"
 
@@ -135,6 +136,59 @@ TEST(ToolList, LinesRoundTripAndMalformedOnesAreRefused) {
     for (const char* bad : {"12 ABC", "x 0A1B2C3D A.TXT", "12 XYZ A.TXT", "-1 00000000 A.TXT",
                             "99999999999 00000000 A.TXT", "12 00000000 A B", "12 00000000 "}) {
         EXPECT_EQ(tool_list_parse(bad, back), ToolListLine::malformed) << bad;
+    }
+}
+
+TEST(ToolNames, OnlyNamesDosCanHold) {
+    const struct {
+        const char* name;
+        bool ok;
+    } cases[] = {
+        {"A", true},
+        {"KALDRIX", true},
+        {"12345678.123", true},
+        {"lower.txt", true},
+        {"\x80\xE9T\xFF", true},
+        {"~$&.{}", true},
+        {"", false},
+        {"123456789", false},
+        {"A.1234", false},
+        {".TXT", false},
+        {"NAME.", false},
+        {"A.B.C", false},
+        {".", false},
+        {"..", false},
+        {"...", false},
+        {"A B", false},
+        {" A", false},
+        {"A\t", false},
+        {"A*", false},
+        {"A?", false},
+        {"A;B", false},
+        {"A\"B", false},
+        {"A=B", false},
+        {"A[1]", false},
+        {"A|B", false},
+        {"A<B", false},
+        {"con", false},
+        {"CON.TXT", false},
+        {"Nul", false},
+        {"AUX", false},
+        {"PRN.DAT", false},
+        {"COM1", false},
+        {"COM4", false},
+        {"COM5", true},
+        {"LPT3.X", false},
+        {"LPT4", true},
+        {"CLOCK$", false},
+        {"CLOCK$.A", false},
+        {"CONSOLE", true},
+        {"\x01"
+         "A",
+         false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tool_dos_name_ok(c.name, std::strlen(c.name)), c.ok) << '"' << c.name << '"';
     }
 }
 

@@ -65,7 +65,15 @@ TEST_F(Hopto, FailsWithOneLineAndChangesNoCurrentDirectory) {
         {"a file in the way", {"C:\\GAME\\VEXA"}, "C:\\GAME is a file, not a directory"},
         {"the target itself is a file", {"C:\\GAME"}, "C:\\GAME is a file, not a directory"},
         {"no such drive", {"Q:\\KALDRIX"}, "no such drive Q:"},
-        {"a name DOS cannot hold", {"C:\\TOOLONGNAME12\\X"}, "cannot make directory C:\\TOOLONGNAME12"},
+        {"a name longer than 8.3", {"C:\\TOOLONGNAME12\\X"}, "TOOLONGNAME12 is not a name DOS can hold"},
+        {"a bad name below new ones", {"C:\\NEW\\SUB\\A.LONG"}, "A.LONG is not a name DOS can hold"},
+        {"a device name", {"C:\\NEW\\CON"}, "CON is not a name DOS can hold"},
+        {"a device name with an extension", {"NEW\\lpt1.txt"}, "lpt1.txt is not a name DOS can hold"},
+        {"the parent directory", {"..\\NEW"}, ".. is not a name DOS can hold"},
+        {"dots only", {"C:\\NEW\\..."}, "... is not a name DOS can hold"},
+        {"a character DOS does not allow", {"C:\\NEW\\A+B"}, "A+B is not a name DOS can hold"},
+        {"a wildcard", {"C:\\NEW\\*.*"}, "*.* is not a name DOS can hold"},
+        {"an empty extension", {"C:\\NEW\\NAME."}, "NAME. is not a name DOS can hold"},
         {"no argument", {}, "usage: hopto PATH"},
         {"two arguments", {"C:\\A", "C:\\B"}, "usage: hopto PATH"},
     };
@@ -78,7 +86,26 @@ TEST_F(Hopto, FailsWithOneLineAndChangesNoCurrentDirectory) {
         EXPECT_EQ(m.current_drive(), 2);
         EXPECT_EQ(m.cwd('C'), "BASE");
     }
+    // A refused name makes nothing, not even the valid levels above it.
+    EXPECT_FALSE(fs::exists(m.pc.drive_dir('C') / "NEW"));
+    EXPECT_FALSE(fs::exists(m.pc.drive_dir('C') / "BASE" / "NEW"));
     EXPECT_FALSE(fs::exists(m.pc.drive_dir('C') / "TOOLONGNAME12"));
+}
+
+TEST_F(Hopto, AcceptsEveryCharacterDosAllows) {
+    m.go_to("C:\\");
+    EXPECT_EQ(m.spawn("A:\\HOPTO.COM", {"C:\\!#$%&'()\\-@^_`{}~.X1\\12345678.123"}), 0) << m.pc.out();
+    EXPECT_EQ(m.cwd('C'), "!#$%&'()\\-@^_`{}~.X1\\12345678.123");
+}
+
+TEST_F(Hopto, UsageChangesNothing) {
+    m.go_to("C:\\BASE");
+    m.pc.clear_out();
+    EXPECT_EQ(m.spawn("A:\\HOPTO.COM", {"/?"}), 0);
+    EXPECT_EQ(m.pc.out().rfind("Usage: HOPTO [drive:]path\r\n", 0), 0u) << m.pc.out();
+    EXPECT_EQ(m.cwd('C'), "BASE");
+    EXPECT_FALSE(fs::exists(m.pc.drive_dir('C') / "BASE" / "?"));
+    EXPECT_FALSE(fs::exists(m.pc.drive_dir('C') / "?"));
 }
 
 }  // namespace

@@ -101,4 +101,36 @@ TEST_F(Kaldrix, GameDirectoryCanBeNamedAndAMissingListIsReported) {
     EXPECT_EQ(m.pc.out(), "KALDRIX is not installed here: C:\\ODD\\KALDRIX.LST line 3 is not a file entry.\r\n");
 }
 
+TEST_F(Kaldrix, ReadsTheListFromTheFolderItWasStartedFrom) {
+    fs::create_directories(m.pc.drive_dir('C') / "ELSE");
+    fs::copy_file(game() / "KALDRIX.EXE", m.pc.drive_dir('C') / "ELSE" / "KALDRIX.EXE");
+    size_t listed = demo_disks().set.installed.size();
+    const struct {
+        const char* situation;
+        const char* current;
+        const char* program;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"started from the root", "C:\\", "C:\\KALDRIX\\KALDRIX.EXE", 0,
+         "KALDRIX is installed and whole: " + std::to_string(listed) + " files checked."},
+        {"a copy elsewhere, started from the game", "C:\\KALDRIX", "C:\\ELSE\\KALDRIX.EXE", 1,
+         "KALDRIX is not installed here: cannot read C:\\ELSE\\KALDRIX.LST."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        m.go_to(c.current);
+        m.pc.clear_out();
+        m.pc.script({pc::test::key(pc::test::KEY_ENTER)});
+        EXPECT_EQ(m.spawn(c.program, {}), c.status);
+        EXPECT_EQ(m.pc.out(), c.says + "\r\n");
+    }
+}
+
+TEST_F(Kaldrix, UsageChecksNothing) {
+    m.pc.clear_out();
+    EXPECT_EQ(m.spawn("C:\\KALDRIX\\KALDRIX.EXE", {"/?"}), 0);
+    EXPECT_EQ(m.pc.out().rfind("Usage: KALDRIX [gamedir]\r\n", 0), 0u) << m.pc.out();
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The disk-set builder: the demo set as the build makes it, checked with
 // the standard unzip; sets that do not fit; manifest mistakes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <zlib.h>
 
@@ -72,6 +73,22 @@ void install_by_hand(const fs::path& disks, const fs::path& game) {
                                                           {"sorni.exe", "sorni.exe"},
                                                           {"tunesys.exe", "tunesys.exe"}};
     for (const auto& [from, to] : copies) fs::copy_file(disks / "disk1" / from, game / to);
+}
+
+TEST(MkDisks, AnswersUsageRequestsAndWritesNothing) {
+    const fs::path dir = fs::temp_directory_path() / ("mkdisks_usage_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* ask : {"/?", "--help"}) {
+        const fs::path log = dir / "usage.log";
+        const int status =
+            std::system(("cd " + quoted(dir) + " && " + MKDISKS_BIN + " '" + ask + "' >usage.log 2>&1").c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ask;
+        EXPECT_EQ(slurp(log).rfind("usage: mkdisks", 0), 0u) << ask;
+        fs::remove(log);
+        EXPECT_TRUE(fs::is_empty(dir)) << ask << " wrote into the current directory";
+    }
+    fs::remove_all(dir);
 }
 
 TEST(MkDisks, DemoSetFitsItsFloppiesAndPassesUnzip) {

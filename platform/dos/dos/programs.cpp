@@ -60,6 +60,32 @@ const char* dos_command_tail() {
     return tail;
 }
 
+const char* dos_program_path() {
+    static char path[128];
+    path[0] = '\0';
+    const uint16_t env = peek16(dosrt::psp_segment(), 0x2C);
+    if (env == 0) return path;
+    // The variables, each NUL-terminated, end with an empty one; then comes
+    // a word (the count of strings that follow, 1) and the program's name.
+    constexpr uint16_t ENV_MAX = 0x8000;
+    uint16_t off = 0;
+    while (off < ENV_MAX && peek8(env, off) != 0) {
+        while (off < ENV_MAX && peek8(env, off) != 0) ++off;
+        ++off;
+    }
+    off = static_cast<uint16_t>(off + 1);
+    if (off >= ENV_MAX || peek16(env, off) == 0) return path;
+    off = static_cast<uint16_t>(off + 2);
+    uint16_t n = 0;
+    for (; n + 1u < sizeof path && off < ENV_MAX; ++n, ++off) {
+        const char c = static_cast<char>(peek8(env, off));
+        if (c == '\0') break;
+        path[n] = c;
+    }
+    path[n] = '\0';
+    return path;
+}
+
 void dos_exit(int16_t code) {
     dosrt::close_streams();
     dosrt::restore_vectors();

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -98,14 +99,18 @@ int run_machine(const char* self, int argc, char** argv, int first_arg, ProgramE
     machine->output().set_sink([](const char* data, std::size_t size) { write_all(STDOUT_FILENO, data, size); });
 
     ProgramEntry entry = fixed_entry;
+    std::string started_file;  // the program file that runs, as a full DOS path
     if (!entry) {
         entry = program_of_file(program_path);
         const std::string path = program_path;
+        std::string found = path;
         const bool has_extension = path.find('.', path.find_last_of("\\/:") + 1) != std::string::npos;
         for (const char* ext : {".COM", ".EXE"}) {
             if (entry || has_extension) break;
-            entry = program_of_file((path + ext).c_str());
+            found = path + ext;
+            entry = program_of_file(found.c_str());
         }
+        started_file = machine->dos().full_dos_path(found.c_str()).value_or("");
         if (!entry) {
             std::fprintf(stderr, "%s: %s: no program file of this machine (bad command or file name)\n", self,
                          program_path);
@@ -116,7 +121,7 @@ int run_machine(const char* self, int argc, char** argv, int first_arg, ProgramE
     int status = 0;
     try {
         FrontendAttachment attached(*machine, *frontend);
-        status = machine->programs().run(entry, *tail);
+        status = machine->programs().run(entry, *tail, started_file);
     } catch (const MachineReboot&) {
         status = kRebootExitStatus;
     } catch (const KeysRanOut&) {
@@ -136,6 +141,15 @@ int host_program_main(const char* program_name, ProgramEntry entry, int argc, ch
 }
 
 int pcrun_main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "/?") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::printf(
+            "usage: pcrun DOS-PATH [ARGUMENTS...]\n"
+            "Runs the program file DOS-PATH of the emulated PC (.COM or .EXE may be left off)\n"
+            "with ARGUMENTS as its command tail. The machine comes from the environment:\n"
+            "PC_A ... PC_Z, PC_FREE_A ... PC_FREE_Z, PC_CWD, PC_DISPLAY, PC_MEMORY, PC_XMS,\n"
+            "PC_KEYS, PC_KEYS_TEXT (see README.md). The exit status is the program's.\n");
+        return 0;
+    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: pcrun DOS-PATH [ARGUMENTS...]  (machine from PC_A ... PC_Z, PC_CWD, ...)\n");
         return kSettingsErrorStatus;

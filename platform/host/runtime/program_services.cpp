@@ -4,6 +4,7 @@
 #include "platform/dos.h"
 
 const char* dos_command_tail() { return pc::machine().programs().command_tail(); }
+const char* dos_program_path() { return pc::machine().programs().program_path(); }
 
 void dos_exit(int16_t code) { pc::machine().programs().exit(code); }
 

@@ -8,8 +8,8 @@
 
 namespace pc {
 
-uint8_t Programs::run(const std::function<int16_t()>& entry, const std::string& tail) {
-    stack_.push_back(Running{next_id_++, tail, {}});
+uint8_t Programs::run(const std::function<int16_t()>& entry, const std::string& tail, const std::string& path) {
+    stack_.push_back(Running{next_id_++, tail, path, {}});
     const int id = stack_.back().id;
     uint8_t status = 0;
     try {

@@ -46,13 +46,15 @@ class Programs {
     // Runs entry as a program with the given command tail and gives its
     // exit status (the low byte of its exit code). MachineReboot and other
     // host exceptions pass on after the program's end has been handled.
-    uint8_t run(const std::function<int16_t()>& entry, const std::string& tail);
+    // path: the full DOS path of its program file ("" when it has none).
+    uint8_t run(const std::function<int16_t()>& entry, const std::string& tail, const std::string& path = {});
     [[noreturn]] void exit(int16_t code);
 
     bool running() const { return !stack_.empty(); }
     // Id of the running program; 0 when none runs.
     int current_id() const { return stack_.empty() ? 0 : stack_.back().id; }
     const char* command_tail() const { return stack_.empty() ? "" : stack_.back().tail.c_str(); }
+    const char* program_path() const { return stack_.empty() ? "" : stack_.back().path.c_str(); }
     int depth() const { return static_cast<int>(stack_.size()); }
 
     // dos_setvect calls this before it changes vector n (now holding old).
@@ -62,6 +64,7 @@ class Programs {
     struct Running {
         int id;
         std::string tail;
+        std::string path;
         std::map<uint8_t, IntVector> first_values;
     };
     void end_program();

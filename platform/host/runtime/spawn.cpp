@@ -75,5 +75,6 @@ int16_t dos_spawn(const char* path, const char* const* args) {
     const pc::ChildBlock block(pc::program_paragraphs(size));
     if (!block) return pc::spawn_fails(pc::kDosErrorNotEnoughMemory);
     pc::g_last_spawn_error = 0;
-    return pc::machine().programs().run(entry, *tail);
+    const auto full = pc::machine().dos().full_dos_path(path);
+    return pc::machine().programs().run(entry, *tail, full.value_or(""));
 }

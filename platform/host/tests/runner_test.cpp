@@ -128,6 +128,15 @@ TEST_F(Pcrun, WaitingForAKeyWithNoneToComeEndsWith124) {
     EXPECT_NE(o.err.find("key"), std::string::npos) << o.err;
 }
 
+TEST_F(Pcrun, AnswersUsageRequestsWithoutRunningAProgram) {
+    for (const char* ask : {"/?", "--help"}) {
+        const Outcome o = pcrun({ask}, machine());
+        EXPECT_EQ(o.status, 0) << ask;
+        EXPECT_EQ(o.out.rfind("usage: pcrun DOS-PATH", 0), 0u) << ask << ": " << o.out;
+        EXPECT_EQ(o.err, "") << ask;
+    }
+}
+
 TEST_F(Pcrun, ACommandTailLongerThan126CharactersIsRefused) {
     EXPECT_EQ(pcrun({"C:\\PCTEST.COM", std::string(126, 'x')}, machine()).status, 125);
 }

@@ -98,6 +98,10 @@ int16_t dos_spawn(const char* path, const char* const* args);
 // The command tail of the running program, as DOS keeps it: the text after
 // the program's name, with its leading blank.
 const char* dos_command_tail();
+// The running program's own file as DOS started it, a full path such as
+// "C:\KALDRIX\KALDRIX.EXE" (on DOS the name after the variables of its
+// environment block); "" when it is not known.
+const char* dos_program_path();
 // Ends the program: puts back every interrupt vector that it changed with
 // dos_setvect and has not put back, flushes and closes its files.
 [[noreturn]] void dos_exit(int16_t code);

@@ -1,17 +1,17 @@
-#include "common/dos_words.h"
+#include "common/tool_text.h"
 
 #include <cstring>
 
 #include "platform/console.h"
 
-bool dos_split_words(const char* tail, DosWords& out) {
+bool tool_split_words(const char* tail, ToolWords& out) {
     out.count = 0;
     size_t n = 0;
     const char* p = tail != nullptr ? tail : "";
     while (*p != '\0' && *p != '\r') {
         while (*p == ' ' || *p == '\t') ++p;
         if (*p == '\0' || *p == '\r') break;
-        if (out.count == DOS_WORDS_MAX) return false;
+        if (out.count == TOOL_WORDS_MAX) return false;
         out.word[out.count++] = out.text + n;
         while (*p != '\0' && *p != '\r' && *p != ' ' && *p != '\t' && n + 1 < sizeof out.text) out.text[n++] = *p++;
         out.text[n++] = '\0';
@@ -20,18 +20,20 @@ bool dos_split_words(const char* tail, DosWords& out) {
     return true;
 }
 
-void dos_path_set(DosPath& p, const char* s) {
+bool tool_asks_usage(const ToolWords& words) { return words.count > 0 && std::strcmp(words.word[0], "/?") == 0; }
+
+void tool_path_set(ToolPath& p, const char* s) {
     p.length = 0;
     p.overflow = false;
     p.text[0] = '\0';
-    dos_path_add(p, s);
+    tool_path_add(p, s);
 }
 
-void dos_path_add(DosPath& p, const char* s) {
-    for (; *s != '\0'; ++s) dos_path_add_char(p, *s);
+void tool_path_add(ToolPath& p, const char* s) {
+    for (; *s != '\0'; ++s) tool_path_add_char(p, *s);
 }
 
-void dos_path_add_char(DosPath& p, char c) {
+void tool_path_add_char(ToolPath& p, char c) {
     if (p.length + 1 >= sizeof p.text) {
         p.overflow = true;
         return;
@@ -40,15 +42,25 @@ void dos_path_add_char(DosPath& p, char c) {
     p.text[p.length] = '\0';
 }
 
-void dos_path_join(DosPath& out, const char* dir, const char* name) {
-    dos_path_set(out, dir);
-    size_t n = std::strlen(dir);
-    if (n != 0 && dir[n - 1] != '\\' && dir[n - 1] != '/' && dir[n - 1] != ':') dos_path_add_char(out, '\\');
-    dos_path_add(out, name);
+void tool_path_add_number(ToolPath& p, uint32_t value) {
+    char digits[11];
+    int16_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) tool_path_add_char(p, digits[--n]);
 }
 
-void dos_path_dir_of(DosPath& out, const char* path) {
-    dos_path_set(out, "");
+void tool_path_join(ToolPath& out, const char* dir, const char* name) {
+    tool_path_set(out, dir);
+    size_t n = std::strlen(dir);
+    if (n != 0 && dir[n - 1] != '\\' && dir[n - 1] != '/' && dir[n - 1] != ':') tool_path_add_char(out, '\\');
+    tool_path_add(out, name);
+}
+
+void tool_path_dir_of(ToolPath& out, const char* path) {
+    tool_path_set(out, "");
     size_t n = std::strlen(path);
     size_t cut = n;
     for (size_t i = 0; i < n; ++i)
@@ -56,10 +68,10 @@ void dos_path_dir_of(DosPath& out, const char* path) {
     if (cut == n) return;
     // Keep the colon of a drive and the backslash of a root ("\" or "C:\").
     size_t keep = (path[cut] == ':' || cut == 0 || (cut == 2 && path[1] == ':')) ? cut + 1 : cut;
-    for (size_t i = 0; i < keep; ++i) dos_path_add_char(out, path[i]);
+    for (size_t i = 0; i < keep; ++i) tool_path_add_char(out, path[i]);
 }
 
-void dos_say(const char* tool, const char* a, const char* b, const char* c, const char* d) {
+void tool_say(const char* tool, const char* a, const char* b, const char* c, const char* d) {
     char line[320];
     size_t n = 0;
     const char* parts[] = {tool, ": ", a, b, c, d};

@@ -1,0 +1,42 @@
+#include "common/tool_names.h"
+
+#include <cstring>
+
+namespace {
+
+bool name_char(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 128) return true;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether the base name (before any dot) is one of DOS's devices.
+bool device(const char* base, size_t length) {
+    static const char* const devices[] = {"CON",  "NUL",  "AUX",  "PRN",  "COM1", "COM2",
+                                          "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+    for (const char* d : devices) {
+        if (std::strlen(d) != length) continue;
+        size_t i = 0;
+        while (i < length && upper(base[i]) == d[i]) ++i;
+        if (i == length) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool tool_dos_name_ok(const char* name, size_t length) {
+    size_t base = 0;
+    while (base < length && name[base] != '.') ++base;
+    if (base < 1 || base > 8) return false;
+    if (base < length) {
+        const size_t extension = length - base - 1;
+        if (extension < 1 || extension > 3) return false;
+    }
+    for (size_t i = 0; i < length; ++i)
+        if (i != base && !name_char(name[i])) return false;
+    return !device(name, base);
+}
