@@ -61,12 +61,7 @@ class InstallSweep : public testing::TestWithParam<int> {
     // and room on C:, runs the installer with operation nth failing (0:
     // none).
     Outcome install(int nth) {
-        pc_.reset();
-        pc_ = std::make_unique<Pc>();
-        const fs::path disks = KALDRIX_DISK_SET;
-        pc_->map_drive('A', {disks / "disk1", disks / "disk2"});
-        pc_->set_free_kb('C', 20000);
-        pc_->write_file(CONFIG, OLD_CONFIG);
+        faults::installation_machine(pc_, OLD_CONFIG);
         pc_->script(session_keys());
         const IntVector int1b = dos_getvect(0x1B), int15 = dos_getvect(0x15), int16 = dos_getvect(0x16);
 

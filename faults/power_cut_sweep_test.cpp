@@ -16,6 +16,7 @@
 #include "install/install.h"
 #include "platform/host/testing/pc_harness.h"
 #include "runtime/program_table.h"
+#include "sweep.h"
 
 namespace {
 
@@ -129,12 +130,7 @@ class PowerCutInstall : public testing::TestWithParam<int> {
     // A new machine with the demo disks in A:, the installer run with the
     // power going after n operations; whether the cut came.
     bool install(int n) {
-        pc_.reset();
-        pc_ = std::make_unique<Pc>();
-        const fs::path disks = KALDRIX_DISK_SET;
-        pc_->map_drive('A', {disks / "disk1", disks / "disk2"});
-        pc_->set_free_kb('C', 20000);
-        pc_->write_file(CONFIG, OLD_CONFIG);
+        faults::installation_machine(pc_, OLD_CONFIG);
         pc_->script({key(KEY_ENTER), swap_disk('A'), key(KEY_ENTER), key(KEY_ENTER), key(KEY_ENTER)});
         pc_->cut_power_after(static_cast<uint64_t>(n));
         const RunResult r = pc_->run_main(install_main);

@@ -30,6 +30,15 @@ int sweep(int first, int step, const std::function<uint64_t(int nth)>& run,
     return reached;
 }
 
+void installation_machine(std::unique_ptr<pc::test::Pc>& machine, const char* config) {
+    machine.reset();
+    machine = std::make_unique<pc::test::Pc>();
+    const fs::path disks = KALDRIX_DISK_SET;
+    machine->map_drive('A', {disks / "disk1", disks / "disk2"});
+    machine->set_free_kb('C', 20000);
+    machine->write_file("C:\\CONFIG.SYS", config);
+}
+
 std::vector<std::string> files_below(const fs::path& dir) {
     std::vector<std::string> files;
     std::error_code ec;

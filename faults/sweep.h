@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/host/testing/pc_harness.h"
 
 namespace faults {
 
@@ -22,6 +25,11 @@ struct SweepRun {
 // that did not reach its fault; gives the number of runs that did.
 int sweep(int first, int step, const std::function<uint64_t(int nth)>& run,
           const std::function<void(const SweepRun&)>& check, int limit = 100000);
+
+// A new machine for an installation (only one exists at a time: the old one
+// in `machine` goes first): the demo disks in A:, 20000 KB free on C:, and
+// `config` as C:\CONFIG.SYS.
+void installation_machine(std::unique_ptr<pc::test::Pc>& machine, const char* config);
 
 // Names of the regular files below dir, relative, '/' separated, upper case.
 std::vector<std::string> files_below(const std::filesystem::path& dir);
