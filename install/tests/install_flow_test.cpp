@@ -147,6 +147,17 @@ TEST_F(Installer, EscInstallsNothingAndSaysNothing) {
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(trimmed_row(machine(), row), "") << row;
 }
 
+TEST_F(Installer, FinishesAnInterruptedConfigRewriteAtStart) {
+    // What a power cut between the delete and the rename leaves: the
+    // installer gives the whole new file its name before anything else,
+    // even when the user then leaves with Esc.
+    machine().write_file("C:\\CONFIG.NEW", "DEVICE=HIMEM.SYS\r\nFILES = 20");
+    RunResult r = install({key(KEY_ESC)});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(machine().read_file("C:\\CONFIG.SYS"), "DEVICE=HIMEM.SYS\r\nFILES = 20");
+    EXPECT_FALSE(machine().exists("C:\\CONFIG.NEW"));
+}
+
 TEST_F(Installer, TargetPathIsTheFirstToken) {
     struct Case {
         const char* typed;
