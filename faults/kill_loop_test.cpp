@@ -34,8 +34,8 @@ std::string bytes_of(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A process started with a fresh environment; stdin and stderr on
-// /dev/null so that no frontend takes the terminal, stdout too or, given
+// A process started with a fresh environment in a session of its own;
+// stdin and stderr on /dev/null so that no frontend takes the terminal, stdout too or, given
 // out, the write end of a pipe whose read end *out gets.
 pid_t start(const std::vector<std::string>& argv, const std::vector<std::string>& env, int* out = nullptr) {
     int pipe_fds[2] = {-1, -1};
@@ -47,6 +47,7 @@ pid_t start(const std::vector<std::string>& argv, const std::vector<std::string>
     vars.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::setsid();  // no controlling terminal: the headless frontend
         const int null = ::open("/dev/null", O_RDWR);
         if (null >= 0) {
             ::dup2(null, 0);
