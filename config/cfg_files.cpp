@@ -181,7 +181,20 @@ bool whole_rewrite(const char* path) {
     return read_to_end && last_is_setting;
 }
 
-// Writes the setting alone straight to CONFIG_PATH (there is no old file
+// Whether the file at path can be read and holds not a single byte of
+// text.
+bool holds_nothing(const char* path) {
+    TextStream* in = text_open(path, "rt");
+    if (in == nullptr) {
+        return false;
+    }
+    LineBuffer piece;
+    const bool empty = text_gets(piece, READ_LIMIT, in) == nullptr && text_eof(in) != 0;
+    text_close(in);
+    return empty;
+}
+
+// Writes the setting alone straight to CONFIG_PATH (there is no old line
 // to keep). False, with CONFIG_PATH removed, unless it was written whole.
 bool write_setting_alone() {
     TextStream* out = text_open(CONFIG_PATH, "wt");
@@ -235,9 +248,16 @@ int16_t cfg_set_files(bool clear_readonly) {
         // every line in it, so it stays as it is.
         return 0;
     }
-    if (in == nullptr && file_access(TEMP_PATH, 0) == 0) {
-        // No configuration, and a new file from an earlier rewrite that did
-        // not finish: it may hold the user's lines, so it stays untouched.
+    if (file_access(TEMP_PATH, 0) == 0 && (in == nullptr || holds_nothing(CONFIG_PATH))) {
+        // No configuration (or an empty one, as a cut of the write below
+        // leaves it), and a new file from an earlier rewrite that did not
+        // finish: it may hold the user's lines, so it stays untouched.
+        if (in != nullptr) {
+            text_close(in);
+        }
+        if (clear_readonly) {
+            file_chmod(CONFIG_PATH, FILE_MODE_RW);
+        }
         write_setting_alone();
         return 0;
     }

@@ -27,9 +27,9 @@ int16_t cfg_finish_rewrite();
 // error, otherwise the old file stays as it was and "C:\CONFIG.NEW" is
 // removed. Should the new file fail to take the old one's name once that is
 // deleted, its text is written under the name instead. A "C:\CONFIG.NEW"
-// found while "C:\CONFIG.SYS" is missing may hold the only copy of the
-// user's lines: it is never overwritten then, and the setting is written
-// straight to "C:\CONFIG.SYS". clear_readonly: clear a read-only attribute
+// found while "C:\CONFIG.SYS" is missing or empty may hold the only copy
+// of the user's lines: it is never overwritten then, and the setting is
+// written straight to "C:\CONFIG.SYS". clear_readonly: clear a read-only attribute
 // of the old file so it can be replaced; without it a read-only file stays,
 // with "C:\CONFIG.NEW" beside it. Always 0.
 int16_t cfg_set_files(bool clear_readonly);

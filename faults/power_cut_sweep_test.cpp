@@ -53,6 +53,9 @@ struct RewriteCase {
     std::optional<std::string> before;  // nullopt: no CONFIG.SYS
     bool read_only;
     std::string after;  // CONFIG.SYS once tunesys has run to its end
+    // A CONFIG.NEW cut short by an earlier rewrite (nullopt: none); it must
+    // come through untouched.
+    std::optional<std::string> partial_new = std::nullopt;
 };
 
 std::string many_lines() {
@@ -74,6 +77,7 @@ const RewriteCase kRewriteCases[] = {
     {"last_line_without_end", "break=on\r\nfiles=3", false, "BREAK=ON\r\nFILES = 20"},
     {"missing", std::nullopt, false, "FILES = 20"},
     {"many_lines", many_lines(), false, many_lines_after()},
+    {"missing_beside_a_partial_new_file", std::nullopt, false, "FILES = 20", "DEVICE=HIMEM.SYS\r\nBUFF"},
 };
 
 void PrintTo(const RewriteCase& c, std::ostream* os) { *os << c.name; }
@@ -92,6 +96,7 @@ TEST_P(PowerCutRewrite, TunesysAfterAnyCutKeepsTheUsersLines) {
             pc.write_file(CONFIG, *c.before);
             if (c.read_only) pc.set_read_only(CONFIG, true);
         }
+        if (c.partial_new) pc.write_file(TEMP, *c.partial_new);
         pc.clear_faults();
         pc.cut_power_after(static_cast<uint64_t>(n));
         pc.script({key(KEY_ENTER)});
@@ -101,6 +106,9 @@ TEST_P(PowerCutRewrite, TunesysAfterAnyCutKeepsTheUsersLines) {
         const std::optional<std::string> after = tunesys_after_the_cut(pc);
         EXPECT_TRUE(after == c.after) << "CONFIG.SYS " << shown(after) << " after tunesys; left by the cut: CONFIG.SYS "
                                       << shown(left) << ", CONFIG.NEW " << shown(temp);
+        if (c.partial_new) {
+            EXPECT_TRUE(file(pc, TEMP) == c.partial_new) << "the partial CONFIG.NEW became " << shown(file(pc, TEMP));
+        }
         if (testing::Test::HasFailure()) return;
         if (!first.power_cut) {
             EXPECT_TRUE(first.rebooted) << "the run without a cut did not rewrite";

@@ -107,6 +107,8 @@ TEST(Tunesys, FinishesAnInterruptedRewriteAndKeepsAPartialOne) {
          "FILES = 20", "DEVICE=HIMEM.SYS\r\nBUF", true},
         {"config missing, new file cut inside the setting", nullptr, "DEVICE=HIMEM.SYS\r\nFILES = 2", "FILES = 20",
          "DEVICE=HIMEM.SYS\r\nFILES = 2", true},
+        {"config empty, new file cut short: kept, setting made alone", "", "DEVICE=HIMEM.SYS\r\nBUF", "FILES = 20",
+         "DEVICE=HIMEM.SYS\r\nBUF", true},
         {"config there: a whole new file beside it is only a leftover", "files=5\r\nbreak=on\r\n", whole,
          "BREAK=ON\r\nFILES = 20", nullptr, true},
     };
