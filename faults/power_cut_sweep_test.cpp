@@ -15,7 +15,7 @@
 #include "config/tunesys.h"
 #include "install/install.h"
 #include "platform/host/testing/pc_harness.h"
-#include "runtime/program_table.h"
+#include "platform/host/runtime/program_table.h"
 #include "sweep.h"
 
 namespace {
