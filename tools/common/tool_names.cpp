@@ -5,8 +5,6 @@
 namespace {
 
 bool name_char(char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 128) return true;
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
@@ -28,15 +26,15 @@ bool device(const char* base, size_t length) {
 
 }  // namespace
 
-bool tool_dos_name_ok(const char* name, size_t length) {
+ToolNameCheck tool_check_dos_name(const char* name, size_t length) {
     size_t base = 0;
     while (base < length && name[base] != '.') ++base;
-    if (base < 1 || base > 8) return false;
+    if (base < 1 || base > 8) return ToolNameCheck::bad;
     if (base < length) {
         const size_t extension = length - base - 1;
-        if (extension < 1 || extension > 3) return false;
+        if (extension < 1 || extension > 3) return ToolNameCheck::bad;
     }
     for (size_t i = 0; i < length; ++i)
-        if (i != base && !name_char(name[i])) return false;
-    return !device(name, base);
+        if (i != base && !name_char(name[i])) return ToolNameCheck::bad;
+    return device(name, base) ? ToolNameCheck::device : ToolNameCheck::ok;
 }

@@ -148,7 +148,7 @@ TEST(ToolNames, OnlyNamesDosCanHold) {
         {"KALDRIX", true},
         {"12345678.123", true},
         {"lower.txt", true},
-        {"\x80\xE9T\xFF", true},
+        {"\x80\xE9T\xFF", false},
         {"~$&.{}", true},
         {"", false},
         {"123456789", false},

@@ -2,44 +2,24 @@
 
 #include <cstring>
 
+#include "common/tool_names.h"
 #include "xpand/xpd_path.h"
 
 namespace {
 
-// Besides letters and digits, DOS takes these in a name.
-bool name_char(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
-
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool same_folded(const char* level, size_t len, const char* device) {
-    if (std::strlen(device) != len) return false;
-    for (size_t i = 0; i < len; ++i)
-        if (upper(level[i]) != device[i]) return false;
-    return true;
-}
-
-// level[0..len): 8.3 and DOS characters; device names refused whatever
-// their extension.
+// level[0..len): the one rule of tools/common for names DOS can hold.
 XpdNameCheck check_level(const char* level, size_t len) {
-    size_t base = 0;
-    while (base < len && level[base] != '.') ++base;
-    if (base == 0 || base > 8) return XpdNameCheck::bad_level;
-    for (size_t i = 0; i < base; ++i)
-        if (!name_char(static_cast<unsigned char>(level[i]))) return XpdNameCheck::bad_level;
-    if (base < len) {
-        size_t ext = len - base - 1;
-        if (ext == 0 || ext > 3) return XpdNameCheck::bad_level;
-        for (size_t i = base + 1; i < len; ++i)
-            if (!name_char(static_cast<unsigned char>(level[i]))) return XpdNameCheck::bad_level;
+    switch (tool_check_dos_name(level, len)) {
+    case ToolNameCheck::ok:
+        return XpdNameCheck::ok;
+    case ToolNameCheck::device:
+        return XpdNameCheck::device;
+    case ToolNameCheck::bad:
+        break;
     }
-    static const char* const devices[] = {"CON",  "NUL",  "AUX",  "PRN",  "COM1", "COM2",
-                                          "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
-    for (const char* device : devices)
-        if (same_folded(level, base, device)) return XpdNameCheck::device;
-    return XpdNameCheck::ok;
+    return XpdNameCheck::bad_level;
 }
 
 }  // namespace
