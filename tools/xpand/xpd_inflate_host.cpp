@@ -49,6 +49,11 @@ void xpd_inflater_expect(uint32_t packed_size, uint32_t size) {
 }
 
 bool xpd_inflater_open() {
+    // A run broken off before its close (the machine lost power) left its
+    // state: its decompressor is freed here, its heap buffers went with
+    // that program.
+    if (decompressor != nullptr) libdeflate_free_decompressor(decompressor);
+    decompressor = nullptr;
     // One spare byte past the largest entry: output that runs over its
     // stated size is seen as damage, not cut off.
     whole_in = static_cast<uint8_t*>(heap_alloc(whole_packed + 1));

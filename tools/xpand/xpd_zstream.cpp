@@ -25,7 +25,9 @@ uint16_t piece(uint32_t remaining, uint16_t limit) {
 }  // namespace
 
 bool xpd_zstream_open() {
-    if (stream_ready) return true;
+    // Set up anew on every open: a stream still marked ready was left by a
+    // run broken off before its close (the machine lost power), and its
+    // blocks went with that program's heap.
     stream.zalloc = zalloc_heap;
     stream.zfree = zfree_heap;
     stream.opaque = Z_NULL;
