@@ -44,3 +44,12 @@ inline constexpr InstArchive INST_DISK2_ARCHIVES[] = {
 inline constexpr const char* INST_EXTRACTOR = "XPAND.com";
 inline constexpr const char* INST_EXTRACTOR_COPY = "xpand.com";
 inline constexpr const char* INST_DIRECTORY_TOOL = "a:\\hopto.com";
+
+// The deepest directory the installation leaves below the target (an
+// archive of disk 2 carries a sub-directory of rimu\tul): the target's
+// length limit follows from it.
+inline constexpr const char* INST_DEEPEST_DIR = "\\rimu\\tul\\TOOLS";
+
+// The tools' standard output and error go to this file in the target
+// directory while they run; it stays after a failure, for its full story.
+inline constexpr const char* INST_TOOL_LOG = "INSTALL.LOG";

@@ -15,7 +15,8 @@ inline constexpr const char* INST_MSG_NO_ROOM = "\n              There isn't eno
 inline constexpr const char* INST_MSG_DISK2_LINE1 = "\n\r\a              Please inster Kaldrix disk 2/2  into A:  ";
 inline constexpr const char* INST_MSG_DISK2_LINE2 = "\n\r                    Prese any KEY when ready!";
 inline constexpr const char* INST_MSG_INSTALLING = "\n              Installing . . . Please waiting . . .";
-inline constexpr const char* INST_MSG_FAILED = "\n              Install failed. Press any key.";
+// The last row of the failure screen, under the reason.
+inline constexpr const char* INST_MSG_FAILED = "              Install failed. Press any key.";
 
 inline constexpr uint8_t INST_ATTR_TEXT = 0x1F;     // bright white on blue
 inline constexpr uint8_t INST_ATTR_WORKING = 0x9F;  // the same, blinking
@@ -26,8 +27,15 @@ inline constexpr uint8_t INST_ATTR_WORKING = 0x9F;  // the same, blinking
 // deletes its working copy of the extractor.
 // 0 when the installation ran to its end; -1 when the target drive had too
 // little room, or when a copy or a tool failed (the user has been told and
-// has pressed a key).
+// has pressed a key). target has passed inst_check_target. The tools run
+// with their standard output and error in INST_TOOL_LOG in the target
+// directory; the working copy of the extractor is deleted on every way out.
 int16_t inst_procedure(const char* target);
+
+// After inst_procedure gave -1: the line that says what failed and why
+// ("Unpacking A:\\vexa_g failed: xpand: ..."); empty when the drive had
+// too little room, which the procedure's own screen has told.
+const char* inst_failure();
 
 // Runs the directory tool on path: the result of dos_spawn (the tool's exit
 // status, -1 when it cannot be started).
@@ -38,7 +46,15 @@ int16_t inst_make_dir(const char* path);
 // dos_spawn.
 int16_t inst_extract(const char* archive, const char* dest);
 
-// Copies source to dest (binary, through a 32768-byte buffer). 0, or -1 when
-// the source cannot be opened or read, the destination cannot be made, or a
-// write or the close falls short; a destination left incomplete is removed.
+// Results of inst_copy_file.
+inline constexpr int16_t INST_COPY_OK = 0;
+inline constexpr int16_t INST_COPY_NO_SOURCE = -1;  // the source cannot be opened
+inline constexpr int16_t INST_COPY_READ_ERROR = -2;
+inline constexpr int16_t INST_COPY_NO_DEST = -3;      // the destination cannot be made
+inline constexpr int16_t INST_COPY_DISK_FULL = -4;    // a write fell short
+inline constexpr int16_t INST_COPY_WRITE_ERROR = -5;  // a write or the close failed
+
+// Copies source to dest (binary, through a 32768-byte buffer), counting the
+// bytes into the progress bar. INST_COPY_OK or the failure above; a
+// destination left incomplete is removed.
 int16_t inst_copy_file(const char* source, const char* dest);

@@ -6,6 +6,9 @@
 #include "field/field.h"
 #include "hoardix/mem_guard.h"
 #include "install/inst_procedure.h"
+#include "install/inst_progress.h"
+#include "install/inst_target.h"
+#include "install/inst_text.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/far.h"
@@ -32,6 +35,7 @@ constexpr uint16_t BACKDROP_ATTR = 0x7F00;
 constexpr const char* LABEL = "\n PATH: ";
 constexpr uint8_t FIELD_ATTR = 0x4F;
 constexpr int16_t FIELD_X = 8, FIELD_Y = 2, FIELD_WIDTH = 55, FIELD_MODE = 1;
+constexpr int16_t REASON_ROW = 3;  // under the field: why a target was refused
 
 // The BIOS keyboard ring's head and tail offsets in the data area.
 constexpr uint16_t BIOS_DATA_SEG = 0x40, KBD_HEAD = 0x1A, KBD_TAIL = 0x1C;
@@ -58,13 +62,18 @@ void keep_first_token(char* target) {
     target[n] = '\0';
 }
 
-// Asks for the target path until the user gives one or presses Esc. Returns
-// the key that ended the field.
+// Asks for the target path until the user gives one that can take the game
+// or presses Esc. Returns the key that ended the field. A refused path gets
+// its reason on the row under the field, and the field again with the
+// path as typed; nothing has been made on disk.
 int16_t ask_target(char* target) {
+    const char* initial = INST_DEFAULT_TARGET;
+    char refused[INST_PATH_MAX];
     for (;;) {
+        con_gotoxy(1, 1);
         con_puts(LABEL);
         con_textattr(FIELD_ATTR);
-        set_target(target, INST_DEFAULT_TARGET);
+        set_target(target, initial);
         char* edited = field_edit(target, FIELD_X, FIELD_Y, FIELD_WIDTH, FIELD_MODE);
         // No memory for the edited text: end as any other allocation failure
         // does, rather than install somewhere the user did not type.
@@ -73,11 +82,37 @@ int16_t ask_target(char* target) {
         heap_free(edited);
         keep_first_token(target);
         int16_t key = field_last_key();
-        if (key == KEY_ESC_CODE || target[0] != '\0') return key;
-        // A blank field: show the label and the default again.
         con_textattr(INST_ATTR_TEXT);
-        con_clrscr();
+        if (key == KEY_ESC_CODE) return key;
+        if (target[0] == '\0') {
+            // A blank field: show the label and the default again.
+            initial = INST_DEFAULT_TARGET;
+            con_clrscr();
+            continue;
+        }
+        const char* why = inst_check_target(target);
+        if (why == nullptr) return key;
+        InstText<INST_ROW_TEXT + 1> reason;
+        inst_show_row(REASON_ROW, reason.add(' ').add(why).text, INST_ATTR_TEXT);
+        set_target(refused, target);
+        initial = refused;
     }
+}
+
+// The usage that "/?" asks for; the installer itself reads no arguments.
+bool usage_asked() {
+    const char* tail = dos_command_tail();
+    while (*tail == ' ' || *tail == '\t') ++tail;
+    return tail[0] == '/' && tail[1] == '?' && (tail[2] == '\0' || tail[2] == ' ' || tail[2] == '\t');
+}
+
+void print_usage() {
+    out_puts("INSTALL puts KALDRIX from its two floppy disks in drive A: onto a hard disk.");
+    out_puts("Run it from disk 1 with no arguments: A:\\INSTALL.EXE");
+    out_puts("It asks for the target directory (C:\\KALDRIX unless you type another),");
+    out_puts("asks for disk 2 when it needs it, and checks that C:\\CONFIG.SYS sets FILES");
+    out_puts("to 20 or more. Exit status 0 when installed or left with Esc, 1 when the");
+    out_puts("installation failed (the reason is shown, and written here).");
 }
 
 // Drops the keys typed ahead, then waits for one.
@@ -99,6 +134,10 @@ IntVector break_guard(IntFrame&) {
 }
 
 int16_t install_main() {
+    if (usage_asked()) {
+        print_usage();
+        return 0;
+    }
     // A rewrite of CONFIG.SYS that an earlier run left unfinished is
     // finished before anything else, so that no later step finds the file
     // missing.
@@ -136,7 +175,15 @@ int16_t install_main() {
     dos_setvect(INT_CTRL_BREAK, saved_break);
     con_cursor(CON_CURSOR_NORMAL);
 
-    if (last_key == KEY_ESC_CODE || result != 0) return 0;
+    if (last_key == KEY_ESC_CODE) return 0;
+    if (result != 0) {
+        // Too little room has been told on its own screen and ends as the
+        // installer always has; a failure repeats its reason here, where it
+        // outlasts the screen.
+        if (inst_failure()[0] == '\0') return 0;
+        out_puts(inst_failure());
+        return 1;
+    }
 
     out_puts("Install ok ...");
     out_puts("Please enter KALDRIX to play.");

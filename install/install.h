@@ -6,10 +6,11 @@
 
 #include "platform/interrupts.h"
 
-// The program's entry. 0 on every path on which it ends by itself (Esc in
-// the field, too little room or a failed installation, a complete
-// installation with CONFIG.SYS already in order); after a rewrite of
-// CONFIG.SYS it restarts the machine.
+// The program's entry. 0 when it ends by itself after Esc in the field, too
+// little room, or a complete installation with CONFIG.SYS already in order;
+// 1 after a failed installation (its reason on standard output); after a
+// rewrite of CONFIG.SYS it restarts the machine. "/?" prints a usage and
+// changes nothing.
 int16_t install_main();
 
 // The INT 1Bh (Ctrl-Break) handler in place while the dialog exists: a

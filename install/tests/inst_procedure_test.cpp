@@ -5,10 +5,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "install/inst_manifest.h"
 #include "install/inst_procedure.h"
+#include "install/inst_target.h"
 #include "install_fixture.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/host/runtime/program_table.h"
 
 namespace fs = std::filesystem;
 using namespace pc::test;
@@ -40,6 +43,20 @@ std::vector<std::string> archive_members(const fs::path& archive) {
     }
     pclose(p);
     return names;
+}
+
+// Row 1-3 of the dialog's inner area (columns 10-72), trailing blanks cut.
+std::string window_row(const Pc& pc, int row) {
+    std::string text = pc.row_text(11 + row).substr(9, 63);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string last_line_of(const std::string& text) {
+    std::string t = text;
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+    const size_t at = t.find_last_of('\n');
+    return at == std::string::npos ? t : t.substr(at + 1);
 }
 
 class Procedure : public InstallMachine {
@@ -106,6 +123,10 @@ TEST_F(Procedure, DefaultTargetInstallsTheWholeGame) {
     EXPECT_EQ(machine().beeps(), 1);  // one disk-2 prompt
     // The directory tool left the target current.
     EXPECT_EQ(trimmed_row(machine(), 13), std::string(9, ' ') + (INST_MSG_INSTALLING + 1));
+    // The tools said nothing on standard output, and their log is gone.
+    EXPECT_EQ(machine().out(), "");
+    EXPECT_FALSE(fs::exists(target / "INSTALL.LOG"));
+    EXPECT_STREQ(inst_failure(), "");
 }
 
 TEST_F(Procedure, TargetStaysCurrentAfterwards) {
@@ -147,6 +168,11 @@ TEST_F(Procedure, FreeSpaceThresholdIsInclusive) {
             EXPECT_EQ(trimmed_row(fresh_pc, 13), std::string(9, ' ') + (INST_MSG_NO_ROOM + 1));
             EXPECT_EQ(fresh_pc.attr(24, 13), 0x9F);
             EXPECT_FALSE(fresh_pc.cursor_visible());
+            // Under it, the figures; no failure line, since the screen has told it.
+            EXPECT_EQ(window_row(fresh_pc, 3),
+                      "              6656 KB needed, " + std::to_string(c.free_kb) + " KB free on C:");
+            EXPECT_STREQ(inst_failure(), "");
+            EXPECT_FALSE(fresh_pc.exists("C:\\KALDRIX\\INSTALL.LOG"));
         }
     }
 }
@@ -179,76 +205,206 @@ TEST_F(Procedure, DiskPromptText) {
     EXPECT_EQ(machine().attr(30, 13), 0x1F);
 }
 
-TEST_F(Procedure, LongestTargetPath) {
-    // Every path the installer builds on a 55-character target fits its
-    // buffer: the tree is made and the program files land in it. DOS keeps
-    // directory paths to 63 characters, so the archive that carries a
-    // sub-directory below RIMU\TUL cannot unpack there; the installation
-    // then ends with its failure message instead of claiming success.
-    const std::string target = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFF";
-    ASSERT_EQ(target.size(), 55u);
-    EXPECT_EQ(install(target, {swap_disk('A'), key(KEY_ENTER), key(KEY_ENTER)}), -1);
-    fs::path host = machine().host_path(target);
-    for (const char* dir : {"VEXA", "TOLM", "RIMU/OSSA", "RIMU/TUL"}) EXPECT_TRUE(fs::is_directory(host / dir)) << dir;
-    for (const char* file : {"KALDRIX.EXE", "MOLV.EXE", "RIMU/RIMU.EXE", "SORNI.EXE", "TUNESYS.EXE"}) {
-        EXPECT_TRUE(fs::exists(host / file)) << file;
-    }
-    EXPECT_EQ(trimmed_row(machine(), 13), std::string(9, ' ') + (INST_MSG_FAILED + 1));
-    EXPECT_NE(machine().out().find("cannot create rimu\\tul\\TOOLS"), std::string::npos) << machine().out();
+TEST_F(Procedure, LongestAcceptedTargetInstallsTheWholeGame) {
+    // The longest target the field accepts leaves room for the game's
+    // deepest directory and any 8.3 file in it.
+    std::string target = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF";
+    target.resize(static_cast<size_t>(inst_target_max_length()));
+    ASSERT_EQ(target.size(), 51u);
+    ASSERT_EQ(inst_check_target(target.c_str()), nullptr);
+    ASSERT_EQ(install(target, {swap_disk('A'), key(KEY_ENTER)}), 0) << inst_failure();
+    expect_complete(machine().host_path(target));
 }
 
-// Failures that end the installation with its message instead of success.
+TEST_F(Procedure, DeepestDirectoryIsTheDiskSets) {
+    // The manifest's deepest directory is the deepest one the archives
+    // leave: the target's length limit is drawn from it.
+    const std::pair<fs::path, std::string> archives[] = {{disk1() / "vexa.xpd", "\\VEXA"},
+                                                         {disk1() / "tolm.xpd", "\\TOLM"},
+                                                         {disk1() / "quarn.xpd", ""},
+                                                         {disk1() / "rimu_a.xpd", "\\RIMU\\OSSA"},
+                                                         {disk2() / "vexa_g.xpd", "\\VEXA"},
+                                                         {disk2() / "sorni.xpd", ""},
+                                                         {disk2() / "rimu_bk.xpd", "\\RIMU\\OSSA"},
+                                                         {disk2() / "rimu_tul.xpd", "\\RIMU\\TUL"}};
+    std::string deepest;
+    for (const auto& [archive, dest] : archives) {
+        for (std::string member : archive_members(archive)) {
+            std::string dir = dest;
+            const size_t slash = member.find_last_of('/');
+            if (slash != std::string::npos) dir += "\\" + member.substr(0, slash);
+            std::replace(dir.begin(), dir.end(), '/', '\\');
+            if (dir.size() > deepest.size()) deepest = dir;
+        }
+    }
+    std::string manifest = INST_DEEPEST_DIR;
+    for (char& c : manifest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(deepest, manifest);
+}
+
+TEST_F(Procedure, ProgressShowsEachStepAndTheBytesOfTheDisk) {
+    // Each run of the extractor sees the progress row as it stands then.
+    static std::vector<std::string>* seen = nullptr;
+    static const Pc* screen = nullptr;
+    static pc::ProgramEntry real_xpand = nullptr;
+    std::vector<std::string> rows;
+    seen = &rows;
+    screen = &machine();
+    real_xpand = pc::program_table_find("xpand");
+    ASSERT_NE(real_xpand, nullptr);
+    pc::program_table_add("xpand", [] {
+        seen->push_back(window_row(*screen, 3));
+        return real_xpand();
+    });
+    const int16_t result = install("C:\\KALDRIX", {swap_disk('A'), key(KEY_ENTER)});
+    pc::program_table_add("xpand", real_xpand);
+    ASSERT_EQ(result, 0) << inst_failure();
+
+    auto size = [](const fs::path& p) { return static_cast<uint64_t>(fs::file_size(p)); };
+    uint64_t programs = 0, disk1_archives = 0, disk2_archives = 0;
+    for (const char* f : {"XPAND.com", "kaldrix.exe", "molv.exe", "rimu.exe", "sorni.exe", "tunesys.exe"})
+        programs += size(disk1() / f);
+    for (const char* a : {"vexa.xpd", "tolm.xpd", "quarn.xpd", "rimu_a.xpd"}) disk1_archives += size(disk1() / a);
+    for (const char* a : {"vexa_g.xpd", "sorni.xpd", "rimu_bk.xpd", "rimu_tul.xpd"})
+        disk2_archives += size(disk2() / a);
+    // The row as it must stand when the nth archive begins, done bytes of
+    // the disk's total before it.
+    auto expected = [](const std::string& step, uint64_t done, uint64_t total) {
+        std::string row = " Unpacking " + step;
+        row.resize(30, ' ');
+        const uint64_t cells = done * 24 / total;
+        row += ' ' + std::string(cells, '\xDB') + std::string(24 - cells, '\xB0') + ' ';
+        std::string pct = std::to_string(done * 100 / total) + "%";
+        return row + std::string(4 - pct.size(), ' ') + pct;
+    };
+    const std::vector<std::string> want = {
+        expected("VEXA  7 of 14", programs, programs + disk1_archives),
+        expected("TOLM  8 of 14", programs + size(disk1() / "vexa.xpd"), programs + disk1_archives),
+        expected("QUARN  9 of 14", programs + size(disk1() / "vexa.xpd") + size(disk1() / "tolm.xpd"),
+                 programs + disk1_archives),
+        expected("RIMU_A  10 of 14", programs + disk1_archives - size(disk1() / "rimu_a.xpd"),
+                 programs + disk1_archives),
+        expected("VEXA_G  11 of 14", 0, disk2_archives),
+        expected("SORNI  12 of 14", size(disk2() / "vexa_g.xpd"), disk2_archives),
+        expected("RIMU_BK  13 of 14", size(disk2() / "vexa_g.xpd") + size(disk2() / "sorni.xpd"), disk2_archives),
+        expected("RIMU_TUL  14 of 14", disk2_archives - size(disk2() / "rimu_tul.xpd"), disk2_archives),
+    };
+    EXPECT_EQ(rows, want);
+    // The working message stays on its row, and the step row is not blinking.
+    EXPECT_EQ(trimmed_row(machine(), 13), std::string(9, ' ') + (INST_MSG_INSTALLING + 1));
+}
+
+// Failures that end the installation with their reason instead of success.
 class FailedInstall : public Procedure {};
 
-TEST_F(FailedInstall, EveryFailureEndsWithTheMessageAndMinusOne) {
+TEST_F(FailedInstall, EveryFailureSaysWhatFailedAndWhy) {
     struct Case {
         const char* what;
         // Damages the machine or its disk copies (host folders of disk 1 and 2).
         std::function<void(Pc&, const fs::path&, const fs::path&)> damage;
+        const char* reason;  // the start of the failure line
+        bool tool_said;      // the line ends with the tool's last line in the log
     };
     const std::vector<Case> cases = {
-        {"missing archive on disk 2",
-         [](Pc&, const fs::path&, const fs::path& d2) { fs::remove(d2 / "rimu_tul.xpd"); }},
+        {"missing archive on disk 2", [](Pc&, const fs::path&, const fs::path& d2) { fs::remove(d2 / "rimu_tul.xpd"); },
+         "Unpacking A:\\rimu_tul failed: xpand: ", true},
         {"corrupt archive on disk 1",
          [](Pc&, const fs::path& d1, const fs::path&) {
              fs::path p = d1 / "tolm.xpd";
              std::string bytes = slurp(p);
              for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 64; ++i) bytes[i] ^= 0x5A;
              std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-         }},
+         },
+         "Unpacking A:\\tolm failed: xpand: ", true},
         {"truncated archive on disk 2",
          [](Pc&, const fs::path&, const fs::path& d2) {
              fs::path p = d2 / "sorni.xpd";
              fs::resize_file(p, fs::file_size(p) / 2);
-         }},
-        {"disk fills during a copy", [](Pc& m, const fs::path&, const fs::path&) { m.fill_disk_after('C', 150000); }},
+         },
+         "Unpacking A:\\sorni failed: xpand: ", true},
+        {"disk fills during a copy", [](Pc& m, const fs::path&, const fs::path&) { m.fill_disk_after('C', 150000); },
+         "Copying A:\\molv.exe failed: the disk is full (C:\\KALDRIX\\molv.exe)", false},
         {"destination cannot be made",
          [](Pc& m, const fs::path&, const fs::path&) {
              fs::create_directories(m.drive_dir('C') / "KALDRIX" / "MOLV.EXE");
-         }},
+         },
+         "Copying A:\\molv.exe failed: C:\\KALDRIX\\molv.exe cannot be made", false},
+        {"program file missing on disk 1",
+         [](Pc&, const fs::path& d1, const fs::path&) { fs::remove(d1 / "sorni.exe"); },
+         "Copying A:\\sorni.exe failed: A:\\sorni.exe cannot be read", false},
+        {"a file where a directory goes",
+         [](Pc& m, const fs::path&, const fs::path&) {
+             fs::create_directories(m.drive_dir('C') / "KALDRIX");
+             std::ofstream(m.drive_dir('C') / "KALDRIX" / "TOLM") << "x";
+         },
+         "Making C:\\KALDRIX\\tolm failed: hopto: ", true},
+        {"the log cannot be made",
+         [](Pc& m, const fs::path&, const fs::path&) {
+             fs::create_directories(m.drive_dir('C') / "KALDRIX" / "INSTALL.LOG");
+         },
+         "Cannot write C:\\KALDRIX\\INSTALL.LOG: the directory cannot be made or written", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Pc& m = fresh();
-        fs::path floppies = m.root() / "floppies";
-        for (const char* name : {"disk1", "disk2"}) {
-            fs::create_directories(floppies / name);
-            fs::copy(install_test::disk_set() / name, floppies / name, fs::copy_options::recursive);
-        }
-        m.map_drive('A', {floppies / "disk1", floppies / "disk2"});
+        use_disk_copies();
         m.set_free_kb('C', 20000);
-        c.damage(m, floppies / "disk1", floppies / "disk2");
+        c.damage(m, disk1(), disk2());
         m.script({swap_disk('A'), key(KEY_ENTER), key(KEY_ENTER)});
         int16_t result = 99;
-        m.run([&] {
+        RunResult run = m.run([&] {
             con_window(10, 12, 72, 14);
             con_textattr(0x9F);
             result = inst_procedure("C:\\KALDRIX");
         });
         EXPECT_EQ(result, -1);
-        EXPECT_EQ(trimmed_row(m, 13), std::string(9, ' ') + (INST_MSG_FAILED + 1));
-        EXPECT_EQ(m.attr(24, 13), 0x9F);
+        EXPECT_FALSE(run.keys_ran_out);
+        const std::string reason = inst_failure();
+        EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << reason;
+        // The tools wrote nothing to standard output; what the tool said is
+        // the last line of its log, which stays for the whole story.
+        EXPECT_EQ(m.out(), "");
+        if (c.tool_said) {
+            const std::string log = m.read_file("C:\\KALDRIX\\INSTALL.LOG");
+            EXPECT_EQ(reason,
+                      std::string(c.reason).substr(0, std::string(c.reason).find(": ") + 2) + last_line_of(log));
+        }
+        // The reason inside the window (as much as two rows hold), the
+        // failure line under it.
+        std::string shown = window_row(m, 1);
+        if (reason.size() > 62) shown += ' ' + window_row(m, 2);
+        EXPECT_EQ(shown.substr(0, 40), reason.substr(0, 40));
+        EXPECT_EQ(window_row(m, 3), INST_MSG_FAILED);
+        EXPECT_EQ(m.attr(10, 12), 0x1F);
+        EXPECT_EQ(m.attr(24, 14), 0x9F);
+        EXPECT_FALSE(m.cursor_visible());
+        EXPECT_FALSE(m.exists("C:\\KALDRIX\\XPAND.COM"));
     }
+}
+
+TEST_F(FailedInstall, LongReasonsBreakOverTwoRowsAndAreCutAfterThem) {
+    // A target past DOS's path limit (the field refuses it; the procedure
+    // alone meets it on the archive that carries the deepest directory).
+    const std::string target = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFF";
+    ASSERT_EQ(target.size(), 55u);
+    ASSERT_NE(inst_check_target(target.c_str()), nullptr);
+    EXPECT_EQ(install(target, {swap_disk('A'), key(KEY_ENTER), key(KEY_ENTER)}), -1);
+    const std::string reason = inst_failure();
+    EXPECT_EQ(reason.rfind("Unpacking A:\\rimu_tul failed: xpand: ", 0), 0u) << reason;
+    EXPECT_NE(reason.find("cannot create rimu\\tul\\TOOLS"), std::string::npos) << reason;
+    ASSERT_GT(reason.size(), 62u);
+    // Row 1 breaks at a blank; row 2 carries on from the next word.
+    const std::string row1 = window_row(machine(), 1), row2 = window_row(machine(), 2);
+    EXPECT_LE(row1.size(), 62u);
+    EXPECT_EQ(reason.substr(0, row1.size()), row1);
+    EXPECT_EQ(reason[row1.size()], ' ');
+    if (reason.size() - row1.size() - 1 <= 62) {
+        EXPECT_EQ(reason.substr(row1.size() + 1), row2);
+    } else {
+        EXPECT_EQ(row2.size(), 62u);
+        EXPECT_EQ(row2.substr(59), "...");
+    }
+    EXPECT_EQ(window_row(machine(), 3), INST_MSG_FAILED);
 }
 
 // The copy alone.
@@ -277,11 +433,14 @@ TEST_F(CopyFile, FailuresLeaveNoPartialDestination) {
     struct Case {
         const char* what;
         std::function<void(Pc&)> fault;
+        int16_t result;
     } cases[] = {
-        {"source missing", [](Pc& m) { m.write_file("C:\\OTHER", "x"); }},
-        {"read error", [](Pc& m) { m.fail_io(IoOp::read, 2); }},
-        {"disk full", [](Pc& m) { m.fill_disk_after('C', 40000); }},
-        {"close fails", [](Pc& m) { m.fail_io(IoOp::close, 1); }},
+        {"source missing", [](Pc& m) { m.write_file("C:\\OTHER", "x"); }, INST_COPY_NO_SOURCE},
+        {"read error", [](Pc& m) { m.fail_io(IoOp::read, 2); }, INST_COPY_READ_ERROR},
+        {"destination cannot be made", [](Pc& m) { m.fail_io(IoOp::open, 2); }, INST_COPY_NO_DEST},
+        {"disk full", [](Pc& m) { m.fill_disk_after('C', 40000); }, INST_COPY_DISK_FULL},
+        {"write error", [](Pc& m) { m.fail_io(IoOp::write, 2); }, INST_COPY_WRITE_ERROR},
+        {"close fails", [](Pc& m) { m.fail_io(IoOp::close, 1); }, INST_COPY_WRITE_ERROR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -290,7 +449,7 @@ TEST_F(CopyFile, FailuresLeaveNoPartialDestination) {
         c.fault(m);
         int16_t result = 99;
         m.run([&] { result = inst_copy_file("C:\\SRC.BIN", "C:\\DST.BIN"); });
-        EXPECT_EQ(result, -1);
+        EXPECT_EQ(result, c.result);
         EXPECT_FALSE(m.exists("C:\\DST.BIN"));
     }
 }

@@ -1,5 +1,5 @@
 // Handle files through INT 21h: open/create, read/write (near and far
-// buffers), close, seek, attributes, delete, rename.
+// buffers), close, seek, attributes, delete, rename, handle duplication.
 #include "platform/dos/cpu/machine.h"
 #include "platform/dos.h"
 
@@ -121,4 +121,19 @@ int16_t file_chmod(const char* path, uint16_t mode) {
     else
         attrib = static_cast<uint16_t>(attrib | ATTR_READ_ONLY);
     return path_call(0x43, 0x01, path, attrib) < 0 ? -1 : 0;
+}
+
+int16_t dos_dup(int16_t handle) {
+    IntFrame r = dosrt::regs();
+    r.bx = static_cast<uint16_t>(handle);
+    dosrt::dos_call(0x45, r);
+    return dosrt::carry(r) ? int16_t{-1} : static_cast<int16_t>(r.ax);
+}
+
+int16_t dos_dup2(int16_t handle, int16_t target) {
+    IntFrame r = dosrt::regs();
+    r.bx = static_cast<uint16_t>(handle);
+    r.cx = static_cast<uint16_t>(target);
+    dosrt::dos_call(0x46, r);
+    return dosrt::carry(r) ? -1 : 0;
 }

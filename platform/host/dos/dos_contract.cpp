@@ -69,6 +69,8 @@ int16_t file_rename(const char* old_path, const char* new_path) {
     return dos() ? dos()->file_rename(old_path, new_path) : -1;
 }
 int16_t file_chmod(const char* path, uint16_t mode) { return dos() ? dos()->file_chmod(path, mode) : -1; }
+int16_t dos_dup(int16_t handle) { return dos() ? dos()->dup(handle) : -1; }
+int16_t dos_dup2(int16_t handle, int16_t target) { return dos() ? dos()->dup2(handle, target) : -1; }
 
 TextStream* text_open(const char* path, const char* mode) { return dos() ? dos()->text_open(path, mode) : nullptr; }
 char* text_gets(char* buf, int16_t n, TextStream* stream) { return dos() ? dos()->text_gets(buf, n, stream) : nullptr; }

@@ -157,7 +157,25 @@ long Dos::Impl::read(dos::OpenFile& file, char* data, std::size_t n) {
 bool Dos::Impl::close_handle(int16_t handle) {
     std::optional<dos::OpenFile> file = handles.take(handle);
     if (!file) return false;
-    return ::close(file->fd) == 0;
+    return file->fd < 0 || ::close(file->fd) == 0;  // a device copy holds no descriptor
+}
+
+bool Dos::Impl::duplicate(int16_t handle, dos::OpenFile& copy) {
+    if (const dos::OpenFile* file = handles.find(handle)) {
+        if (file->stream) return false;
+        copy = *file;
+        if (file->fd >= 0) {
+            copy.fd = ::fcntl(file->fd, F_DUPFD_CLOEXEC, 0);  // shares the file position, as DOS's copy does
+            if (copy.fd < 0) return false;
+        }
+    } else if (handle >= 0 && handle < dos::HandleTable::kFirst) {
+        copy = dos::OpenFile{};
+        copy.device = handle;
+    } else {
+        return false;
+    }
+    copy.owner = current_program_id();
+    return true;
 }
 
 int16_t Dos::file_open(const char* path, uint16_t flags, uint16_t mode) {
@@ -218,6 +236,29 @@ int16_t Dos::file_close(int16_t handle) {
     if (!file || file->stream) return -1;
     const bool closed = impl_->close_handle(handle);  // the descriptor goes even on a fault
     return (closed && !fault) ? 0 : -1;
+}
+
+int16_t Dos::dup(int16_t handle) {
+    dos::OpenFile copy;
+    if (!impl_->duplicate(handle, copy)) return -1;
+    const int16_t h = impl_->handles.add(copy);
+    if (h < 0 && copy.fd >= 0) ::close(copy.fd);
+    return h;
+}
+
+int16_t Dos::dup2(int16_t handle, int16_t target) {
+    if (target < 0 || target > dos::HandleTable::kLast) return -1;
+    if (const dos::OpenFile* old = impl_->handles.find(target); old && old->stream) return -1;
+    dos::OpenFile copy;
+    if (!impl_->duplicate(handle, copy)) return -1;
+    std::optional<dos::OpenFile> old = impl_->handles.put(target, copy);
+    if (old && old->fd >= 0) ::close(old->fd);
+    return 0;
+}
+
+bool Dos::redirected(int16_t handle) {
+    const dos::OpenFile* file = handle < dos::HandleTable::kFirst ? impl_->handles.find(handle) : nullptr;
+    return file != nullptr && file->fd >= 0;
 }
 
 int32_t Dos::file_seek(int16_t handle, int32_t pos, int16_t whence) {

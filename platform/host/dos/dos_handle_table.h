@@ -1,6 +1,10 @@
 #pragma once
 // The DOS handle table: numbers from 5 up for host files, each tagged with
-// the program that opened it, at most kPerProgram per program.
+// the program that opened it, at most kPerProgram per program. Handles 0-4
+// are the standard devices; one of them refers to a file only after it was
+// made a copy of a file handle (dos_dup2), until it is made a device again
+// or closed.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -14,6 +18,7 @@ struct OpenFile {
     bool readable = false;
     bool writable = false;
     bool stream = false;  // belongs to a text stream: not for file_* calls
+    int16_t device = -1;  // 0-4: a copy of that standard device (fd -1), not a file
 };
 
 class HandleTable {
@@ -28,12 +33,19 @@ class HandleTable {
     OpenFile* find(int16_t handle);
     // Removes the entry and gives it back (the caller closes its fd).
     std::optional<OpenFile> take(int16_t handle);
+    // Makes handle (0-kLast) refer to file, and gives back what it referred
+    // to before (the caller closes its fd). A standard handle given a copy
+    // of its own device becomes the device again.
+    std::optional<OpenFile> put(int16_t handle, const OpenFile& file);
+    // Handles 0-4 and the files from kFirst up.
     std::vector<int16_t> handles_of(int owner) const;
     std::vector<int16_t> all() const;
     int count() const;
 
   private:
-    std::vector<std::optional<OpenFile>> slots_;  // slot i is handle kFirst + i
+    std::optional<OpenFile>* slot(int16_t handle);
+    std::array<std::optional<OpenFile>, kFirst> standard_;  // set: the standard handle refers to a file
+    std::vector<std::optional<OpenFile>> slots_;            // slot i is handle kFirst + i
 };
 
 }  // namespace pc::dos

@@ -38,7 +38,11 @@
 // - Read-only attribute = the owner write bit of the host file. It is
 //   enforced here from the mode bits (the process may run as root).
 // - Handles 0-4 are the standard devices and are not served by file_read /
-//   file_write (FILE_IO_ERROR). Files get handles from 5 up; each program
+//   file_write (FILE_IO_ERROR) until dos_dup2 makes one of them a copy of a
+//   file handle: then it is that file (standard output written to it) until
+//   it is made the device again or closed. The nested programs share one
+//   table, so a child run meanwhile writes its standard output there too.
+//   Files get handles from 5 up; each program
 //   (pc::current_program_id) may hold 15 open files or text streams, the 20
 //   entries of a DOS handle table less the 5 devices. A program's files and
 //   streams are flushed and closed when it ends (close_files_of).
@@ -124,6 +128,10 @@ class Dos {
     int16_t file_unlink(const char* path);
     int16_t file_rename(const char* old_path, const char* new_path);
     int16_t file_chmod(const char* path, uint16_t mode);
+    int16_t dup(int16_t handle);
+    int16_t dup2(int16_t handle, int16_t target);
+    // True when standard handle 0-4 now refers to a file.
+    bool redirected(int16_t handle);
 
     TextStream* text_open(const char* path, const char* mode);
     char* text_gets(char* buf, int16_t n, TextStream* stream);

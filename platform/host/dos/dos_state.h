@@ -49,6 +49,9 @@ struct Dos::Impl {
     // Takes the handle out of the table and closes its descriptor; false
     // when the host close failed.
     bool close_handle(int16_t handle);
+    // A new entry for the file or device that handle refers to (a new
+    // descriptor on the same open file), owned by the running program.
+    bool duplicate(int16_t handle, dos::OpenFile& copy);
 
     TextStream* stream_of(TextStream* stream);  // null when it is no open stream
     bool flush(TextStream& stream);

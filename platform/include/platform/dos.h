@@ -47,6 +47,18 @@ int16_t file_rename(const char* old_path, const char* new_path);
 // (0x100) sets it. Other attributes stay. 0 or -1.
 int16_t file_chmod(const char* path, uint16_t mode);
 
+// Handles 0-4 are the standard devices: 0 input, 1 output, 2 error output,
+// 3 auxiliary, 4 printer.
+inline constexpr int16_t FILE_STDOUT = 1;
+inline constexpr int16_t FILE_STDERR = 2;
+// INT 21h AH=45h: a new handle for the file or device that handle refers
+// to, sharing its position. Handle or -1.
+int16_t dos_dup(int16_t handle);
+// INT 21h AH=46h: makes target refer to what handle refers to, closing
+// what target referred to before. Programs started afterwards inherit it.
+// 0 or -1.
+int16_t dos_dup2(int16_t handle, int16_t target);
+
 // ---- text streams ----------------------------------------------------------
 
 struct TextStream;

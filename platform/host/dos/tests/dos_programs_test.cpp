@@ -2,6 +2,7 @@
 // child, far-memory transfers.
 #include <gtest/gtest.h>
 
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/far.h"
 #include "platform/host/dos/dos_machine.h"
@@ -43,6 +44,64 @@ TEST(DosPrograms, FilesCloseWhenTheirProgramEnds) {
     EXPECT_EQ(pc.read_file("C:\\PARENT.DAT"), "parent");
     EXPECT_EQ(pc.read_file("C:\\PARENT.TXT"), "left open\r\n");
     ASSERT_NE(Dos::active(), nullptr);
+    EXPECT_EQ(Dos::active()->open_count(), 0);
+}
+
+int16_t child_says_two_lines() {
+    out_puts("first line");
+    out_puts("second line");
+    return 1;
+}
+
+// Standard output of a child sent to a file by handle duplication around
+// the run, then put back: the child's lines land in the file after what
+// the parent wrote there, and the parent's own output goes to its standard
+// output again afterwards; no host descriptor stays open.
+TEST(DosPrograms, StandardOutputRedirectedAroundAChild) {
+    test::Pc pc;  // standard output captured
+    pc.register_program("child", child_says_two_lines, "C:\\CHILD.EXE");
+    int16_t spawned = -2;
+    pc.run([&] {
+        const int16_t log = file_open("C:\\RUN.LOG", FILE_WRITE_CREATE);
+        ASSERT_GE(log, 5);
+        EXPECT_EQ(file_write(log, "parent\r\n", 8), 8);
+        EXPECT_EQ(file_write(FILE_STDOUT, "x", 1), FILE_IO_ERROR);  // the device, not a file
+        const int16_t saved = dos_dup(FILE_STDOUT);
+        ASSERT_GE(saved, 5);
+        ASSERT_EQ(dos_dup2(log, FILE_STDOUT), 0);
+        const char* const args[] = {nullptr};
+        spawned = dos_spawn("C:\\CHILD.EXE", args);
+        ASSERT_EQ(dos_dup2(saved, FILE_STDOUT), 0);
+        EXPECT_EQ(file_close(saved), 0);
+        EXPECT_EQ(file_write(FILE_STDOUT, "x", 1), FILE_IO_ERROR);  // the device again
+        out_puts("after");
+        // The copy shared the position: the parent's handle is past the child's lines.
+        EXPECT_EQ(file_write(log, "end\r\n", 5), 5);
+        EXPECT_EQ(file_close(log), 0);
+        // Copies of what is not open fail.
+        EXPECT_EQ(dos_dup(log), -1);
+        EXPECT_EQ(dos_dup2(log, FILE_STDERR), -1);
+        EXPECT_EQ(dos_dup2(FILE_STDOUT, 300), -1);
+    });
+    EXPECT_EQ(spawned, 1);
+    EXPECT_EQ(pc.read_file("C:\\RUN.LOG"), "parent\r\nfirst line\r\nsecond line\r\nend\r\n");
+    EXPECT_EQ(pc.out(), "after\r\n");
+    ASSERT_NE(Dos::active(), nullptr);
+    EXPECT_EQ(Dos::active()->open_count(), 0);
+}
+
+// A program that ends with a standard handle still sent to a file: the
+// handle is the device again for whoever runs next.
+TEST(DosPrograms, RedirectionEndsWithItsProgram) {
+    test::Pc pc;
+    pc.run([] {
+        const int16_t log = file_open("C:\\RUN.LOG", FILE_WRITE_CREATE);
+        ASSERT_EQ(dos_dup2(log, FILE_STDOUT), 0);
+        out_puts("into the file");
+    });
+    pc.run([] { out_puts("to the output"); });
+    EXPECT_EQ(pc.read_file("C:\\RUN.LOG"), "into the file\r\n");
+    EXPECT_EQ(pc.out(), "to the output\r\n");
     EXPECT_EQ(Dos::active()->open_count(), 0);
 }
 

@@ -1,0 +1,129 @@
+#include "install/inst_target.h"
+
+#include <cstddef>
+
+#include "install/inst_manifest.h"
+#include "install/inst_text.h"
+#include "platform/dos.h"
+
+namespace {
+
+// DOS's limits: the directory part of a path after "X:\" (the current
+// directory's buffer of 64 bytes) and a whole path.
+constexpr size_t DOS_DIR_MAX = 63;
+constexpr size_t DOS_PATH_MAX = 79;
+constexpr size_t DOS_NAME_MAX = 12;  // 8.3 with its dot
+
+InstText<64> g_reason;
+
+size_t length_of(const char* s) {
+    size_t n = 0;
+    while (s[n] != '\0') ++n;
+    return n;
+}
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Letters, digits, bytes 80h-FFh and the punctuation DOS allows in names.
+bool name_char(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    for (const char* p = "!#$%&'()-@^_`{}~"; *p != '\0'; ++p) {
+        if (c == *p) return true;
+    }
+    return false;
+}
+
+// The device names DOS answers in every directory.
+bool device_name(const char* name, size_t n) {
+    static const char* const devices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                          "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+    for (const char* d : devices) {
+        size_t i = 0;
+        while (i < n && d[i] != '\0' && upper(name[i]) == d[i]) ++i;
+        if (i == n && d[i] == '\0') return true;
+    }
+    return false;
+}
+
+const char* refuse(const char* a, const char* b = "", const char* c = "") {
+    g_reason.clear();
+    g_reason.add(a).add(b).add(c);
+    return g_reason.text;
+}
+
+// Null when the n characters at name form one 8.3 name DOS can hold.
+const char* check_name(const char* name, size_t n) {
+    if (n == 0) return refuse("Two backslashes in a row: a name is missing");
+    if ((n == 1 && name[0] == '.') || (n == 2 && name[0] == '.' && name[1] == '.')) {
+        return refuse(". and .. are not directory names here");
+    }
+    size_t base = 0;
+    while (base < n && name[base] != '.') ++base;
+    const size_t ext = base < n ? n - base - 1 : 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i == base) continue;
+        if (!name_char(name[i])) {
+            const char shown[] = {name[i], '\0'};
+            if (name[i] == '.') return refuse("A DOS name holds one dot at most");
+            if (static_cast<unsigned char>(name[i]) < 0x20) return refuse("DOS names cannot hold control characters");
+            return refuse("DOS names cannot hold the character ", shown);
+        }
+    }
+    if (base == 0 || base > 8 || ext > 3 || (base < n && ext == 0)) {
+        return refuse("A DOS name has 1 to 8 characters, a dot and 3 more");
+    }
+    if (device_name(name, base)) {
+        char device[7] = {};
+        for (size_t i = 0; i < base && i < 6; ++i) device[i] = upper(name[i]);
+        return refuse(device, " is a DOS device, not a directory name");
+    }
+    return nullptr;
+}
+
+bool drive_exists(int16_t drive) {
+    dfree df{};
+    dos_getdfree(static_cast<uint8_t>(drive + 1), &df);
+    return df.df_sclus != 0xFFFF;
+}
+
+}  // namespace
+
+int16_t inst_target_max_length() {
+    const size_t deepest = length_of(INST_DEEPEST_DIR);
+    const size_t by_dir = DOS_DIR_MAX + 3 - deepest;
+    const size_t by_file = DOS_PATH_MAX - deepest - 1 - DOS_NAME_MAX;
+    return static_cast<int16_t>(by_dir < by_file ? by_dir : by_file);
+}
+
+const char* inst_check_target(const char* target) {
+    const size_t n = length_of(target);
+    const char letter = upper(target[0]);
+    if (n < 3 || letter < 'A' || letter > 'Z' || target[1] != ':' || target[2] != '\\') {
+        return refuse("Type the whole path, drive and backslash: C:\\KALDRIX");
+    }
+    const char drive[] = {letter, ':', '\0'};
+    if (letter == 'A' || letter == 'B') return refuse(drive, " is a floppy drive; choose a hard disk, such as C:");
+    if (!drive_exists(static_cast<int16_t>(letter - 'A')))
+        return refuse("There is no drive ", drive, " on this machine");
+    if (n == 3) return refuse("Choose a directory below the root, such as C:\\KALDRIX");
+    if (target[n - 1] == '\\') return refuse("Leave out the backslash at the end");
+    for (size_t start = 3; start <= n;) {
+        size_t end = start;
+        while (end < n && target[end] != '\\') ++end;
+        if (const char* why = check_name(target + start, end - start)) return why;
+        start = end + 1;
+    }
+    if (n > static_cast<size_t>(inst_target_max_length())) {
+        InstText<8> most;
+        most.add_uint(static_cast<uint32_t>(inst_target_max_length()));
+        return refuse("Too long for DOS: the path may have at most ", most.text, " characters");
+    }
+    // An existing file of that name: the tree cannot be made there.
+    const int16_t file = file_open(target, FILE_READ_EXISTING);
+    if (file != -1) {
+        file_close(file);
+        return refuse("That path is a file, not a directory");
+    }
+    return nullptr;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// A line of text built in place: the messages the installer composes (the
+// progress row, failure reasons, target refusals). Text beyond the capacity
+// is dropped; the line always ends in a NUL.
+#include <cstddef>
+#include <cstdint>
+
+template <size_t N>
+struct InstText {
+    char text[N] = {};
+    size_t len = 0;
+
+    InstText& add(const char* s) {
+        while (s != nullptr && *s != '\0' && len + 1 < N) text[len++] = *s++;
+        text[len] = '\0';
+        return *this;
+    }
+    InstText& add(char c) {
+        if (len + 1 < N) text[len++] = c;
+        text[len] = '\0';
+        return *this;
+    }
+    InstText& add_uint(uint32_t n) {
+        char digits[10];
+        size_t count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+        while (count != 0) add(digits[--count]);
+        return *this;
+    }
+    // Blanks up to column width (0-based length), for rows drawn over old text.
+    InstText& pad_to(size_t width) {
+        while (len < width) add(' ');
+        return *this;
+    }
+    void clear() {
+        len = 0;
+        text[0] = '\0';
+    }
+};
