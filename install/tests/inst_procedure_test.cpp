@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 using namespace pc::test;
 using install_test::InstallMachine;
 using install_test::trimmed_row;
+using install_test::window_row;
 
 namespace {
 
@@ -43,13 +44,6 @@ std::vector<std::string> archive_members(const fs::path& archive) {
     }
     pclose(p);
     return names;
-}
-
-// Row 1-3 of the dialog's inner area (columns 10-72), trailing blanks cut.
-std::string window_row(const Pc& pc, int row) {
-    std::string text = pc.row_text(11 + row).substr(9, 63);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
 }
 
 std::string last_line_of(const std::string& text) {

@@ -56,4 +56,10 @@ std::string trimmed_row(const pc::test::Pc& pc, int row) {
     return text;
 }
 
+std::string window_row(const pc::test::Pc& pc, int row) {
+    std::string text = pc.row_text(11 + row).substr(9, 63);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
 }  // namespace install_test

@@ -37,5 +37,7 @@ class InstallMachine : public ::testing::Test {
 
 // The screen row as text without trailing blanks.
 std::string trimmed_row(const pc::test::Pc& pc, int row);
+// Row 1-3 of the dialog's inner area (columns 10-72), trailing blanks cut.
+std::string window_row(const pc::test::Pc& pc, int row);
 
 }  // namespace install_test

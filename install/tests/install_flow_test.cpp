@@ -1,6 +1,11 @@
 // The installer from its first screen to its end, in the headless machine.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "install/inst_procedure.h"
 #include "install/install.h"
 #include "install_fixture.h"
 #include "platform/console.h"
@@ -12,6 +17,7 @@ namespace fs = std::filesystem;
 using namespace pc::test;
 using install_test::InstallMachine;
 using install_test::trimmed_row;
+using install_test::window_row;
 
 namespace {
 
@@ -177,6 +183,156 @@ TEST_F(Installer, TargetPathIsTheFirstToken) {
         EXPECT_TRUE(m.exists(std::string(c.installs_into) + "\\KALDRIX.EXE"));
         EXPECT_FALSE(m.exists("C:\\KALDRIX"));
     }
+}
+
+// Host files below a folder with their bytes: what a refused target must
+// leave as it was.
+std::map<std::string, std::string> files_with_bytes(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        files[fs::relative(e.path(), dir).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+TEST_F(Installer, RefusedTargetSaysWhyUnderTheFieldAndWritesNothing) {
+    struct Case {
+        const char* typed;
+        const char* reason;
+    } cases[] = {
+        {"A:\\", "A: is a floppy drive; choose a hard disk, such as C:"},
+        {"A:\\KALDRIX", "A: is a floppy drive; choose a hard disk, such as C:"},
+        {"Q:\\KALDRIX", "There is no drive Q: on this machine"},
+        {"C:\\GAMES\\CON", "CON is a DOS device, not a directory name"},
+        {"C:\\KALDRIX.GAME", "A DOS name has 1 to 8 characters, a dot and 3 more"},
+        {"C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFF",
+         "Too long for DOS: the path may have at most 51 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Pc& m = fresh(console_options());
+        use_disk_copies();
+        m.write_file("C:\\CONFIG.SYS", "FILES=10\r\n");
+        const auto floppy = files_with_bytes(disk1());
+        const auto drive_c = files_with_bytes(m.drive_dir('C'));
+        // Stop at the field that comes back (the keys run out there).
+        m.script(concat(retype(c.typed), {key(KEY_ENTER)}));
+        RunResult r = m.run_main(install_main);
+        EXPECT_TRUE(r.keys_ran_out);
+        EXPECT_EQ(window_row(m, 3), std::string(" ") + c.reason);
+        EXPECT_EQ(m.attr(11, 14), 0x1F);
+        // The field again, holding what was typed, cursor in it.
+        EXPECT_EQ(window_row(m, 2), std::string(" PATH: ") + c.typed);
+        EXPECT_EQ(m.attr(17, 13), 0x4F);
+        EXPECT_EQ(m.cursor_row(), 13);
+        EXPECT_EQ(files_with_bytes(disk1()), floppy);
+        EXPECT_EQ(files_with_bytes(m.drive_dir('C')), drive_c);
+        EXPECT_EQ(std::distance(fs::directory_iterator(m.drive_dir('C')), fs::directory_iterator{}), 1);
+    }
+    // Typed again, right: the installation goes on into the new target.
+    Pc& m = fresh(console_options());
+    m.write_file("C:\\CONFIG.SYS", "FILES=30\r\n");
+    m.script(concat(concat(concat(retype("A:\\"), {key(KEY_ENTER)}), concat(retype("C:\\GAME"), {key(KEY_ENTER)})),
+                    disk2_keys()));
+    RunResult r = m.run_main(install_main);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(top_lines(m), COMPLETION_LINES);
+    EXPECT_TRUE(installed_into("C:\\GAME"));
+}
+
+// The frame of the dialog: its rows 11 and 15 and columns 9 and 73.
+std::vector<uint16_t> frame_cells(const Pc& pc) {
+    std::vector<uint16_t> cells;
+    for (int col = 9; col <= 73; ++col) {
+        cells.push_back(pc.cell(col, 11));
+        cells.push_back(pc.cell(col, 15));
+    }
+    for (int row = 12; row <= 14; ++row) {
+        cells.push_back(pc.cell(9, row));
+        cells.push_back(pc.cell(73, row));
+    }
+    return cells;
+}
+
+// A damaged archive on disk 2 after the disk change.
+void damage_disk2(const fs::path& disk2) {
+    const fs::path p = disk2 / "vexa_g.xpd";
+    std::string bytes;
+    {
+        std::ifstream in(p, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = static_cast<char>(~bytes[i]);
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST_F(Installer, FailureSaysWhyInsideTheFrameThenOnStandardOutputWithStatusOne) {
+    RunResult field = install({});  // the dialog as it opens
+    ASSERT_TRUE(field.keys_ran_out);
+    const std::vector<uint16_t> frame = frame_cells(machine());
+
+    // Stop at the failure screen: the reason inside the frame, the frame whole.
+    Pc& m = fresh(console_options());
+    use_disk_copies();
+    damage_disk2(disk2());
+    m.write_file("C:\\CONFIG.SYS", "FILES=10\r\n");
+    m.script(concat({key(KEY_ENTER)}, disk2_keys()));
+    RunResult shown = m.run_main(install_main);
+    EXPECT_TRUE(shown.keys_ran_out);
+    EXPECT_EQ(window_row(m, 1).substr(0, 40), "Unpacking A:\\vexa_g failed: xpand: A:\\ve");
+    EXPECT_EQ(window_row(m, 3), INST_MSG_FAILED);
+    EXPECT_EQ(frame_cells(m), frame);
+
+    // The key ends it: the same line at the top of the cleared screen, status 1.
+    Pc& m2 = fresh(console_options());
+    use_disk_copies();
+    damage_disk2(disk2());
+    m2.write_file("C:\\CONFIG.SYS", "FILES=10\r\n");
+    m2.script(concat(concat({key(KEY_ENTER)}, disk2_keys()), {key(KEY_ENTER)}));
+    RunResult r = m2.run_main(install_main);
+    EXPECT_FALSE(r.keys_ran_out);
+    EXPECT_FALSE(r.rebooted);
+    EXPECT_EQ(r.exit_code, 1);
+    const std::string reason = inst_failure();
+    EXPECT_EQ(reason.rfind("Unpacking A:\\vexa_g failed: xpand: A:\\vexa_g.xpd: damaged", 0), 0u) << reason;
+    std::string on_screen;
+    for (int row = 1; row <= 3; ++row) on_screen += m2.row_text(row);
+    EXPECT_EQ(on_screen.rfind(reason, 0), 0u) << on_screen;
+    EXPECT_EQ(m2.read_file("C:\\CONFIG.SYS"), "FILES=10\r\n");
+    EXPECT_FALSE(m2.exists("C:\\KALDRIX\\XPAND.COM"));
+    EXPECT_TRUE(m2.exists("C:\\KALDRIX\\INSTALL.LOG"));
+}
+
+TEST_F(InstallerRedirected, FailureLineIsTheOnlyOutput) {
+    use_disk_copies();
+    damage_disk2(disk2());
+    RunResult r = install(concat(concat({key(KEY_ENTER)}, disk2_keys()), {key(KEY_ENTER)}));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(machine().out(), std::string(inst_failure()) + "\r\n");
+    EXPECT_TRUE(break_vector_restored());
+}
+
+TEST_F(InstallerRedirected, SlashQuestionPrintsTheUsageAndChangesNothing) {
+    machine().write_file("C:\\CONFIG.SYS", "FILES=10\r\n");
+    const std::vector<uint16_t> screen = machine().screen();
+    const IntVector before = dos_getvect(0x1B);
+    RunResult r = machine().run_main(install_main, {"/?"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_FALSE(r.keys_ran_out);  // no key asked for
+    EXPECT_EQ(
+        machine().out().rfind("INSTALL puts KALDRIX from its two floppy disks in drive A: onto a hard disk.\r\n", 0),
+        0u)
+        << machine().out();
+    EXPECT_EQ(machine().screen(), screen);
+    EXPECT_TRUE(far_equal(dos_getvect(0x1B), before));
+    EXPECT_EQ(machine().read_file("C:\\CONFIG.SYS"), "FILES=10\r\n");
+    EXPECT_FALSE(machine().exists("C:\\KALDRIX"));
+    // Any other command tail is not read: the dialog opens as always.
+    Pc& m = fresh();
+    EXPECT_TRUE(m.run_main(install_main, {"/X"}).keys_ran_out);
+    EXPECT_EQ(trimmed_row(m, 13).substr(9, 17), " PATH: C:\\KALDRIX");
 }
 
 TEST_F(Installer, BlankFieldAsksAgainWithTheDefault) {
