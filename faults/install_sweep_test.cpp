@@ -1,8 +1,10 @@
 // A whole installation from the demo disks with each of its I/O operations
 // failing in turn. A run that says "Install ok ..." must have installed the
 // whole game (some faults, such as a failed read of the disk-2 probe, are
-// not the installer's to notice); CONFIG.SYS is the old file or the
-// rewritten one; no interrupt vector and no swap file stays behind.
+// not the installer's to notice); one that does not ends with status 1 and
+// its reason line (or 255 from an error hook), without the extractor's
+// copy; CONFIG.SYS is the old file or the rewritten one; no interrupt
+// vector and no swap file stays behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,6 +109,7 @@ TEST_P(InstallSweep, SaysOkOnlyWhenTheGameIsWhole) {
     const Tree whole = game_tree();
     ASSERT_GT(whole.size(), 20u);
     ASSERT_EQ(whole.count("XPAND.COM"), 0u);
+    ASSERT_EQ(whole.count("INSTALL.LOG"), 0u);
 
     int unnoticed = 0, extractor_left = 0;
     Outcome o;
@@ -127,6 +130,17 @@ TEST_P(InstallSweep, SaysOkOnlyWhenTheGameIsWhole) {
                 EXPECT_TRUE(r.fault_reached()) << "no completion without a fault";
                 EXPECT_FALSE(o.run.rebooted) << "restarted after a failed installation";
                 EXPECT_EQ(o.config, OLD_CONFIG) << "CONFIG.SYS rewritten after a failed installation";
+                // A failure ends with status 1 and its reason as the one
+                // line of standard output; the error hooks end with 255.
+                EXPECT_TRUE(o.run.exit_code == 1 || o.run.exit_code == 255) << "exit status " << o.run.exit_code;
+                if (o.run.exit_code == 1) {
+                    const bool one_line = o.out.ends_with("\r\n") && o.out.find('\n') == o.out.size() - 1;
+                    const bool says_why =
+                        o.out.find(" failed: ") != std::string::npos || o.out.starts_with("Cannot write ");
+                    EXPECT_TRUE(one_line && says_why) << "no reason line: \"" << o.out << "\"";
+                    EXPECT_TRUE(std::find(o.game_files.begin(), o.game_files.end(), "XPAND.COM") == o.game_files.end())
+                        << "the extractor's copy stayed after a failure";
+                }
                 return;
             }
             // Cheap first: the file names. The bytes only when the names agree.
@@ -137,19 +151,20 @@ TEST_P(InstallSweep, SaysOkOnlyWhenTheGameIsWhole) {
                                 std::back_inserter(missing));
             std::set_difference(o.game_files.begin(), o.game_files.end(), names.begin(), names.end(),
                                 std::back_inserter(extra));
-            // The installer's working copy of the extractor stays when
-            // deleting it fails; the game is whole all the same.
-            if (extra == std::vector<std::string>{"XPAND.COM"}) {
-                ++extractor_left;
-                extra.clear();
-                names.push_back("XPAND.COM");
+            // The installer's working copy of the extractor, or the tools'
+            // log, stays when deleting it fails; the game is whole all the same.
+            if (extra == std::vector<std::string>{"XPAND.COM"} || extra == std::vector<std::string>{"INSTALL.LOG"}) {
+                if (extra.front() == "XPAND.COM") ++extractor_left;
+                names.push_back(extra.front());
                 std::sort(names.begin(), names.end());
+                extra.clear();
             }
             ASSERT_TRUE(missing.empty() && extra.empty())
                 << "\"Install ok ...\" with the game not as installed without faults: missing "
                 << testing::PrintToString(missing) << ", extra " << testing::PrintToString(extra);
             Tree got = game_tree();
             got.erase("XPAND.COM");
+            got.erase("INSTALL.LOG");
             EXPECT_TRUE(got == whole) << "\"Install ok ...\" with a damaged file";
             if (r.fault_reached()) ++unnoticed;
         });
