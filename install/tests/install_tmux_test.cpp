@@ -34,11 +34,11 @@ class InstallInTerminal : public ::testing::Test {
     void TearDown() override { fs::remove_all(root_); }
 
     // The installer under pcrun, its exit status printed after it.
-    std::string command(const std::string& before = "") const {
-        const fs::path disks = KALDRIX_DISK_SET;
+    std::string command(const std::string& before = "", const fs::path& disks = KALDRIX_DISK_SET,
+                        const std::string& args = "") const {
         return before + "PC_A=" + shell_quote((disks / "disk1").string() + ":" + (disks / "disk2").string()) +
                " PC_C=" + shell_quote((root_ / "C").string()) + " PC_FREE_C=20000 " + shell_quote(PCRUN_PATH) +
-               " 'A:\\INSTALL.EXE'; echo EXIT=$?; sleep 30";
+               " 'A:\\INSTALL.EXE'" + args + "; echo EXIT=$?; sleep 30";
     }
 
     fs::path root_;
@@ -106,11 +106,77 @@ TEST_F(InstallInTerminal, AFileSizeLimitIsAWriteErrorThatTheInstallerReports) {
     ASSERT_TRUE(ended) << t.screen_text();
     const std::string screen = t.screen_text();
     EXPECT_EQ(screen.find("EXIT=153"), std::string::npos) << "ended by SIGXFSZ\n" << screen;
-    EXPECT_TRUE(screen.find("EXIT=0") != std::string::npos || screen.find("EXIT=1\n") != std::string::npos) << screen;
+    EXPECT_NE(screen.find("EXIT=1\n"), std::string::npos) << screen;  // a failed installation
+    EXPECT_NE(screen.find("Copying A:\\kaldrix.exe failed: "), std::string::npos) << screen;
     EXPECT_EQ(screen.find("Install ok"), std::string::npos) << screen;
     const fs::path game = root_ / "C" / "KALDRIX" / "KALDRIX.EXE";
     EXPECT_TRUE(!fs::exists(game) ||
                 fs::file_size(game) < fs::file_size(fs::path(KALDRIX_DISK_SET) / "disk1" / "kaldrix.exe"));
+}
+
+// Counts the occurrences of piece in text.
+size_t count_of(const std::string& text, const std::string& piece) {
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
+    return n;
+}
+
+TEST_F(InstallInTerminal, RefusedTargetThenAFailureThatSaysWhyAndEndsWithStatusOne) {
+    // A copy of the disk set with a damaged archive on disk 2.
+    const fs::path disks = root_ / "disks";
+    fs::copy(fs::path(KALDRIX_DISK_SET), disks, fs::copy_options::recursive);
+    {
+        const fs::path p = disks / "disk2" / "vexa_g.xpd";
+        std::string bytes = slurp(p);
+        for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = static_cast<char>(~bytes[i]);
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    const std::string floppy_before = slurp(disks / "disk1" / "molv.exe");
+    std::ofstream(root_ / "C" / "CONFIG.SYS", std::ios::binary) << "FILES=10\r\n";
+    TmuxSession t(command("", disks), 80, 30);
+    ASSERT_TRUE(t.wait_for_text("PATH: C:\\KALDRIX")) << t.screen_text();
+
+    // A floppy target: the reason under the field, and the field again.
+    t.send({"C-Home", "A:\\", "Enter"});
+    ASSERT_TRUE(t.wait_for_text("A: is a floppy drive; choose a hard disk, such as C:")) << t.screen_text();
+    EXPECT_NE(t.screen_text().find("PATH: A:\\"), std::string::npos) << t.screen_text();
+    EXPECT_EQ(slurp(disks / "disk1" / "molv.exe"), floppy_before);
+    EXPECT_FALSE(fs::exists(root_ / "C" / "KALDRIX"));
+
+    t.send({"C-Home", "C:\\KALDRIX", "Enter"});
+    ASSERT_TRUE(t.wait_for_text("Please inster Kaldrix disk 2/2  into A:", std::chrono::seconds(30)))
+        << t.screen_text();
+    t.send({"C-F4"});
+    t.send({"Space"});
+    ASSERT_TRUE(t.wait_for_text("Install failed. Press any key.", std::chrono::seconds(30))) << t.screen_text();
+    const std::vector<std::string> rows = t.screen();
+    const std::string shown = t.screen_text();
+    EXPECT_NE(shown.find("\u2551Unpacking A:\\vexa_g failed: xpand: A:\\vexa_g.xpd: damaged"), std::string::npos)
+        << shown;
+    // The frame is whole: the tools wrote nothing across it.
+    ASSERT_GE(rows.size(), 15u);
+    EXPECT_NE(rows[10].find(" KALDRIX INSTALL "), std::string::npos) << shown;
+    for (int row = 11; row <= 13; ++row) EXPECT_EQ(count_of(rows[static_cast<size_t>(row)], "\u2551"), 2u) << rows[row];
+    std::string bottom = "\u255A";
+    for (int i = 0; i < 63; ++i) bottom += "\u2550";
+    EXPECT_NE(rows[14].find(bottom + "\u255D"), std::string::npos) << rows[14];
+
+    // The key closes the window; the reason stays on the screen, status 1.
+    t.send({"x"});
+    ASSERT_TRUE(t.wait_for_text("EXIT=1")) << t.screen_text();
+    const std::string end = t.screen_text();
+    EXPECT_NE(end.find("Unpacking A:\\vexa_g failed: xpand: A:\\vexa_g.xpd: damaged"), std::string::npos) << end;
+    EXPECT_EQ(end.find("Install ok"), std::string::npos) << end;
+    EXPECT_EQ(slurp(root_ / "C" / "CONFIG.SYS"), "FILES=10\r\n");
+    EXPECT_FALSE(fs::exists(root_ / "C" / "KALDRIX" / "XPAND.COM"));
+}
+
+TEST_F(InstallInTerminal, SlashQuestionPrintsTheUsage) {
+    TmuxSession t(command("", KALDRIX_DISK_SET, " '/?'"), 80, 30);
+    ASSERT_TRUE(t.wait_for_text("EXIT=0")) << t.screen_text();
+    EXPECT_NE(t.screen_text().find("INSTALL puts KALDRIX from its two floppy disks"), std::string::npos)
+        << t.screen_text();
+    EXPECT_TRUE(fs::is_empty(root_ / "C"));
 }
 
 }  // namespace
