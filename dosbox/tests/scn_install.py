@@ -1,8 +1,10 @@
 """INSTALL.EXE from the two floppies of the DOS disk set, typed as a person
 would, against the host installation of the host disk set; then the
-installed game's check KALDRIX.EXE; and the ways an installation stops
-short: Esc in the field, a C: drive too small, the disk-2 prompt answered
-with disk 1 still in, a damaged archive on disk 2.
+installed game's check KALDRIX.EXE, with the progress row at a mid-point;
+and the ways an installation stops short: Esc in the field, a C: drive too
+small, the disk-2 prompt answered with disk 1 still in, a damaged archive
+on disk 2 (its reason inside the whole frame, status 1), a refused target;
+and INSTALL.EXE /?.
 
 The DOS disk set (build/bin/mkdisks --dos build-dos/disks, made by the test
 command after the dos preset) carries the DOS build's programs in place of
@@ -27,13 +29,13 @@ INSTALL_OK = "Install ok ..."
 REBOOT_PROMPT = "Preset any key to REBOOT."
 NO_ROOM = "There isn't enought room to INSTALL."
 FAILED = "Install failed. Press any key."
+USAGE = "INSTALL puts KALDRIX from its two floppy disks in drive A: onto a hard disk."
+TOOL_LOG = "KALDRIX/INSTALL.LOG"
 CONFIG_LOW = b"DEVICE=C:\\DOS\\HIMEM.SYS\r\nFILES=10\r\nBUFFERS=20\r\n"
 CONFIG_OK = b"FILES=30\r\nBUFFERS=20\r\n"
 
-# Where the installation leaves the DOS build's programs, by file name (the
-# working copy of the extractor stays when an installation fails).
-INSTALLED_PROGRAMS = {"KALDRIX/KALDRIX.EXE": "KALDRIX.EXE", "KALDRIX/TUNESYS.EXE": "TUNESYS.EXE",
-                      "KALDRIX/XPAND.COM": "XPAND.COM"}
+# Where the installation leaves the DOS build's programs, by file name.
+INSTALLED_PROGRAMS = {"KALDRIX/KALDRIX.EXE": "KALDRIX.EXE", "KALDRIX/TUNESYS.EXE": "TUNESYS.EXE"}
 NEEDS = ["INSTALL.EXE", "HOPTO.COM", "XPAND.COM", "KALDRIX.EXE", "TUNESYS.EXE"]
 # Copying and unpacking 6 MB in DOSBox takes a while.
 INSTALL_TIMEOUT = 300.0
@@ -52,6 +54,34 @@ def dos_disks(ctx):
               f"the DOS disk set's disk 1 {path} is not the DOS build's {dos_name} "
               f"(rebuild it: build/bin/mkdisks --dos {root})")
     return disks
+
+
+# The progress row: the step's label in 30 columns, a bar of 24 cells and
+# the percentage of the bytes of the disk in the drive.
+def progress_row(label, done, total):
+    cells = done * 24 // total
+    return (f" {label}".ljust(30) + " " + "\u2588" * cells + "\u2591" * (24 - cells) + " "
+            + f"{done * 100 // total}%".rjust(4))
+
+
+def inner_row(screen, row):
+    """Row 1-3 of the dialog's inner area (columns 10-72), blanks cut."""
+    return screen.rows[10 + row][9:72].rstrip()
+
+
+def frame_cells(screen):
+    """The dialog's frame, character and attribute of each cell: rows 11
+    and 15, columns 9 and 73."""
+    cells = [(y, x) for y in (10, 14) for x in range(8, 73)] + [(y, x) for y in (11, 12, 13) for x in (8, 72)]
+    return [(y, x, screen.rows[y][x], screen.attribute(y, x)) for y, x in cells]
+
+
+def check_frame(screen, field, what):
+    """The frame on SCREEN is the frame the dialog opened with."""
+    changed = [(y + 1, x + 1) for (y, x, c, a), (_, _, c0, a0) in zip(frame_cells(screen), frame_cells(field))
+               if (c, a) != (c0, a0)]
+    check(not changed, f"{what}: frame cells changed, first at row {changed[0][0] if changed else 0}, "
+                       f"column {changed[0][1] if changed else 0}:\n{screen.text()}")
 
 
 def copy_disks(ctx, disks, name):
@@ -104,9 +134,13 @@ def expected_tree(ctx, host_tree, disk1):
     return expected
 
 
-def install_steps(answer_disk2=True):
-    steps = [k.WaitScreen(FIELD_DEFAULT, timeout=40), k.Snap("field"), k.Key("Return"),
-             k.WaitScreen(DISK2_PROMPT, timeout=INSTALL_TIMEOUT), k.Snap("disk2")]
+def install_steps(answer_disk2=True, progress=()):
+    """Enter on the default path, disk 2 at its prompt; PROGRESS: texts to
+    wait for on the way and snap under their own names."""
+    steps = [k.WaitScreen(FIELD_DEFAULT, timeout=40), k.Snap("field"), k.Key("Return")]
+    for text in progress:
+        steps += [k.WaitScreen(text, timeout=INSTALL_TIMEOUT), k.Snap(text)]
+    steps += [k.WaitScreen(DISK2_PROMPT, timeout=INSTALL_TIMEOUT), k.Snap("disk2")]
     if answer_disk2:
         steps += [k.Swap("A"), k.Key("Return")]
     return steps
@@ -119,10 +153,21 @@ def full_install(ctx):
     host_status, host_tree = host_install(ctx, CONFIG_LOW)
     check_equal(host_status, 254, "the host installer's exit status (a restart)")
     c = fresh_c(ctx, "c")
+    mid = "Unpacking TOLM  8 of 14"
     result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, timeout=INSTALL_TIMEOUT + 60,
-                         steps=install_steps() + [k.WaitScreen(REBOOT_PROMPT, timeout=INSTALL_TIMEOUT),
-                                                  k.Snap("done"), k.Key("Return")])
+                         steps=install_steps(progress=[mid])
+                         + [k.WaitScreen(REBOOT_PROMPT, timeout=INSTALL_TIMEOUT), k.Snap("done"), k.Key("Return")])
     check_run(result, rebooted=True, what="INSTALL.EXE from the two floppies")
+    # The progress row as the second archive of disk 1 begins: the program
+    # files and the first archive done, of all that disk 1 carries.
+    size = lambda name: os.path.getsize(os.path.join(disks[0], name))
+    programs = sum(size(n) for n in ("XPAND.com", "kaldrix.exe", "molv.exe", "rimu.exe", "sorni.exe",
+                                     "tunesys.exe"))
+    archives = sum(size(n) for n in ("vexa.xpd", "tolm.xpd", "quarn.xpd", "rimu_a.xpd"))
+    check_equal(inner_row(result.screens[mid], 3), progress_row(mid, programs + size("vexa.xpd"),
+                                                                programs + archives),
+                "the progress row while TOLM is unpacked")
+    check_frame(result.screens[mid], result.screens["field"], "the screen while TOLM is unpacked")
     shown = result.screens["done"]
     check_screen(result.screens["disk2"], DISK2_LINE, "the disk-2 prompt")
     for text in (INSTALL_OK, "Please enter KALDRIX to play.", REBOOT_PROMPT):
@@ -256,7 +301,7 @@ def install_damaged_disk2(ctx):
     host_c = fresh_c(ctx, "host_c")
     status, out = run_host(ctx.host("pcrun"), ["A:\\INSTALL.EXE"], drives={"A": host_set, "C": host_c},
                            keys_text="key Enter\nswap A\nkey Enter\nkey Enter")
-    check_equal(status, 0, "the host installer's exit status on a damaged archive")
+    check_equal(status, 1, "the host installer's exit status on a damaged archive")
     check(INSTALL_OK not in out.decode("latin-1"), "the host installer said Install ok on a damaged archive")
 
     c = fresh_c(ctx, "c")
@@ -264,15 +309,65 @@ def install_damaged_disk2(ctx):
                                k.Key("Return")]
     result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": dos_set}, redirect_stdout=True,
                          timeout=INSTALL_TIMEOUT + 60, steps=steps)
-    check_run(result, status=0, what="INSTALL.EXE with a damaged vexa_g.xpd")
-    check(INSTALL_OK not in result.stdout.decode("latin-1"),
+    check_run(result, status=1, what="INSTALL.EXE with a damaged vexa_g.xpd")
+    out = result.stdout.decode("latin-1")
+    check(INSTALL_OK not in out,
           f"INSTALL.EXE said {INSTALL_OK!r} although an archive was damaged: {result.stdout!r}")
+    # One line: what failed, and the extractor's own last line from its log.
+    reason = out.rstrip("\r\n")
+    check("\n" not in reason and reason.startswith("Unpacking A:\\vexa_g failed: xpand: A:\\vexa_g.xpd: "),
+          f"INSTALL.EXE's reason line: {out!r}")
+    log = read_bytes(os.path.join(c, *TOOL_LOG.split("/"))).decode("latin-1").strip().splitlines()
+    check(log and reason.endswith(log[-1].strip()),
+          f"the reason {reason!r} does not end with the log's last line {log[-1:]!r}")
+    # Inside the dialog: the reason on its first row(s), the frame whole.
+    failed = result.screens["failed"]
+    check_equal(inner_row(failed, 1), reason[:len(inner_row(failed, 1))], "the reason's first row in the dialog")
+    check(len(inner_row(failed, 1)) >= 40, f"the reason's first row is short:\n{failed.text()}")
+    check_equal(inner_row(failed, 3), " " * 14 + FAILED, "the dialog's last row on a failure")
+    check_frame(failed, result.screens["field"], "the failure screen")
     check_equal(read_bytes(os.path.join(c, "CONFIG.SYS")), CONFIG_LOW,
                 "CONFIG.SYS after the failed installation")
-    check_tree(c, expected_tree(ctx, tree(host_c), dos_set[0]),
-               "C: after the failed installation, against the host installer", upper_case_names=True)
+    # The tree as the host installer leaves it; the logs' words may differ
+    # between the two extractors' inflaters.
+    expected = expected_tree(ctx, tree(host_c), dos_set[0])
+    check(TOOL_LOG in expected, "the host installer left no tools' log after the failure")
+    expected[TOOL_LOG] = read_bytes(os.path.join(c, *TOOL_LOG.split("/")))
+    check_tree(c, expected, "C: after the failed installation, against the host installer", upper_case_names=True)
     check(not any(p.upper().startswith("KALDRIX/VEXA/ANIM") for p in tree(c)),
           "files of the damaged archive reached C:")
+
+
+@scenario("install: a target on the floppy drive: the reason under the field, the field again, "
+          "nothing written", needs=NEEDS)
+def install_refused_target(ctx):
+    disks = copy_disks(ctx, dos_disks(ctx), "refdisk")
+    before = [tree(d) for d in disks]
+    c = fresh_c(ctx, "c")
+    reason = "A: is a floppy drive; choose a hard disk, such as C:"
+    result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, redirect_stdout=True, timeout=90,
+                         steps=[k.WaitScreen(FIELD_DEFAULT, timeout=40), k.Snap("field"), k.Key("ctrl+Home"),
+                                k.Type("A:\\"), k.Key("Return"), k.WaitScreen(reason, timeout=30),
+                                k.Snap("refused"), k.Key("Escape")])
+    check_run(result, status=0, what="INSTALL.EXE with A:\\ refused and then Esc")
+    refused = result.screens["refused"]
+    check_equal(inner_row(refused, 3), " " + reason, "the row under the field")
+    check_equal(inner_row(refused, 2), " PATH: A:\\", "the field after the refusal")
+    check_frame(refused, result.screens["field"], "the screen with the refusal")
+    check_tree(c, {"CONFIG.SYS": CONFIG_LOW}, "C: after a refused target")
+    for d, was in zip(disks, before):
+        check_tree(d, was, f"{os.path.basename(d)} after a refused target")
+
+
+@scenario("install: INSTALL.EXE /? prints its usage and changes nothing", needs=NEEDS)
+def install_usage(ctx):
+    disks = dos_disks(ctx)
+    c = fresh_c(ctx, "c")
+    result = ctx.box.run("A:\\INSTALL.EXE /?", {"C": c, "A": disks}, redirect_stdout=True, timeout=60)
+    check_run(result, status=0, what="INSTALL.EXE /?")
+    out = result.stdout.decode("latin-1")
+    check(out.startswith(USAGE + "\r\n"), f"INSTALL.EXE /? wrote {out!r}")
+    check_tree(c, {"CONFIG.SYS": CONFIG_LOW}, "C: after INSTALL.EXE /?")
 
 
 # The installer's screen, cell by cell: (what, text to find, offset in it,
