@@ -159,8 +159,8 @@ int16_t spawn_logged(const char* program, const char* const* args) {
 // then finds it made), and opens the log. false when the log cannot be made.
 bool open_log(const char* target) {
     char path[INST_PATH_MAX];
-    for (size_t i = 3;; ++i) {
-        if (target[i] == '\\' || target[i] == '\0') {
+    for (size_t i = 0;; ++i) {
+        if (i > 2 && (target[i] == '\\' || target[i] == '\0')) {
             size_t n = 0;
             for (; n < i && n + 1 < sizeof path; ++n) path[n] = target[n];
             path[n] = '\0';

@@ -27,9 +27,12 @@ class Type:
 
 @dataclass
 class WaitScreen:
-    """Waits until TEXT stands somewhere on the text screen."""
+    """Waits until TEXT stands somewhere on the text screen; with SNAP, the
+    screen that showed it is kept under that name (for a text that may
+    stand only for a moment, where a later Snap could miss it)."""
     text: str
     timeout: float = 30.0
+    snap: str = ""
 
 
 @dataclass

@@ -102,6 +102,8 @@ class Live:
         elif isinstance(step, keys.WaitScreen):
             self._poll(step.timeout, f"the text {step.text!r} on the screen",
                        lambda: self.screen_now().contains(step.text))
+            if step.snap:
+                self.screens[step.snap] = self.last_screen
         elif isinstance(step, keys.WaitProgram):
             self._poll(step.timeout, f"the program {step.name} to run",
                        lambda: f"Program: {step.name}".replace(" ", "") in

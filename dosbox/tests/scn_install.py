@@ -84,6 +84,37 @@ def check_frame(screen, field, what):
                        f"column {changed[0][1] if changed else 0}:\n{screen.text()}")
 
 
+# Disk 1's steps in order: the program files, then the archives (each a
+# step of the progress row), with the name the row shows.
+DISK1_STEPS = [("Copying", n) for n in ("XPAND.com", "kaldrix.exe", "molv.exe", "rimu.exe", "sorni.exe",
+                                         "tunesys.exe")] + \
+              [("Unpacking", n) for n in ("vexa.xpd", "tolm.xpd", "quarn.xpd", "rimu_a.xpd")]
+
+
+def check_progress(screen, disk1):
+    """The progress row of a disk-1 step caught at some moment: its label,
+    and a bar and percentage of disk 1's bytes that lie between the bytes
+    done before the step and after it (a copy moves on while it runs; an
+    archive counts once it is unpacked)."""
+    sizes = [os.path.getsize(os.path.join(disk1, name)) for _, name in DISK1_STEPS]
+    total = sum(sizes)
+    # A full block fills its cell with the foreground: the reader sees one
+    # colour, and gives a blank in bright white where a blank is blue.
+    y = 13
+    row = "".join("\u2588" if c == " " and screen.background[y][x] == 15 else c
+                  for x, c in enumerate(screen.rows[y][9:72], 9)).rstrip()
+    labels = [f"{verb} {os.path.splitext(name)[0].upper() if verb == 'Unpacking' else name.upper()}  {i} of 14"
+              for i, (verb, name) in enumerate(DISK1_STEPS, 1)]
+    step = next((i for i, label in enumerate(labels) if row.startswith(" " + label + " ")), None)
+    check(step is not None, f"no progress row of a disk-1 step under the working message: {row!r}")
+    before = sum(sizes[:step])
+    after = before + (sizes[step] if DISK1_STEPS[step][0] == "Copying" else 0)
+    allowed = {progress_row(labels[step], done, total) for done in range(before, after + 1, 512)} | \
+              {progress_row(labels[step], after, total)}
+    check(row in allowed, f"the progress row {row!r} is not one of step {step + 1} of disk 1 "
+                          f"({before} to {after} of {total} bytes)")
+
+
 def copy_disks(ctx, disks, name):
     """A private copy of the disk set, for a scenario that changes it."""
     copies = []
@@ -146,28 +177,21 @@ def install_steps(answer_disk2=True, progress=()):
     return steps
 
 
-@scenario("install: the two floppies onto C:, the tree as the host installs it, CONFIG.SYS "
-          "rewritten and the restart; KALDRIX.EXE finds the game whole", needs=NEEDS)
+@scenario("install: the two floppies onto C:, the progress row on the way, the tree as the host "
+          "installs it, CONFIG.SYS rewritten and the restart; KALDRIX.EXE finds the game whole", needs=NEEDS)
 def full_install(ctx):
     disks = dos_disks(ctx)
     host_status, host_tree = host_install(ctx, CONFIG_LOW)
     check_equal(host_status, 254, "the host installer's exit status (a restart)")
     c = fresh_c(ctx, "c")
-    mid = "Unpacking TOLM  8 of 14"
-    result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, timeout=INSTALL_TIMEOUT + 60,
-                         steps=install_steps(progress=[mid])
-                         + [k.WaitScreen(REBOOT_PROMPT, timeout=INSTALL_TIMEOUT), k.Snap("done"), k.Key("Return")])
+    steps = [k.WaitScreen(FIELD_DEFAULT, timeout=40), k.Snap("field"), k.Key("Return"),
+             k.WaitScreen(" of 14", timeout=INSTALL_TIMEOUT, snap="progress"),
+             k.WaitScreen(DISK2_PROMPT, timeout=INSTALL_TIMEOUT), k.Snap("disk2"), k.Swap("A"), k.Key("Return"),
+             k.WaitScreen(REBOOT_PROMPT, timeout=INSTALL_TIMEOUT), k.Snap("done"), k.Key("Return")]
+    result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, timeout=INSTALL_TIMEOUT + 60, steps=steps)
     check_run(result, rebooted=True, what="INSTALL.EXE from the two floppies")
-    # The progress row as the second archive of disk 1 begins: the program
-    # files and the first archive done, of all that disk 1 carries.
-    size = lambda name: os.path.getsize(os.path.join(disks[0], name))
-    programs = sum(size(n) for n in ("XPAND.com", "kaldrix.exe", "molv.exe", "rimu.exe", "sorni.exe",
-                                     "tunesys.exe"))
-    archives = sum(size(n) for n in ("vexa.xpd", "tolm.xpd", "quarn.xpd", "rimu_a.xpd"))
-    check_equal(inner_row(result.screens[mid], 3), progress_row(mid, programs + size("vexa.xpd"),
-                                                                programs + archives),
-                "the progress row while TOLM is unpacked")
-    check_frame(result.screens[mid], result.screens["field"], "the screen while TOLM is unpacked")
+    check_progress(result.screens["progress"], disks[0])
+    check_frame(result.screens["progress"], result.screens["field"], "the screen while the installation works")
     shown = result.screens["done"]
     check_screen(result.screens["disk2"], DISK2_LINE, "the disk-2 prompt")
     for text in (INSTALL_OK, "Please enter KALDRIX to play.", REBOOT_PROMPT):
@@ -287,8 +311,8 @@ def install_disk1_still_in(ctx):
                upper_case_names=True)
 
 
-@scenario("install: a damaged archive on disk 2: the failure message, no Install ok, "
-          "CONFIG.SYS untouched", needs=NEEDS)
+@scenario("install: a damaged archive on disk 2: its reason inside the whole frame and on standard "
+          "output, status 1, no Install ok, CONFIG.SYS untouched", needs=NEEDS)
 def install_damaged_disk2(ctx):
     dos_set = copy_disks(ctx, dos_disks(ctx), "dosdisk")
     host_set = copy_disks(ctx, [os.path.join(ctx.disks, "disk1"), os.path.join(ctx.disks, "disk2")],
