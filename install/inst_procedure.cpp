@@ -67,7 +67,7 @@ void procedure_mem_error() {
 }
 
 // The last non-empty line of the tools' log into line (empty when there is
-// none or the log cannot be read). The log is closed first, so that DOS has
+// none or the log cannot be read), control characters as '?'. The log is closed first, so that DOS has
 // its whole length on the disk.
 void last_log_line(Line& line) {
     line.clear();
@@ -85,7 +85,9 @@ void last_log_line(Line& line) {
             if (*c == '\n') {
                 line_end = true;
             } else if (*c != '\r') {
-                current.add(*c);
+                // A control character (an archive's odd entry name quoted
+                // by the extractor) would move the cursor or ring: shown as '?'.
+                current.add(static_cast<unsigned char>(*c) < 0x20 ? '?' : *c);
             }
         }
         if (line_end || text_eof(log)) {

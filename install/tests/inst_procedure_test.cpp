@@ -376,6 +376,25 @@ TEST_F(FailedInstall, EveryFailureSaysWhatFailedAndWhy) {
     }
 }
 
+int16_t extractor_that_says_odd_things() {
+    out_puts("xpand: first line");
+    out_puts("xpand: entry \"A\aB\x1B[2J\tC\" refused");
+    return 1;
+}
+
+TEST_F(FailedInstall, ToolLineIsShownWithoutItsControlCharacters) {
+    const pc::ProgramEntry real_xpand = pc::program_table_find("xpand");
+    pc::program_table_add("xpand", extractor_that_says_odd_things);
+    const int16_t result = install("C:\\KALDRIX", {key(KEY_ENTER)});
+    pc::program_table_add("xpand", real_xpand);
+    EXPECT_EQ(result, -1);
+    EXPECT_STREQ(inst_failure(), "Unpacking A:\\vexa failed: xpand: entry \"A?B?[2J?C\" refused");
+    EXPECT_EQ(window_row(machine(), 1), inst_failure());
+    EXPECT_EQ(machine().beeps(), 0);
+    EXPECT_EQ(machine().read_file("C:\\KALDRIX\\INSTALL.LOG"),
+              "xpand: first line\r\nxpand: entry \"A\aB\x1B[2J\tC\" refused\r\n");
+}
+
 TEST_F(FailedInstall, LongReasonsBreakOverTwoRowsAndAreCutAfterThem) {
     // A target past DOS's path limit (the field refuses it; the procedure
     // alone meets it on the archive that carries the deepest directory).
