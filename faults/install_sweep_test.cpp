@@ -111,7 +111,7 @@ TEST_P(InstallSweep, SaysOkOnlyWhenTheGameIsWhole) {
     ASSERT_EQ(whole.count("XPAND.COM"), 0u);
     ASSERT_EQ(whole.count("INSTALL.LOG"), 0u);
 
-    int unnoticed = 0, extractor_left = 0;
+    int unnoticed = 0, extractor_left = 0, log_left = 0;
     Outcome o;
     const int reached = faults::sweep(
         GetParam(), kShards,
@@ -154,7 +154,7 @@ TEST_P(InstallSweep, SaysOkOnlyWhenTheGameIsWhole) {
             // The installer's working copy of the extractor, or the tools'
             // log, stays when deleting it fails; the game is whole all the same.
             if (extra == std::vector<std::string>{"XPAND.COM"} || extra == std::vector<std::string>{"INSTALL.LOG"}) {
-                if (extra.front() == "XPAND.COM") ++extractor_left;
+                ++(extra.front() == "XPAND.COM" ? extractor_left : log_left);
                 names.push_back(extra.front());
                 std::sort(names.begin(), names.end());
                 extra.clear();
@@ -172,8 +172,10 @@ TEST_P(InstallSweep, SaysOkOnlyWhenTheGameIsWhole) {
     RecordProperty("faults_injected", reached);
     RecordProperty("faults_unnoticed_but_harmless", unnoticed);
     RecordProperty("extractor_copy_left", extractor_left);
-    std::printf("shard %d: %d faults injected; %d still installed the whole game (%d leaving XPAND.COM)\n", GetParam(),
-                reached, unnoticed, extractor_left);
+    RecordProperty("tool_log_left", log_left);
+    std::printf(
+        "shard %d: %d faults injected; %d still installed the whole game (%d leaving XPAND.COM, %d INSTALL.LOG)\n",
+        GetParam(), reached, unnoticed, extractor_left, log_left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, InstallSweep, testing::Range(1, kShards + 1),

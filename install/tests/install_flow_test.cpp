@@ -427,9 +427,10 @@ TEST_F(Installer, BreakGuardEmptiesTheKeyboardRing) {
 }
 
 TEST_F(Installer, RefusedAllocationsEndWithTheBreakVectorBack) {
-    // Refuse each allocation in turn; every run must end by itself or through
-    // the allocation hook (exit 255 and its message), never with the break
-    // guard left in the vector table. One of them is the copy buffer.
+    // Refuse each allocation in turn; every run must end by itself, as a
+    // failed installation (a tool's allocation) or through the allocation
+    // hook (exit 255 and its message), never with the break guard left in
+    // the vector table. One of them is the copy buffer.
     bool copy_buffer_refused = false;
     for (int nth = 1; nth <= 12; ++nth) {
         SCOPED_TRACE(nth);
@@ -449,6 +450,10 @@ TEST_F(Installer, RefusedAllocationsEndWithTheBreakVectorBack) {
             if (m.exists("C:\\KALDRIX\\RIMU\\TUL") && !m.exists("C:\\KALDRIX\\XPAND.COM")) {
                 copy_buffer_refused = true;
             }
+        } else if (r.exit_code == 1) {
+            // A tool's allocation refused: the installation failed and says so.
+            EXPECT_NE(m.out().find(" failed: "), std::string::npos) << m.out();
+            EXPECT_FALSE(m.exists("C:\\KALDRIX\\XPAND.COM"));
         } else {
             EXPECT_EQ(r.exit_code, 0);
         }
