@@ -329,8 +329,8 @@ def install_damaged_disk2(ctx):
     check(INSTALL_OK not in out.decode("latin-1"), "the host installer said Install ok on a damaged archive")
 
     c = fresh_c(ctx, "c")
-    steps = install_steps() + [k.WaitScreen(FAILED, timeout=INSTALL_TIMEOUT), k.Snap("failed"),
-                               k.Key("Return")]
+    # The failure line blinks: the screen kept is the one that showed it.
+    steps = install_steps() + [k.WaitScreen(FAILED, timeout=INSTALL_TIMEOUT, snap="failed"), k.Key("Return")]
     result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": dos_set}, redirect_stdout=True,
                          timeout=INSTALL_TIMEOUT + 60, steps=steps)
     check_run(result, status=1, what="INSTALL.EXE with a damaged vexa_g.xpd")
