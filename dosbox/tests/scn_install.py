@@ -188,7 +188,10 @@ def full_install(ctx):
              k.WaitScreen(" of 14", timeout=INSTALL_TIMEOUT, snap="progress"),
              k.WaitScreen(DISK2_PROMPT, timeout=INSTALL_TIMEOUT), k.Snap("disk2"), k.Swap("A"), k.Key("Return"),
              k.WaitScreen(REBOOT_PROMPT, timeout=INSTALL_TIMEOUT), k.Snap("done"), k.Key("Return")]
-    result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, timeout=INSTALL_TIMEOUT + 60, steps=steps)
+    # At a period PC's speed each step stands long enough on the screen for
+    # the reader (at full speed disk 1 can pass between two readings).
+    result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, timeout=INSTALL_TIMEOUT + 60, steps=steps,
+                         settings={"cpu": {"cycles": "fixed 3000"}})
     check_run(result, rebooted=True, what="INSTALL.EXE from the two floppies")
     check_progress(result.screens["progress"], disks[0])
     check_frame(result.screens["progress"], result.screens["field"], "the screen while the installation works")
