@@ -269,6 +269,11 @@ int16_t no_room(uint16_t free_kb) {
     figures.add("              ").add_uint(INST_MIN_FREE_KB).add(" KB needed, ").add_uint(free_kb);
     figures.add(" KB free on ").add(static_cast<char>('A' + dos_getdisk())).add(':');
     inst_show_row(3, figures.text, INST_ATTR_TEXT);
+    // The same figures, as the reason the installer repeats on standard
+    // output once the window is gone.
+    g_failure.clear();
+    g_failure.add("Not enough room on ").add(static_cast<char>('A' + dos_getdisk())).add(": ");
+    g_failure.add_uint(INST_MIN_FREE_KB).add(" KB needed, ").add_uint(free_kb).add(" KB free");
     kbd_getch();
     return -1;
 }

@@ -33,8 +33,8 @@ inline constexpr uint8_t INST_ATTR_WORKING = 0x9F;  // the same, blinking
 int16_t inst_procedure(const char* target);
 
 // After inst_procedure gave -1: the line that says what failed and why
-// ("Unpacking A:\\vexa_g failed: xpand: ..."); empty when the drive had
-// too little room, which the procedure's own screen has told.
+// ("Unpacking A:\\vexa_g failed: xpand: ...", or "Not enough room on C:
+// 6656 KB needed, 5000 KB free").
 const char* inst_failure();
 
 // Runs the directory tool on path: the result of dos_spawn (the tool's exit

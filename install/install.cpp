@@ -177,10 +177,8 @@ int16_t install_main() {
 
     if (last_key == KEY_ESC_CODE) return 0;
     if (result != 0) {
-        // Too little room has been told on its own screen and ends as the
-        // installer always has; a failure repeats its reason here, where it
-        // outlasts the screen.
-        if (inst_failure()[0] == '\0') return 0;
+        // A failure, too little room included, repeats its reason here,
+        // where it outlasts the screen.
         out_puts(inst_failure());
         return 1;
     }

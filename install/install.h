@@ -6,9 +6,9 @@
 
 #include "platform/interrupts.h"
 
-// The program's entry. 0 when it ends by itself after Esc in the field, too
-// little room, or a complete installation with CONFIG.SYS already in order;
-// 1 after a failed installation (its reason on standard output); after a
+// The program's entry. 0 when it ends by itself after Esc in the field or a
+// complete installation with CONFIG.SYS already in order; 1 after a failed
+// installation, too little room included (its reason on standard output); after a
 // rewrite of CONFIG.SYS it restarts the machine. "/?" prints a usage and
 // changes nothing.
 int16_t install_main();

@@ -276,14 +276,18 @@ def install_no_room(ctx):
                PC_A=":".join(host_disks), PC_C=host_c)
     host = subprocess.run([ctx.host("pcrun"), "A:\\INSTALL.EXE"], env=env, capture_output=True,
                           stdin=subprocess.DEVNULL, timeout=60)
-    check_equal(host.returncode, 0, "the host installer's exit status on a small drive")
+    check_equal(host.returncode, 1, "the host installer's exit status on a small drive")
+    check_equal(host.stdout, b"Not enough room on C: 6656 KB needed, 5120 KB free\r\n",
+                "the host installer's standard output on a small drive")
     c = fresh_c(ctx, "c")
     result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, redirect_stdout=True, timeout=120,
                          mount_options={"C": "-freesize 5"},
                          steps=[k.WaitScreen(FIELD_DEFAULT, timeout=40), k.Key("Return"),
                                 k.WaitScreen(NO_ROOM, timeout=60), k.Snap("no room"), k.Key("Return")])
-    check_run(result, status=0, what="INSTALL.EXE on a C: with 5 MB free")
-    check_equal(result.stdout, b"", "INSTALL.EXE's standard output on a small drive")
+    check_run(result, status=1, what="INSTALL.EXE on a C: with 5 MB free")
+    check(result.stdout.startswith(b"Not enough room on C: 6656 KB needed, ")
+          and result.stdout.endswith(b" KB free\r\n"),
+          "INSTALL.EXE's standard output on a small drive: %r" % result.stdout)
     check_tree(c, tree(host_c), "C: after INSTALL.EXE on a small drive, against the host installer",
                upper_case_names=True)
     check(not any(v is not None for p, v in tree(c).items() if p != "CONFIG.SYS"),

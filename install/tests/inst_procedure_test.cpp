@@ -162,10 +162,12 @@ TEST_F(Procedure, FreeSpaceThresholdIsInclusive) {
             EXPECT_EQ(trimmed_row(fresh_pc, 13), std::string(9, ' ') + (INST_MSG_NO_ROOM + 1));
             EXPECT_EQ(fresh_pc.attr(24, 13), 0x9F);
             EXPECT_FALSE(fresh_pc.cursor_visible());
-            // Under it, the figures; no failure line, since the screen has told it.
+            // Under it, the figures, which are also the reason the installer
+            // repeats on standard output.
             EXPECT_EQ(window_row(fresh_pc, 3),
                       "              6656 KB needed, " + std::to_string(c.free_kb) + " KB free on C:");
-            EXPECT_STREQ(inst_failure(), "");
+            EXPECT_EQ(std::string(inst_failure()),
+                      "Not enough room on C: 6656 KB needed, " + std::to_string(c.free_kb) + " KB free");
             EXPECT_FALSE(fresh_pc.exists("C:\\KALDRIX\\INSTALL.LOG"));
         }
     }

@@ -314,6 +314,17 @@ TEST_F(InstallerRedirected, FailureLineIsTheOnlyOutput) {
     EXPECT_TRUE(break_vector_restored());
 }
 
+TEST_F(InstallerRedirected, TooLittleRoomSaysSoOnStandardOutputWithStatusOne) {
+    machine().write_file("C:\\CONFIG.SYS", "FILES=10\r\n");
+    machine().set_free_kb('C', 5000);
+    RunResult r = install({key(KEY_ENTER), key(KEY_ENTER)});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(machine().out(), "Not enough room on C: 6656 KB needed, 5000 KB free\r\n");
+    EXPECT_FALSE(machine().exists("C:\\KALDRIX\\KALDRIX.EXE"));
+    EXPECT_EQ(machine().read_file("C:\\CONFIG.SYS"), "FILES=10\r\n");
+    EXPECT_TRUE(break_vector_restored());
+}
+
 TEST_F(InstallerRedirected, SlashQuestionPrintsTheUsageAndChangesNothing) {
     machine().write_file("C:\\CONFIG.SYS", "FILES=10\r\n");
     const std::vector<uint16_t> screen = machine().screen();
