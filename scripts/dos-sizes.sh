@@ -50,7 +50,10 @@ kb1() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1024 }'; }
 row() {
   local file=$1 label=$2 name elf size code heap heap_start heap_end memory
   name=$(basename "$file")
-  elf=$(find "$build" -name "dos_$(tr 'A-Z.' 'a-z_' <<<"$name").elf" -print -quit)
+  # The newest link of that name: a build folder kept across a change of
+  # where a program is declared also holds the older one.
+  elf=$(find "$build" -name "dos_$(tr 'A-Z.' 'a-z_' <<<"$name").elf" -printf '%T@ %p\n' | sort -n | tail -n 1 |
+    cut -d' ' -f2-)
   if [[ -z $elf ]]; then
     echo "dos-sizes: no linked program for $file in $build" >&2
     return 1
