@@ -44,10 +44,11 @@ function(kaldrix_program)
   endif()
 endfunction()
 
-# kaldrix_add_tests(<dir>): a module's tests, in the host builds. The dos
-# preset builds the programs only: its tests are the DOSBox scenarios.
+# kaldrix_add_tests(<dir>): a module's tests, in the host builds with
+# KALDRIX_TESTS. The dos preset builds the programs only: its tests are the
+# DOSBox scenarios.
 function(kaldrix_add_tests dir)
-  if(NOT KALDRIX_DOS)
+  if(NOT KALDRIX_DOS AND KALDRIX_TESTS)
     add_subdirectory(${dir})
   endif()
 endfunction()

@@ -31,6 +31,7 @@ packages=(
   binutils-source
   nodejs
   chromium
+  dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -41,4 +41,8 @@ echo "== tests: the floppy images in DOSBox-X"
 # build/web from the disk set above, the browser test drives it.
 echo "== tests: the installer page in a browser"
 { scripts/web.sh --build-only && node --test web/tests/page.test.mjs; } || status=1
+# The kit for other programs: install, packages, the example from the
+# installed prefix on both machines, the project as a subproject.
+echo "== tests: the kit (install, packages, examples)"
+scripts/test-kit.sh || status=1
 exit $status
