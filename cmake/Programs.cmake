@@ -52,3 +52,18 @@ function(kaldrix_add_tests dir)
     add_subdirectory(${dir})
   endif()
 endfunction()
+
+# kaldrix_public_headers(<target> <folder>): the target's headers are
+# included from <folder> (relative to the calling CMakeLists.txt) in this
+# tree, and from include/kaldrix under an install prefix.
+function(kaldrix_public_headers target folder)
+  cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+  # "x/.." normalizes to "x/"; -I takes the folder without the slash.
+  string(REGEX REPLACE "/$" "" folder "${folder}")
+  get_target_property(type ${target} TYPE)
+  set(scope PUBLIC)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${target} ${scope} $<BUILD_INTERFACE:${folder}> $<INSTALL_INTERFACE:include/kaldrix>)
+endfunction()
