@@ -119,6 +119,18 @@ if run "the menu example's DOS configure" cmake -S "$work/menu" -B "$work/menu-d
   else fail "DOSBox: $out"; fi
 fi
 
+# A prefix with the host build only: the DOS configure says what is missing.
+if run "cmake --install (host only)" cmake --install build --prefix "$work/host-only"; then
+  if cmake -S "$work/menu" -B "$work/menu-no-dos" -G Ninja -DCMAKE_PREFIX_PATH="$work/host-only" \
+       -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/kaldrix/dos-toolchain.cmake" >"$work/no-dos.log" 2>&1; then
+    fail "the DOS configure against a host-only prefix succeeded"
+  elif grep -q "holds no dos build of kaldrix" "$work/no-dos.log"; then
+    pass "the DOS configure against a host-only prefix says it holds no dos build"
+  else
+    fail "the DOS configure against a host-only prefix failed without saying why: $(grep -m1 -i error "$work/no-dos.log")"
+  fi
+fi
+
 echo "== kit: add_subdirectory from an outer project, without GoogleTest"
 if run "the outer project's configure" cmake -S examples/subproject -B "$work/outer" -G Ninja \
        -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DKALDRIX_WERROR=ON &&
