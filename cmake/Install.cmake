@@ -11,6 +11,7 @@
 #                               the DOS toolchain file dos-toolchain.cmake
 #   bin/                        host: pcrun, mkdisks, kaldrix-install,
 #                               kaldrix-tunesys (not to shadow the system's install)
+#   share/kaldrix/demo/         host: the demo disk set's manifest
 #   share/kaldrix/dos/          dos:  the DOS programs (component dos_programs)
 #                               and the floppy images (component floppy_images)
 include(CMakePackageConfigHelpers)
@@ -92,6 +93,8 @@ if(KALDRIX_DOS)
 else()
   # The host tools, under names that do not shadow the system's programs.
   install(TARGETS pcrun mkdisks RUNTIME DESTINATION bin COMPONENT tools)
+  # The demo disk set's manifest, for mkdisks OUT MANIFEST outside this tree.
+  install(FILES ${PROJECT_SOURCE_DIR}/demo/disks.txt DESTINATION share/kaldrix/demo COMPONENT tools)
   foreach(program install tunesys)
     set(target ${program})
     if(TARGET ${program}_exe)

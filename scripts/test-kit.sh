@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The kit for other programs, as a developer outside this tree meets it:
-#   1. `cmake --install` of the host and the dos build into one fresh prefix,
-#      and CPack's .tar.gz and .deb (host) and .zip (DOS programs, floppy
+#   1. `cmake --install` of the host and the dos build into one fresh prefix
+#      (the installed tools run from it), and CPack's .tar.gz and .deb (host) and .zip (DOS programs, floppy
 #      images), each checked for what it must hold;
 #   2. examples/menu, configured against that prefix only, built for the host
 #      and run on the emulated PC (a key script; what it wrote on C: and its
@@ -54,7 +54,7 @@ if run "cmake --install (host)" cmake --install build --prefix "$prefix" &&
     include/kaldrix/platform/console.h include/kaldrix/platform/host/runner/host_runner.h \
     lib/kaldrix/libtextwin.a lib/kaldrix/libplatform_host.a lib/kaldrix/dos/libtextwin.a \
     lib/kaldrix/dos/dos_program.ld lib/cmake/kaldrix/kaldrixConfig.cmake lib/cmake/kaldrix/dos-toolchain.cmake \
-    share/kaldrix/dos/INSTALL.EXE share/kaldrix/dos/TUNESYS.EXE
+    share/kaldrix/dos/INSTALL.EXE share/kaldrix/dos/TUNESYS.EXE share/kaldrix/demo/disks.txt
   # The host checker under its own name is the program: FILES=10 is
   # rewritten, and a key restarts the machine (status 254).
   mkdir -p "$work/cfg" && printf 'FILES=10\r\n' >"$work/cfg/CONFIG.SYS"
@@ -63,6 +63,14 @@ if run "cmake --install (host)" cmake --install build --prefix "$prefix" &&
   [[ $status == 254 && $(od -An -c "$work/cfg/CONFIG.SYS" | tr -d ' ') == FILES=20 ]] &&
     pass "kaldrix-tunesys from the prefix rewrites FILES=10" ||
     fail "kaldrix-tunesys from the prefix: status $status, CONFIG.SYS $(od -c "$work/cfg/CONFIG.SYS" | head -2)"
+  # The installed disk-set builder makes the floppy images from the
+  # installed DOS programs and manifest.
+  if run "the installed mkdisks --dos" "$prefix/bin/mkdisks" --dos --dos-bin "$prefix/share/kaldrix/dos" \
+       "$work/disks" "$prefix/share/kaldrix/demo/disks.txt"; then
+    sizes=$(stat -c %s "$work/disks/disk1.img" "$work/disks/disk2.img" 2>&1 | tr '\n' ' ')
+    [[ $sizes == "1474560 1474560 " ]] && pass "the installed mkdisks makes two 1.44 MB images" ||
+      fail "the installed mkdisks's images: $sizes"
+  fi
 fi
 rm -rf build/packages build-dos/packages
 if run "cpack (host)" bash -c "cd build && cpack" && run "cpack (dos)" bash -c "cd build-dos && cpack"; then
