@@ -1,6 +1,8 @@
 # Real-mode DOS programs with the stock GNU toolchain: g++ -m16 emits 386
 # code for 16-bit segments, ld links it at segment offsets and objcopy
-# writes the MZ image that link/dos_program.ld lays out.
+# writes the MZ image that link/dos_program.ld lays out. Installed as
+# lib/cmake/kaldrix/dos-toolchain.cmake, the same file builds the programs
+# of projects outside this tree.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_C_COMPILER gcc)
