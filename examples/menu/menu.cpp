@@ -3,8 +3,8 @@
 // field, and the order is written to ORDER.TXT in the current directory.
 //
 // Exit status: 0 with an order written (or after /?), 1 when the user gave
-// up (Esc in the list or in the field), 2 when ORDER.TXT could not be
-// written or memory ran out.
+// up (Esc in the list or in the field, or a blank field), 2 when ORDER.TXT
+// could not be written or memory ran out.
 #include <cstdint>
 
 #include "field/field.h"
@@ -35,23 +35,24 @@ void copy_trimmed(char* out, int16_t size, const char* text) {
     out[kept] = '\0';
 }
 
-// Asks for the portions in a small window under the list. Writes the typed
-// text, blanks trimmed, into portions; false on Esc.
-bool ask_portions(char* portions, int16_t size) {
+constexpr int16_t ORDERED = 0, GAVE_UP = 1, NO_MEMORY = 2;
+
+// Asks for the portions in a small window under the list: the typed text,
+// blanks trimmed, goes into portions. ORDERED, GAVE_UP (Esc or a blank
+// field) or NO_MEMORY.
+int16_t ask_portions(char* portions, int16_t size) {
     Window* w = win_create(26, 15, 53, 15, WIN_STYLE_SINGLE, 0x1F00, " Portions ", 0x1E00, 1, 15);
-    if (w == nullptr) return false;
+    if (w == nullptr) return NO_MEMORY;
     win_open(w);
     win_shadow(w);
     con_puts(" How many? ");
     con_textattr(0x4F);
     char* typed = field_edit("1 ", 12, 1, PORTIONS_WIDTH, FIELD_MODE_CONFIRM);
-    bool confirmed = typed != nullptr && field_last_key() != KEY_ESC;
-    if (typed != nullptr) {
-        copy_trimmed(portions, size, typed);
-        heap_free(typed);
-    }
     win_destroy(w);
-    return confirmed && portions[0] != '\0';
+    if (typed == nullptr) return NO_MEMORY;
+    copy_trimmed(portions, size, typed);
+    heap_free(typed);
+    return field_last_key() == KEY_ESC || portions[0] == '\0' ? GAVE_UP : ORDERED;
 }
 
 // The command tail is "/?" (blanks around it allowed).
@@ -82,29 +83,35 @@ int16_t menu_main() {
     }
     Window* list_window = win_create(26, 6, 53, 9, WIN_STYLE_DOUBLE, 0x1F00, " Menu ", 0x4E00, 1, 15);
     PickList* list = pick_create(kDishes, 3, 15);
-    if (list_window == nullptr || list == nullptr) {
-        out_puts("menu: not enough memory");
-        return 2;
-    }
-    screen_fill_char(0xB0, 0x0700);
-    int16_t chosen = pick_run(list, list_window);
+    int16_t outcome = NO_MEMORY;
     char dish[16] = "";
     char portions[PORTIONS_WIDTH + 1] = "";
-    if (chosen >= 0) copy_trimmed(dish, sizeof dish, kDishes[chosen]);
-    bool ordered = chosen >= 0 && ask_portions(portions, sizeof portions);
+    if (list_window != nullptr && list != nullptr) {
+        screen_fill_char(0xB0, 0x0700);
+        int16_t chosen = pick_run(list, list_window);
+        outcome = GAVE_UP;
+        if (chosen >= 0) {
+            copy_trimmed(dish, sizeof dish, kDishes[chosen]);
+            outcome = ask_portions(portions, sizeof portions);
+        }
+    }
     win_destroy(list_window);
     heap_free(list);
     con_cursor(CON_CURSOR_NORMAL);
     con_textattr(0x07);
     con_clrscr();
-    if (!ordered) {
+    if (outcome == NO_MEMORY) {
+        out_puts("menu: not enough memory");
+        return NO_MEMORY;
+    }
+    if (outcome == GAVE_UP) {
         out_puts("No order.");
-        return 1;
+        return GAVE_UP;
     }
     if (!write_order(dish, portions)) {
         out_puts("menu: ORDER.TXT could not be written");
         return 2;
     }
     out_puts("Order written to ORDER.TXT.");
-    return 0;
+    return ORDERED;
 }
