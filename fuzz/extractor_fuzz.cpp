@@ -2,7 +2,8 @@
 // archives on the machine's drive C:. Whatever the archive holds: the run
 // ends with 0 and says nothing, or with 1 and one line "xpand: ...";
 // nothing is written outside the destination (a file beside it stays, no
-// link planted in it is followed out, nothing appears outside the drive),
+// link planted in it is followed, whether it leads off the drive or back up
+// into it, nothing appears outside the drive),
 // and no temporary file is left anywhere. A refused or damaged archive
 // leaves the destination as it was.
 #include <algorithm>
@@ -51,6 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     pc.write_file("C:\\KEEP.TXT", "beside the destination");
     fs::create_directories(c / "OUT");
     fs::create_directory_symlink(outside, c / "OUT" / "LNK");
+    // Links that stay inside the drive: a folder back up to C:\ and a file
+    // name standing for the file beside the destination. Neither may be
+    // written through.
+    fs::create_directory_symlink("..", c / "OUT" / "UP");
+    fs::create_symlink("../KEEP.TXT", c / "OUT" / "TUNESYS.EXE");
     const std::vector<std::string> root_before = tree(pc.root() / "OUTSIDE");
     const std::vector<std::string> dest_before = tree(c / "OUT");
     pc.clear_out();
