@@ -16,7 +16,7 @@ constexpr uint8_t BIOS_EXT_SIZE_FN = 0x88;
 IntVector hx_ext_hook(IntFrame& regs) {
     if (regs.ah() == BIOS_EXT_SIZE_FN) {
         regs.ax = hx_ext_start_kb;
-        return int_iret;
+        return INT_IRET;
     }
     return hx_ext_prev_vector;
 }

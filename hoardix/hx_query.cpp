@@ -29,7 +29,7 @@ uint16_t hx_xms_largest() {
 uint16_t hx_ext_size() { return bios_ext_size(); }
 
 uint16_t hx_drive_free(int16_t drive) {
-    dfree df{};
+    DiskFree df{};
     dos_getdfree(static_cast<uint8_t>(drive + 1), &df);
     if (df.df_sclus == 0xFFFF) {
         return HX_QUERY_FAILED;

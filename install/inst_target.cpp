@@ -36,9 +36,9 @@ bool name_char(char c) {
 
 // The device names DOS answers in every directory.
 bool device_name(const char* name, size_t n) {
-    static const char* const devices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+    static const char* const DEVICES[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
                                           "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
-    for (const char* d : devices) {
+    for (const char* d : DEVICES) {
         size_t i = 0;
         while (i < n && d[i] != '\0' && upper(name[i]) == d[i]) ++i;
         if (i == n && d[i] == '\0') return true;
@@ -82,7 +82,7 @@ const char* check_name(const char* name, size_t n) {
 }
 
 bool drive_exists(int16_t drive) {
-    dfree df{};
+    DiskFree df{};
     dos_getdfree(static_cast<uint8_t>(drive + 1), &df);
     return df.df_sclus != 0xFFFF;
 }

@@ -130,7 +130,7 @@ IntVector break_guard(IntFrame&) {
     // Head = tail: the ring is empty.
     poke8(BIOS_DATA_SEG, KBD_HEAD, peek8(BIOS_DATA_SEG, KBD_TAIL));
     int_restore(flags);
-    return int_iret;
+    return INT_IRET;
 }
 
 int16_t install_main() {

@@ -32,6 +32,7 @@ packages=(
   nodejs
   chromium
   dpkg-dev
+  clang-tidy-14
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,14 +8,14 @@
 
 namespace {
 
-constexpr int16_t kKeyEsc = 0x011B;
-constexpr int16_t kKeyEnter = 0x1C0D;
-constexpr int16_t kKeyHome = 0x4700;
-constexpr int16_t kKeyUp = 0x4800;
-constexpr int16_t kKeyLeft = 0x4B00;
-constexpr int16_t kKeyRight = 0x4D00;
-constexpr int16_t kKeyEnd = 0x4F00;
-constexpr int16_t kKeyDown = 0x5000;
+constexpr int16_t KEY_ESC = 0x011B;
+constexpr int16_t KEY_ENTER = 0x1C0D;
+constexpr int16_t KEY_HOME = 0x4700;
+constexpr int16_t KEY_UP = 0x4800;
+constexpr int16_t KEY_LEFT = 0x4B00;
+constexpr int16_t KEY_RIGHT = 0x4D00;
+constexpr int16_t KEY_END = 0x4F00;
+constexpr int16_t KEY_DOWN = 0x5000;
 
 struct Page {
     int16_t cw;     // slot width
@@ -118,18 +118,18 @@ int16_t pick_run(PickList* list, Window* w) {
         drain_typed_ahead();
         const int16_t key = kbd_key(KBD_WAIT);
         switch (key) {
-        case kKeyEsc:
+        case KEY_ESC:
             win_close(w);
             video_cursor_shape(PICK_CURSOR_ON_START, PICK_CURSOR_ON_END);
             return -1;
-        case kKeyEnter:
+        case KEY_ENTER:
             return list->current;
-        case kKeyHome:
+        case KEY_HOME:
             list->first = 0;
             draw(list, w, page);
             move_to(list, w, page, 1, 1);
             break;
-        case kKeyUp:
+        case KEY_UP:
             if (list->row > 1) {
                 move_to(list, w, page, list->col, static_cast<int16_t>(list->row - 1));
             } else if (list->first > 0) {
@@ -137,15 +137,15 @@ int16_t pick_run(PickList* list, Window* w) {
                 draw(list, w, page);
             }
             break;
-        case kKeyLeft:
+        case KEY_LEFT:
             if (list->col > 1) move_to(list, w, page, static_cast<int16_t>(list->col - 1), list->row);
             break;
-        case kKeyRight:
+        case KEY_RIGHT:
             if (list->count - list->current > 1 && list->col < page.ncols) {
                 move_to(list, w, page, static_cast<int16_t>(list->col + 1), list->row);
             }
             break;
-        case kKeyEnd:
+        case KEY_END:
             if (list->count - list->first > above_bottom) {
                 list->first = static_cast<int16_t>(list->count - above_bottom - last_col);
                 // The new page marks its highlight where the last item
@@ -156,7 +156,7 @@ int16_t pick_run(PickList* list, Window* w) {
             }
             move_to(list, w, page, last_col, last_row);
             break;
-        case kKeyDown:
+        case KEY_DOWN:
             if (list->row < last_row && list->row < page.nrows && list->current < list->count - page.ncols) {
                 move_to(list, w, page, list->col, static_cast<int16_t>(list->row + 1));
             } else if (list->row == page.nrows && list->count - list->first > per_page) {

@@ -6,16 +6,16 @@ uint16_t video_segment = 0;
 
 namespace {
 // BIOS data word 0040:0063: I/O port of the display's CRT controller.
-constexpr uint16_t kBiosDataSeg = 0x0040;
-constexpr uint16_t kCrtcPortOff = 0x0063;
-constexpr uint16_t kCrtcPortMono = 0x3B4;
-constexpr uint16_t kScreenCells = static_cast<uint16_t>(SCREEN_COLUMNS * SCREEN_ROWS);
+constexpr uint16_t BIOS_DATA_SEG = 0x0040;
+constexpr uint16_t CRTC_PORT_OFF = 0x0063;
+constexpr uint16_t CRTC_PORT_MONO = 0x3B4;
+constexpr uint16_t SCREEN_CELLS = static_cast<uint16_t>(SCREEN_COLUMNS * SCREEN_ROWS);
 }  // namespace
 
 void screen_choose_segment() {
     if (video_segment != 0) return;
-    const uint16_t port = peek16(kBiosDataSeg, kCrtcPortOff);
-    video_segment = port == kCrtcPortMono ? VIDEO_SEG_MONO : VIDEO_SEG_COLOUR;
+    const uint16_t port = peek16(BIOS_DATA_SEG, CRTC_PORT_OFF);
+    video_segment = port == CRTC_PORT_MONO ? VIDEO_SEG_MONO : VIDEO_SEG_COLOUR;
 }
 
 uint16_t screen_mono_attr(uint16_t attr) {
@@ -41,14 +41,14 @@ uint16_t screen_get_cell(int16_t column, int16_t row) {
 void screen_fill_char(uint8_t ch, uint16_t attr) {
     screen_choose_segment();
     const uint16_t word = static_cast<uint16_t>(screen_mono_attr(attr) | ch);
-    for (uint16_t i = 0; i < kScreenCells; ++i) poke16(video_segment, static_cast<uint16_t>(i * 2u), word);
+    for (uint16_t i = 0; i < SCREEN_CELLS; ++i) poke16(video_segment, static_cast<uint16_t>(i * 2u), word);
 }
 
 void screen_fill_text(const char* text, uint16_t attr) {
     screen_choose_segment();
     const uint16_t a = screen_mono_attr(attr);
     const char* p = text;
-    for (uint16_t i = 0; i < kScreenCells; ++i) {
+    for (uint16_t i = 0; i < SCREEN_CELLS; ++i) {
         const uint8_t ch = static_cast<uint8_t>(*p);
         poke16(video_segment, static_cast<uint16_t>(i * 2u), static_cast<uint16_t>(a | ch));
         p = ch == 0 ? text : p + 1;

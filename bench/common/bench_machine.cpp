@@ -20,11 +20,11 @@ namespace bench {
 fs::path demo_disks() { return fs::path(KALDRIX_DISK_SET); }
 
 std::unique_ptr<pc::test::Pc> install_machine(pc::test::Options options) {
-    static const bool registered = [] {
+    static const bool kRegistered = [] {
         pc::register_builtin_programs();
         return true;
     }();
-    (void)registered;
+    (void)kRegistered;
     auto pc = std::make_unique<pc::test::Pc>(options);
     pc->map_drive('A', {demo_disks() / "disk1", demo_disks() / "disk2"});
     pc->set_free_kb('C', 20000);
@@ -51,12 +51,12 @@ FarBlock::FarBlock(uint32_t bytes) : segment_(dos_allocmem(static_cast<uint16_t>
 FarBlock::~FarBlock() { dos_freemem(segment_); }
 
 void write_sample_file(const fs::path& path, std::size_t bytes) {
-    static const char prose[] = "The quick lines of a made-up manual, repeated with small changes. ";
+    static const char kProse[] = "The quick lines of a made-up manual, repeated with small changes. ";
     std::string data(bytes, '\0');
     uint64_t x = 0x9E3779B97F4A7C15ull;
     for (std::size_t i = 0; i < bytes; ++i) {
         if ((i / 4096) % 2 == 0) {
-            data[i] = prose[i % (sizeof prose - 1)];
+            data[i] = kProse[i % (sizeof kProse - 1)];
         } else {
             x ^= x << 13;
             x ^= x >> 7;
@@ -108,8 +108,8 @@ void write_text_file(const fs::path& path, const std::string& text) {
 }
 
 std::string sample_content(int kind, std::size_t size, uint32_t seed) {
-    static const char* const words[] = {"the",  "dungeon", "gate",   "of", "Vexa",  "opens", "when",  "three",
-                                        "keys", "are",     "turned", "by", "night", "and",   "torch", "light"};
+    static const char* const kWords[] = {"the",  "dungeon", "gate",   "of", "Vexa",  "opens", "when",  "three",
+                                         "keys", "are",     "turned", "by", "night", "and",   "torch", "light"};
     uint64_t x = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(seed) * 0xBF58476D1CE4E5B9ull);
     auto next = [&x] {
         x ^= x << 13;
@@ -122,7 +122,7 @@ std::string sample_content(int kind, std::size_t size, uint32_t seed) {
     while (out.size() < size) {
         switch (kind) {
         case 0:
-            out += words[next() % 16];
+            out += kWords[next() % 16];
             out += next() % 11 == 0 ? ".\r\n" : " ";
             break;
         case 1: {

@@ -98,7 +98,7 @@ constexpr int16_t LEAVE = FIELD_MODE_LEAVE, CONFIRM = FIELD_MODE_CONFIRM, FILL =
 
 const std::vector<Case>& cases() {
     using namespace t;
-    static const std::vector<Case> all = {
+    static const std::vector<Case> kAll = {
         // The installer's call.
         {"installer_enter", CONFIRM, KALDRIX, 55, keys({KEY_ENTER}), KALDRIX + spaces(45), 13, 0},
         {"installer_esc", CONFIRM, KALDRIX, 55, keys({KEY_ESC}), KALDRIX + spaces(45), 27, 0},
@@ -180,7 +180,7 @@ const std::vector<Case>& cases() {
          "ABCD FGH", 13, 4},
         {"long_text_fill", FILL, ABCDEFGH, 5, keys({KEY_END, "z"}), "ABCDzFGH", 'z', FILLED},
     };
-    return all;
+    return kAll;
 }
 
 class FieldKeys : public ::testing::TestWithParam<Case> {};

@@ -15,7 +15,7 @@ IntVector fake_xms_driver(IntFrame& regs) {
     if (fn < 16 && fake.refuses[fn]) {
         regs.ax = 0;
         regs.set_bl(0xA2);
-        return int_iret;
+        return INT_IRET;
     }
     if (fake.real_present_) {
         out = xms_call(fake.real_entry_, fn, regs.dx, regs.bx);
@@ -35,19 +35,19 @@ IntVector fake_xms_driver(IntFrame& regs) {
     regs.ax = out.ax;
     regs.bx = out.bx;
     regs.dx = out.dx;
-    return int_iret;
+    return INT_IRET;
 }
 
 IntVector fake_xms_multiplex(IntFrame& regs) {
     if (regs.ax == 0x4300) {
         regs.set_al(0x80);
-        return int_iret;
+        return INT_IRET;
     }
     if (regs.ax == 0x4310) {
         IntVector entry = int_vector_of(fake_xms_driver);
         regs.es = entry.seg;
         regs.bx = entry.off;
-        return int_iret;
+        return INT_IRET;
     }
     return active->previous_2f_;
 }

@@ -106,7 +106,7 @@ namespace {
 IntVector spy_handler(IntFrame& regs) {
     Int15Spy* spy = active_int15_spy;
     spy->calls.push_back({regs.ax, regs.cx});
-    if (spy->answer && spy->answer(regs)) return int_iret;
+    if (spy->answer && spy->answer(regs)) return INT_IRET;
     return spy->previous;
 }
 }  // namespace

@@ -64,7 +64,7 @@ namespace {
 int guard_calls = 0;
 IntVector ctrl_break_guard(IntFrame&) {
     ++guard_calls;
-    return int_iret;
+    return INT_IRET;
 }
 }  // namespace
 

@@ -60,7 +60,7 @@ class Procedure : public InstallMachine {
     int16_t install(const std::string& target, const std::vector<Input>& keys) {
         machine().script(keys);
         int16_t result = 99;
-        last_run = machine().run([&] {
+        last_run_ = machine().run([&] {
             con_window(10, 12, 72, 14);
             con_textattr(0x9F);
             con_cursor(CON_CURSOR_HIDDEN);
@@ -102,13 +102,13 @@ class Procedure : public InstallMachine {
         EXPECT_FALSE(has("XPAND.COM"));
     }
 
-    RunResult last_run;
+    RunResult last_run_;
 };
 
 TEST_F(Procedure, DefaultTargetInstallsTheWholeGame) {
     int16_t result = install("C:\\KALDRIX", {swap_disk('A'), key(KEY_ENTER)});
     ASSERT_EQ(result, 0);
-    EXPECT_FALSE(last_run.keys_ran_out);
+    EXPECT_FALSE(last_run_.keys_ran_out);
     fs::path target = machine().host_path("C:\\KALDRIX");
     for (const char* dir : {"VEXA", "TOLM", "RIMU", "RIMU/OSSA", "RIMU/TUL"}) {
         EXPECT_TRUE(fs::is_directory(target / dir)) << dir;
@@ -193,7 +193,7 @@ TEST_F(Procedure, DiskOneLeftInTheDriveBringsThePromptBack) {
 TEST_F(Procedure, DiskPromptText) {
     // Stop at the prompt: the keys run out while it waits.
     install("C:\\KALDRIX", {});
-    EXPECT_TRUE(last_run.keys_ran_out);
+    EXPECT_TRUE(last_run_.keys_ran_out);
     std::string line1 = std::string(9, ' ') + (INST_MSG_DISK2_LINE1 + 3);
     line1.erase(line1.find_last_not_of(' ') + 1);
     EXPECT_EQ(trimmed_row(machine(), 13), line1);

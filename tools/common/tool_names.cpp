@@ -13,9 +13,9 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 // Whether the base name (before any dot) is one of DOS's devices.
 bool device(const char* base, size_t length) {
-    static const char* const devices[] = {"CON",  "NUL",  "AUX",  "PRN",  "COM1", "COM2",
+    static const char* const DEVICES[] = {"CON",  "NUL",  "AUX",  "PRN",  "COM1", "COM2",
                                           "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
-    for (const char* d : devices) {
+    for (const char* d : DEVICES) {
         if (std::strlen(d) != length) continue;
         size_t i = 0;
         while (i < length && upper(base[i]) == d[i]) ++i;

@@ -15,7 +15,7 @@ int16_t fail(const char* a, const char* b = "", const char* c = "") {
 }
 
 bool drive_exists(int16_t drive) {
-    dfree df{};
+    DiskFree df{};
     dos_getdfree(static_cast<uint8_t>(drive + 1), &df);
     return df.df_sclus != 0xFFFF;
 }

@@ -25,16 +25,16 @@ namespace {
 // opened on DOS (the device answers instead), whatever its extension.
 bool is_device_name(std::string_view dos_name) {
     std::string_view base = dos_name.substr(0, dos_name.find('.'));
-    static constexpr std::array<std::string_view, 12> devices = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+    static constexpr std::array<std::string_view, 12> DEVICES = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
                                                                  "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
-    for (std::string_view d : devices)
+    for (std::string_view d : DEVICES)
         if (base == d) return true;
     return false;
 }
 
 // Every image carries this time on its entries (mtools' SOURCE_DATE_EPOCH,
 // in UTC): the release day of the disk set, 1993-11-04 12:00.
-constexpr const char* kImageEpoch = "752414400";
+constexpr const char* IMAGE_EPOCH = "752414400";
 
 // Runs argv (searched on PATH, no shell) and waits; its exit status, or -1
 // when it could not be started or did not end normally.
@@ -52,7 +52,7 @@ int run(const std::vector<std::string>& argv) {
         env_text.emplace_back(v);
     }
     env_text.emplace_back("MTOOLS_SKIP_CHECK=1");
-    env_text.emplace_back(std::string("SOURCE_DATE_EPOCH=") + kImageEpoch);
+    env_text.emplace_back(std::string("SOURCE_DATE_EPOCH=") + IMAGE_EPOCH);
     env_text.emplace_back("TZ=UTC");
     std::vector<char*> env;
     for (std::string& e : env_text) env.push_back(e.data());

@@ -31,13 +31,13 @@ uint64_t name_hash(const std::string& name) {
 }
 
 std::string make_text(Rng& rng, uint32_t size) {
-    static const char* const syllables[] = {"ka", "dri", "vex", "tol", "mar", "qu", "ri", "mu", "sor", "ni",
+    static const char* const SYLLABLES[] = {"ka", "dri", "vex", "tol", "mar", "qu", "ri", "mu", "sor", "ni",
                                             "os", "sa",  "tul", "en",  "lo",  "th", "ar", "ix", "um",  "el"};
-    constexpr uint32_t n_syllables = sizeof syllables / sizeof syllables[0];
+    constexpr uint32_t SYLLABLE_COUNT = sizeof SYLLABLES / sizeof SYLLABLES[0];
     std::vector<std::string> words(1500);
     for (std::string& w : words) {
         uint32_t parts = 1 + rng.below(3);
-        for (uint32_t i = 0; i < parts; ++i) w += syllables[rng.below(n_syllables)];
+        for (uint32_t i = 0; i < parts; ++i) w += SYLLABLES[rng.below(SYLLABLE_COUNT)];
     }
     std::string out;
     out.reserve(size + 80);

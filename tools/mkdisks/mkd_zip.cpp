@@ -8,7 +8,7 @@
 namespace {
 
 // 1993-11-04 12:00:00 UTC: every member carries the same date.
-constexpr time_t kStamp = 752414400;
+constexpr time_t STAMP = 752414400;
 
 la_ssize_t append(struct archive*, void* out, const void* data, size_t size) {
     static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
@@ -37,7 +37,7 @@ bool mkd_zip(const std::vector<MkdZipMember>& members, std::string& archive_byte
         archive_entry_set_filetype(e.get(), AE_IFREG);
         archive_entry_set_perm(e.get(), 0644);
         archive_entry_set_size(e.get(), static_cast<la_int64_t>(m.bytes.size()));
-        archive_entry_set_mtime(e.get(), kStamp, 0);
+        archive_entry_set_mtime(e.get(), STAMP, 0);
         if (archive_write_header(a.get(), e.get()) != ARCHIVE_OK) return failed();
         if (!m.bytes.empty() &&
             archive_write_data(a.get(), m.bytes.data(), m.bytes.size()) != static_cast<la_ssize_t>(m.bytes.size()))

@@ -21,12 +21,12 @@ struct HoptoCase {
 class Hopto : public ::testing::Test {
   protected:
     void SetUp() override {
-        m.pc.add_drive('D');
-        m.pc.write_file("C:\\GAME", "a file where a directory should go");
-        fs::create_directories(m.pc.drive_dir('C') / "OLD" / "TREE");
-        fs::create_directories(m.pc.drive_dir('C') / "BASE");
+        m_.pc.add_drive('D');
+        m_.pc.write_file("C:\\GAME", "a file where a directory should go");
+        fs::create_directories(m_.pc.drive_dir('C') / "OLD" / "TREE");
+        fs::create_directories(m_.pc.drive_dir('C') / "BASE");
     }
-    ToolMachine m;
+    ToolMachine m_;
 };
 
 TEST_F(Hopto, MakesTheDirectoryAndLeavesItCurrent) {
@@ -42,18 +42,18 @@ TEST_F(Hopto, MakesTheDirectoryAndLeavesItCurrent) {
     };
     for (const HoptoCase& c : cases) {
         SCOPED_TRACE(c.situation);
-        m.go_to(c.start);
-        m.pc.clear_out();
-        EXPECT_EQ(m.spawn("A:\\HOPTO.COM", {c.argument}), c.exit_code);
-        EXPECT_EQ(m.current_drive(), c.drive);
-        EXPECT_EQ(m.cwd(c.cwd_drive), c.cwd);
+        m_.go_to(c.start);
+        m_.pc.clear_out();
+        EXPECT_EQ(m_.spawn("A:\\HOPTO.COM", {c.argument}), c.exit_code);
+        EXPECT_EQ(m_.current_drive(), c.drive);
+        EXPECT_EQ(m_.cwd(c.cwd_drive), c.cwd);
         if (*c.made) {
-            EXPECT_TRUE(fs::is_directory(m.pc.root() / c.made));
+            EXPECT_TRUE(fs::is_directory(m_.pc.root() / c.made));
         }
-        EXPECT_EQ(m.pc.out(), "");
+        EXPECT_EQ(m_.pc.out(), "");
     }
     // The drive left behind keeps its own current directory.
-    EXPECT_EQ(m.cwd('D'), "GAMES\\KALDRIX");
+    EXPECT_EQ(m_.cwd('D'), "GAMES\\KALDRIX");
 }
 
 TEST_F(Hopto, FailsWithOneLineAndChangesNoCurrentDirectory) {
@@ -79,33 +79,33 @@ TEST_F(Hopto, FailsWithOneLineAndChangesNoCurrentDirectory) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.situation);
-        m.go_to("C:\\BASE");
-        m.pc.clear_out();
-        EXPECT_EQ(m.spawn("A:\\HOPTO.COM", c.args), 1);
-        EXPECT_EQ(m.pc.out(), std::string("hopto: ") + c.says + "\r\n");
-        EXPECT_EQ(m.current_drive(), 2);
-        EXPECT_EQ(m.cwd('C'), "BASE");
+        m_.go_to("C:\\BASE");
+        m_.pc.clear_out();
+        EXPECT_EQ(m_.spawn("A:\\HOPTO.COM", c.args), 1);
+        EXPECT_EQ(m_.pc.out(), std::string("hopto: ") + c.says + "\r\n");
+        EXPECT_EQ(m_.current_drive(), 2);
+        EXPECT_EQ(m_.cwd('C'), "BASE");
     }
     // A refused name makes nothing, not even the valid levels above it.
-    EXPECT_FALSE(fs::exists(m.pc.drive_dir('C') / "NEW"));
-    EXPECT_FALSE(fs::exists(m.pc.drive_dir('C') / "BASE" / "NEW"));
-    EXPECT_FALSE(fs::exists(m.pc.drive_dir('C') / "TOOLONGNAME12"));
+    EXPECT_FALSE(fs::exists(m_.pc.drive_dir('C') / "NEW"));
+    EXPECT_FALSE(fs::exists(m_.pc.drive_dir('C') / "BASE" / "NEW"));
+    EXPECT_FALSE(fs::exists(m_.pc.drive_dir('C') / "TOOLONGNAME12"));
 }
 
 TEST_F(Hopto, AcceptsEveryCharacterDosAllows) {
-    m.go_to("C:\\");
-    EXPECT_EQ(m.spawn("A:\\HOPTO.COM", {"C:\\!#$%&'()\\-@^_`{}~.X1\\12345678.123"}), 0) << m.pc.out();
-    EXPECT_EQ(m.cwd('C'), "!#$%&'()\\-@^_`{}~.X1\\12345678.123");
+    m_.go_to("C:\\");
+    EXPECT_EQ(m_.spawn("A:\\HOPTO.COM", {"C:\\!#$%&'()\\-@^_`{}~.X1\\12345678.123"}), 0) << m_.pc.out();
+    EXPECT_EQ(m_.cwd('C'), "!#$%&'()\\-@^_`{}~.X1\\12345678.123");
 }
 
 TEST_F(Hopto, UsageChangesNothing) {
-    m.go_to("C:\\BASE");
-    m.pc.clear_out();
-    EXPECT_EQ(m.spawn("A:\\HOPTO.COM", {"/?"}), 0);
-    EXPECT_EQ(m.pc.out().rfind("Usage: HOPTO [drive:]path\r\n", 0), 0u) << m.pc.out();
-    EXPECT_EQ(m.cwd('C'), "BASE");
-    EXPECT_FALSE(fs::exists(m.pc.drive_dir('C') / "BASE" / "?"));
-    EXPECT_FALSE(fs::exists(m.pc.drive_dir('C') / "?"));
+    m_.go_to("C:\\BASE");
+    m_.pc.clear_out();
+    EXPECT_EQ(m_.spawn("A:\\HOPTO.COM", {"/?"}), 0);
+    EXPECT_EQ(m_.pc.out().rfind("Usage: HOPTO [drive:]path\r\n", 0), 0u) << m_.pc.out();
+    EXPECT_EQ(m_.cwd('C'), "BASE");
+    EXPECT_FALSE(fs::exists(m_.pc.drive_dir('C') / "BASE" / "?"));
+    EXPECT_FALSE(fs::exists(m_.pc.drive_dir('C') / "?"));
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ class Kaldrix : public ::testing::Test {
     void SetUp() override {
         for (const char* dir : {"C:\\KALDRIX\\VEXA", "C:\\KALDRIX\\TOLM", "C:\\KALDRIX\\RIMU\\OSSA",
                                 "C:\\KALDRIX\\RIMU\\TUL", "C:\\KALDRIX"})
-            ASSERT_EQ(m.spawn("A:\\HOPTO.COM", {dir}), 0) << m.pc.out();
+            ASSERT_EQ(m_.spawn("A:\\HOPTO.COM", {dir}), 0) << m_.pc.out();
         fs::path disk1 = demo_disks().dir / "disk1";
-        fs::path game = m.pc.drive_dir('C') / "KALDRIX";
+        fs::path game = m_.pc.drive_dir('C') / "KALDRIX";
         for (const auto& [from, to] : {std::pair{"XPAND.com", "XPAND.COM"},
                                        {"kaldrix.exe", "KALDRIX.EXE"},
                                        {"molv.exe", "MOLV.EXE"},
@@ -29,39 +29,39 @@ class Kaldrix : public ::testing::Test {
             fs::copy_file(disk1 / from, game / to);
         for (const auto& [archive, dest] :
              {std::pair{"A:\\vexa", "vexa"}, {"A:\\tolm", "tolm"}, {"A:\\quarn", ""}, {"A:\\rimu_a", "rimu\\ossa"}})
-            ASSERT_EQ(xpand(archive, dest), 0) << m.pc.out();
-        m.pc.swap_disk('A');
+            ASSERT_EQ(xpand(archive, dest), 0) << m_.pc.out();
+        m_.pc.swap_disk('A');
         for (const auto& [archive, dest] : {std::pair{"A:\\vexa_g", "vexa"},
                                             {"A:\\sorni", ""},
                                             {"A:\\rimu_bk", "rimu\\ossa"},
                                             {"A:\\rimu_tul", "rimu\\tul"}})
-            ASSERT_EQ(xpand(archive, dest), 0) << m.pc.out();
+            ASSERT_EQ(xpand(archive, dest), 0) << m_.pc.out();
         fs::remove(game / "XPAND.COM");
     }
     int xpand(const std::string& archive, const std::string& dest) {
         std::vector<std::string> args = {"-r", archive};
         if (!dest.empty()) args.push_back(dest);
-        return m.spawn("C:\\KALDRIX\\XPAND.COM", args);
+        return m_.spawn("C:\\KALDRIX\\XPAND.COM", args);
     }
     // Runs the game as a user who typed KALDRIX in its directory, then a key.
     int play(const std::vector<std::string>& args = {}) {
-        m.pc.clear_out();
-        m.pc.script({pc::test::key(pc::test::KEY_ENTER)});
-        return m.spawn("C:\\KALDRIX\\KALDRIX.EXE", args);
+        m_.pc.clear_out();
+        m_.pc.script({pc::test::key(pc::test::KEY_ENTER)});
+        return m_.spawn("C:\\KALDRIX\\KALDRIX.EXE", args);
     }
     std::string screen() {
         std::string all;
-        for (int row = 1; row <= 25; ++row) all += m.pc.row_text(row) + "\n";
+        for (int row = 1; row <= 25; ++row) all += m_.pc.row_text(row) + "\n";
         return all;
     }
-    fs::path game() { return m.pc.drive_dir('C') / "KALDRIX"; }
-    ToolMachine m;
+    fs::path game() { return m_.pc.drive_dir('C') / "KALDRIX"; }
+    ToolMachine m_;
 };
 
 TEST_F(Kaldrix, WholeInstallationPasses) {
     size_t listed = demo_disks().set.installed.size();
     EXPECT_EQ(play(), 0);
-    EXPECT_EQ(m.pc.out(), "KALDRIX is installed and whole: " + std::to_string(listed) + " files checked.\r\n");
+    EXPECT_EQ(m_.pc.out(), "KALDRIX is installed and whole: " + std::to_string(listed) + " files checked.\r\n");
 }
 
 TEST_F(Kaldrix, DamagedInstallationNamesEveryBadFile) {
@@ -76,9 +76,9 @@ TEST_F(Kaldrix, DamagedInstallationNamesEveryBadFile) {
     // The report stays on the screen until the key: check it from the
     // machine's screen before the program clears it, through a key script
     // that runs out first.
-    m.pc.clear_out();
-    m.pc.script({});
-    m.spawn("C:\\KALDRIX\\KALDRIX.EXE", {});
+    m_.pc.clear_out();
+    m_.pc.script({});
+    m_.spawn("C:\\KALDRIX\\KALDRIX.EXE", {});
     std::string report = screen();
     EXPECT_NE(report.find("Checking the installation in C:\\KALDRIX ..."), std::string::npos) << report;
     EXPECT_NE(report.find("missing         vexa\\ANIM\\INTRO.ANM"), std::string::npos) << report;
@@ -87,23 +87,23 @@ TEST_F(Kaldrix, DamagedInstallationNamesEveryBadFile) {
     EXPECT_NE(report.find("Please install it again from disk 1."), std::string::npos) << report;
 
     EXPECT_EQ(play(), 1);
-    EXPECT_EQ(m.pc.out(), "KALDRIX is damaged: 3 of " + std::to_string(listed) + " files missing or changed.\r\n");
+    EXPECT_EQ(m_.pc.out(), "KALDRIX is damaged: 3 of " + std::to_string(listed) + " files missing or changed.\r\n");
 }
 
 TEST_F(Kaldrix, GameDirectoryCanBeNamedAndAMissingListIsReported) {
-    m.go_to("C:\\");
-    EXPECT_EQ(play({"C:\\KALDRIX"}), 0) << m.pc.out();
+    m_.go_to("C:\\");
+    EXPECT_EQ(play({"C:\\KALDRIX"}), 0) << m_.pc.out();
     EXPECT_EQ(play({"C:\\ELSEWHERE"}), 1);
-    EXPECT_EQ(m.pc.out(), "KALDRIX is not installed here: cannot read C:\\ELSEWHERE\\KALDRIX.LST.\r\n");
+    EXPECT_EQ(m_.pc.out(), "KALDRIX is not installed here: cannot read C:\\ELSEWHERE\\KALDRIX.LST.\r\n");
 
-    m.pc.write_file("C:\\ODD\\KALDRIX.LST", "; list\r\n16 0000ABCD KALDRIX.EXE\r\nsixteen bytes KALDRIX.EXE\r\n");
+    m_.pc.write_file("C:\\ODD\\KALDRIX.LST", "; list\r\n16 0000ABCD KALDRIX.EXE\r\nsixteen bytes KALDRIX.EXE\r\n");
     EXPECT_EQ(play({"C:\\ODD"}), 1);
-    EXPECT_EQ(m.pc.out(), "KALDRIX is not installed here: C:\\ODD\\KALDRIX.LST line 3 is not a file entry.\r\n");
+    EXPECT_EQ(m_.pc.out(), "KALDRIX is not installed here: C:\\ODD\\KALDRIX.LST line 3 is not a file entry.\r\n");
 }
 
 TEST_F(Kaldrix, ReadsTheListFromTheFolderItWasStartedFrom) {
-    fs::create_directories(m.pc.drive_dir('C') / "ELSE");
-    fs::copy_file(game() / "KALDRIX.EXE", m.pc.drive_dir('C') / "ELSE" / "KALDRIX.EXE");
+    fs::create_directories(m_.pc.drive_dir('C') / "ELSE");
+    fs::copy_file(game() / "KALDRIX.EXE", m_.pc.drive_dir('C') / "ELSE" / "KALDRIX.EXE");
     size_t listed = demo_disks().set.installed.size();
     const struct {
         const char* situation;
@@ -119,18 +119,18 @@ TEST_F(Kaldrix, ReadsTheListFromTheFolderItWasStartedFrom) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.situation);
-        m.go_to(c.current);
-        m.pc.clear_out();
-        m.pc.script({pc::test::key(pc::test::KEY_ENTER)});
-        EXPECT_EQ(m.spawn(c.program, {}), c.status);
-        EXPECT_EQ(m.pc.out(), c.says + "\r\n");
+        m_.go_to(c.current);
+        m_.pc.clear_out();
+        m_.pc.script({pc::test::key(pc::test::KEY_ENTER)});
+        EXPECT_EQ(m_.spawn(c.program, {}), c.status);
+        EXPECT_EQ(m_.pc.out(), c.says + "\r\n");
     }
 }
 
 TEST_F(Kaldrix, UsageChecksNothing) {
-    m.pc.clear_out();
-    EXPECT_EQ(m.spawn("C:\\KALDRIX\\KALDRIX.EXE", {"/?"}), 0);
-    EXPECT_EQ(m.pc.out().rfind("Usage: KALDRIX [gamedir]\r\n", 0), 0u) << m.pc.out();
+    m_.pc.clear_out();
+    EXPECT_EQ(m_.spawn("C:\\KALDRIX\\KALDRIX.EXE", {"/?"}), 0);
+    EXPECT_EQ(m_.pc.out().rfind("Usage: KALDRIX [gamedir]\r\n", 0), 0u) << m_.pc.out();
 }
 
 }  // namespace

@@ -29,25 +29,25 @@ std::string slurp(const fs::path& p) {
 class XpandLinks : public ::testing::Test {
   protected:
     void SetUp() override {
-        m.pc.write_file("C:\\XPAND.COM", slurp(demo_disks().dir / "disk1" / "XPAND.com"));
-        m.pc.write_file("C:\\VEXA_G.XPD", slurp(demo_disks().dir / "disk2" / "vexa_g.xpd"));
+        m_.pc.write_file("C:\\XPAND.COM", slurp(demo_disks().dir / "disk1" / "XPAND.com"));
+        m_.pc.write_file("C:\\VEXA_G.XPD", slurp(demo_disks().dir / "disk2" / "vexa_g.xpd"));
         fs::create_directories(game());
-        m.go_to("C:\\GAME");
+        m_.go_to("C:\\GAME");
     }
     int xpand() {
-        m.pc.clear_out();
-        return m.spawn("C:\\XPAND.COM", {"-r", "C:\\VEXA_G", "C:\\GAME"});
+        m_.pc.clear_out();
+        return m_.spawn("C:\\XPAND.COM", {"-r", "C:\\VEXA_G", "C:\\GAME"});
     }
-    fs::path c() { return m.pc.drive_dir('C'); }
+    fs::path c() { return m_.pc.drive_dir('C'); }
     fs::path game() { return c() / "GAME"; }
-    ToolMachine m;
+    ToolMachine m_;
 };
 
 TEST_F(XpandLinks, AFolderLinkedElsewhereOnTheDriveIsNotWrittenThrough) {
     std::ofstream(c() / "INTRO.ANM") << "the user's file";
     fs::create_directory_symlink("..", game() / "ANIM");  // C:\GAME\ANIM is C:\ again
     EXPECT_NE(xpand(), 0);
-    const std::string out = m.pc.out();
+    const std::string out = m_.pc.out();
     EXPECT_EQ(out.rfind("xpand: ", 0), 0u) << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
     EXPECT_TRUE(slurp(c() / "INTRO.ANM") == "the user's file") << "C:\\INTRO.ANM was replaced";
@@ -57,7 +57,7 @@ TEST_F(XpandLinks, AFolderLinkedElsewhereOnTheDriveIsNotWrittenThrough) {
     }
     // The same archive into a real folder of that name unpacks.
     fs::remove(game() / "ANIM");
-    EXPECT_EQ(xpand(), 0) << m.pc.out();
+    EXPECT_EQ(xpand(), 0) << m_.pc.out();
     EXPECT_TRUE(fs::is_regular_file(game() / "ANIM" / "INTRO.ANM"));
 }
 

@@ -64,15 +64,15 @@ class Xpand : public ::testing::Test {
     void SetUp() override {
         // The installer runs its copy of the extractor in the target
         // directory; so do these tests, whichever disk is in the drive.
-        m.pc.write_file("C:\\XPAND.COM", slurp(demo_disks().dir / "disk1" / "XPAND.com"));
-        fs::create_directories(m.pc.drive_dir('C') / "GAME");
-        m.go_to("C:\\GAME");
+        m_.pc.write_file("C:\\XPAND.COM", slurp(demo_disks().dir / "disk1" / "XPAND.com"));
+        fs::create_directories(m_.pc.drive_dir('C') / "GAME");
+        m_.go_to("C:\\GAME");
     }
     int xpand(const std::vector<std::string>& args) {
-        m.pc.clear_out();
-        return m.spawn("C:\\XPAND.COM", args);
+        m_.pc.clear_out();
+        return m_.spawn("C:\\XPAND.COM", args);
     }
-    fs::path game() { return m.pc.drive_dir('C') / "GAME"; }
+    fs::path game() { return m_.pc.drive_dir('C') / "GAME"; }
 
     // Every member of archive (a file of the manifest) is below dest_host
     // with the size and CRC-32 of the list of installed files.
@@ -87,7 +87,7 @@ class Xpand : public ::testing::Test {
             EXPECT_EQ(sum.crc, e->crc) << member.path;
         }
     }
-    ToolMachine m;
+    ToolMachine m_;
 };
 
 TEST_F(Xpand, UnpacksEveryDemoArchiveIntoTheDestinationOrTheCurrentDirectory) {
@@ -99,18 +99,18 @@ TEST_F(Xpand, UnpacksEveryDemoArchiveIntoTheDestinationOrTheCurrentDirectory) {
             std::string dest = f.dest.empty() ? "." : f.dest;
 
             // With a destination, relative to the current directory.
-            m.go_to("C:\\GAME");
-            EXPECT_EQ(xpand({"-r", archive, "GIVEN\\" + dest}), 0) << m.pc.out();
-            EXPECT_EQ(m.pc.out(), "");
+            m_.go_to("C:\\GAME");
+            EXPECT_EQ(xpand({"-r", archive, "GIVEN\\" + dest}), 0) << m_.pc.out();
+            EXPECT_EQ(m_.pc.out(), "");
             expect_members(f, game() / "GIVEN" / host_form(dest));
 
             // Without one: into the current directory.
             fs::create_directories(game() / "HERE" / host_form(dest));
-            m.go_to("C:\\GAME\\HERE\\" + dest);
-            EXPECT_EQ(xpand({"-r", archive}), 0) << m.pc.out();
+            m_.go_to("C:\\GAME\\HERE\\" + dest);
+            EXPECT_EQ(xpand({"-r", archive}), 0) << m_.pc.out();
             expect_members(f, game() / "HERE" / host_form(dest));
         }
-        m.pc.swap_disk('A');
+        m_.pc.swap_disk('A');
     }
     // Nothing but the archives' files: no temporary file left anywhere.
     for (const std::string& file : ToolMachine::files_below(game()))
@@ -120,8 +120,8 @@ TEST_F(Xpand, UnpacksEveryDemoArchiveIntoTheDestinationOrTheCurrentDirectory) {
 TEST_F(Xpand, ReplacesExistingFilesAndMakesMissingDirectories) {
     fs::create_directories(game() / "VEXA" / "ANIM");
     std::ofstream(game() / "VEXA" / "ANIM" / "INTRO.ANM") << "an older, shorter file";
-    m.pc.swap_disk('A');
-    EXPECT_EQ(xpand({"-r", "A:\\vexa_g", "C:\\GAME\\VEXA"}), 0) << m.pc.out();
+    m_.pc.swap_disk('A');
+    EXPECT_EQ(xpand({"-r", "A:\\vexa_g", "C:\\GAME\\VEXA"}), 0) << m_.pc.out();
     const MkdDiskFile* vexa_g = nullptr;
     for (const MkdDiskFile& f : demo_disks().manifest.disks[1].files)
         if (f.name == "vexa_g.xpd") vexa_g = &f;
@@ -129,14 +129,14 @@ TEST_F(Xpand, ReplacesExistingFilesAndMakesMissingDirectories) {
     expect_members(*vexa_g, game() / "VEXA");
 
     // Stored (not deflated) members are fine too.
-    m.pc.write_file("C:\\STORED.XPD", zip_of({{"DOCS/READ.ME", "stored, not deflated"}, {"TOP.TXT", "top"}}, true));
-    EXPECT_EQ(xpand({"-r", "C:\\STORED"}), 0) << m.pc.out();
+    m_.pc.write_file("C:\\STORED.XPD", zip_of({{"DOCS/READ.ME", "stored, not deflated"}, {"TOP.TXT", "top"}}, true));
+    EXPECT_EQ(xpand({"-r", "C:\\STORED"}), 0) << m_.pc.out();
     EXPECT_EQ(slurp(game() / "DOCS" / "READ.ME"), "stored, not deflated");
     EXPECT_EQ(slurp(game() / "TOP.TXT"), "top");
 
     // A destination several levels below anything that exists.
-    EXPECT_EQ(xpand({"-r", "A:\\sorni", "C:\\NEW\\DEEP\\PLACE"}), 0) << m.pc.out();
-    EXPECT_TRUE(fs::is_regular_file(m.pc.drive_dir('C') / "NEW" / "DEEP" / "PLACE" / "SORNI.DAT"));
+    EXPECT_EQ(xpand({"-r", "A:\\sorni", "C:\\NEW\\DEEP\\PLACE"}), 0) << m_.pc.out();
+    EXPECT_TRUE(fs::is_regular_file(m_.pc.drive_dir('C') / "NEW" / "DEEP" / "PLACE" / "SORNI.DAT"));
 }
 
 // An archive whose second entry is named name: a sound entry comes first, so
@@ -211,13 +211,13 @@ TEST_F(Xpand, RefusesBadArchivesAndWritesNothing) {
          "refused entry name \"DATA/X.TXT\": below a file of the archive"},
     };
     const std::string config = "DEVICE=HIMEM.SYS\r\n";
-    m.pc.write_file("C:\\CONFIG.SYS", config);
+    m_.pc.write_file("C:\\CONFIG.SYS", config);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.situation);
-        fs::remove(m.pc.drive_dir('C') / "BAD.XPD");
-        if (!c.bytes.empty()) m.pc.write_file("C:\\BAD.XPD", c.bytes);
+        fs::remove(m_.pc.drive_dir('C') / "BAD.XPD");
+        if (!c.bytes.empty()) m_.pc.write_file("C:\\BAD.XPD", c.bytes);
         EXPECT_EQ(xpand({"-r", "C:\\BAD", "C:\\GAME\\DEST"}), 1);
-        std::string out = m.pc.out();
+        std::string out = m_.pc.out();
         EXPECT_EQ(out.rfind("xpand: ", 0), 0u) << out;
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
         EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
@@ -225,22 +225,22 @@ TEST_F(Xpand, RefusesBadArchivesAndWritesNothing) {
         EXPECT_FALSE(fs::exists(game() / "DEST")) << "a directory was made";
         std::vector<std::string> on_c = {"CONFIG.SYS", "XPAND.COM"};
         if (!c.bytes.empty()) on_c.insert(on_c.begin(), "BAD.XPD");
-        EXPECT_EQ(ToolMachine::files_below(m.pc.drive_dir('C')), on_c) << "nothing outside the destination either";
-        EXPECT_EQ(slurp(m.pc.drive_dir('C') / "CONFIG.SYS"), config);
+        EXPECT_EQ(ToolMachine::files_below(m_.pc.drive_dir('C')), on_c) << "nothing outside the destination either";
+        EXPECT_EQ(slurp(m_.pc.drive_dir('C') / "CONFIG.SYS"), config);
     }
 }
 
 TEST_F(Xpand, TakesDirectoriesTwiceAndArchivesWithoutEntries) {
     // The same directory named twice, in two cases, is one directory.
-    m.pc.write_file("C:\\DIRS.XPD", zip_of({{"SUB/", ""}, {"sub/", ""}, {"SUB/IN.TXT", "in"}, {"EMPTY/", ""}}, false));
-    EXPECT_EQ(xpand({"-r", "C:\\DIRS", "OUT"}), 0) << m.pc.out();
+    m_.pc.write_file("C:\\DIRS.XPD", zip_of({{"SUB/", ""}, {"sub/", ""}, {"SUB/IN.TXT", "in"}, {"EMPTY/", ""}}, false));
+    EXPECT_EQ(xpand({"-r", "C:\\DIRS", "OUT"}), 0) << m_.pc.out();
     EXPECT_EQ(slurp(game() / "OUT" / "SUB" / "IN.TXT"), "in");
     EXPECT_TRUE(fs::is_directory(game() / "OUT" / "EMPTY"));
 
     // Only the end record: a sound archive with nothing in it.
-    m.pc.write_file("C:\\NONE.XPD", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
-    EXPECT_EQ(xpand({"-r", "C:\\NONE", "NONE"}), 0) << m.pc.out();
-    EXPECT_EQ(m.pc.out(), "");
+    m_.pc.write_file("C:\\NONE.XPD", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    EXPECT_EQ(xpand({"-r", "C:\\NONE", "NONE"}), 0) << m_.pc.out();
+    EXPECT_EQ(m_.pc.out(), "");
     EXPECT_EQ(ToolMachine::files_below(game() / "NONE"), std::vector<std::string>{});
 }
 
@@ -249,8 +249,8 @@ TEST_F(Xpand, StreamsEntriesTooBigToInflateWhole) {
     // it that is inflated whole.
     std::string big(33u << 20, '\0');
     for (size_t i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>(i / 4096);
-    m.pc.write_file("C:\\BIG.XPD", zip_of({{"BIG.DAT", big}, {"SMALL.TXT", "small"}}, false));
-    EXPECT_EQ(xpand({"-r", "C:\\BIG"}), 0) << m.pc.out();
+    m_.pc.write_file("C:\\BIG.XPD", zip_of({{"BIG.DAT", big}, {"SMALL.TXT", "small"}}, false));
+    EXPECT_EQ(xpand({"-r", "C:\\BIG"}), 0) << m_.pc.out();
     EXPECT_TRUE(slurp(game() / "BIG.DAT") == big) << "BIG.DAT differs";
     EXPECT_EQ(slurp(game() / "SMALL.TXT"), "small");
 }
@@ -269,24 +269,24 @@ TEST_F(Xpand, FindsTheEndRecordBehindAnArchiveComment) {
         std::string archive = plain;
         archive[archive.size() - 2] = static_cast<char>(comment.size() & 0xFF);
         archive[archive.size() - 1] = static_cast<char>(comment.size() >> 8);
-        m.pc.write_file("C:\\NOTE.XPD", archive + comment);
+        m_.pc.write_file("C:\\NOTE.XPD", archive + comment);
         fs::remove_all(game() / "OUT");
-        EXPECT_EQ(xpand({"-r", "C:\\NOTE", "OUT"}), 0) << m.pc.out();
+        EXPECT_EQ(xpand({"-r", "C:\\NOTE", "OUT"}), 0) << m_.pc.out();
         EXPECT_EQ(slurp(game() / "OUT" / "A.TXT"), "with a comment");
     }
     // A comment longer than its record says is no end record.
     std::string longer = plain + "trailing bytes";
-    m.pc.write_file("C:\\NOTE.XPD", longer);
+    m_.pc.write_file("C:\\NOTE.XPD", longer);
     EXPECT_EQ(xpand({"-r", "C:\\NOTE", "OUT2"}), 1);
-    EXPECT_NE(m.pc.out().find("damaged archive: no end of central directory"), std::string::npos) << m.pc.out();
+    EXPECT_NE(m_.pc.out().find("damaged archive: no end of central directory"), std::string::npos) << m_.pc.out();
 }
 
 TEST_F(Xpand, ArchivesPast2GBAreRefusedWithoutReadingThem) {
     // A sparse 3 GB file: DOS sizes are 32-bit, and nothing of it is loaded.
-    m.pc.write_file("C:\\HUGE.XPD", "");
-    fs::resize_file(m.pc.drive_dir('C') / "HUGE.XPD", 3ull << 30);
+    m_.pc.write_file("C:\\HUGE.XPD", "");
+    fs::resize_file(m_.pc.drive_dir('C') / "HUGE.XPD", 3ull << 30);
     EXPECT_EQ(xpand({"-r", "C:\\HUGE"}), 1);
-    EXPECT_EQ(m.pc.out(), "xpand: C:\\HUGE.xpd: damaged archive: cannot find its size (larger than 2 GB?)\r\n");
+    EXPECT_EQ(m_.pc.out(), "xpand: C:\\HUGE.xpd: damaged archive: cannot find its size (larger than 2 GB?)\r\n");
     EXPECT_EQ(ToolMachine::files_below(game()), std::vector<std::string>{});
 }
 
@@ -300,19 +300,19 @@ TEST_F(Xpand, ADirectoryThatCannotBeMadeIsAFailure) {
         fs::remove_all(game());
         fs::create_directories(game());
         std::ofstream(game() / "SUB") << "a file, not a directory";
-        m.pc.write_file("C:\\DIRS.XPD", zip_of(members, false));
+        m_.pc.write_file("C:\\DIRS.XPD", zip_of(members, false));
         EXPECT_EQ(xpand({"-r", "C:\\DIRS"}), 1);
-        EXPECT_NE(m.pc.out().find("xpand: C:\\DIRS.xpd: cannot create SUB (a directory)"), std::string::npos)
-            << m.pc.out();
+        EXPECT_NE(m_.pc.out().find("xpand: C:\\DIRS.xpd: cannot create SUB (a directory)"), std::string::npos)
+            << m_.pc.out();
         EXPECT_EQ(ToolMachine::files_below(game()), std::vector<std::string>{"SUB"});
     }
 }
 
 TEST_F(Xpand, FullDiskLeavesOnlyWholeFiles) {
-    m.pc.fill_disk_after('C', 700000);
+    m_.pc.fill_disk_after('C', 700000);
     EXPECT_EQ(xpand({"-r", "A:\\vexa", "VEXA"}), 1);
-    EXPECT_NE(m.pc.out().find("xpand: A:\\vexa.xpd: disk full or write error on VEXA\\"), std::string::npos)
-        << m.pc.out();
+    EXPECT_NE(m_.pc.out().find("xpand: A:\\vexa.xpd: disk full or write error on VEXA\\"), std::string::npos)
+        << m_.pc.out();
     std::vector<std::string> left = ToolMachine::files_below(game() / "VEXA");
     EXPECT_LT(left.size(), 4u) << "the disk filled before the last file";
     for (const std::string& file : left) {
@@ -329,13 +329,13 @@ TEST_F(Xpand, SwitchesOtherThanRecursiveGetTheUsageLine) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {}, {"-r"}, {"A:\\vexa"}, {"-x", "A:\\vexa"}, {"-r", "A:\\vexa", "D1", "D2"}}) {
         EXPECT_EQ(xpand(args), 2);
-        EXPECT_EQ(m.pc.out(), "xpand: usage: xpand -r ARCHIVE [DESTINATION]\r\n");
+        EXPECT_EQ(m_.pc.out(), "xpand: usage: xpand -r ARCHIVE [DESTINATION]\r\n");
     }
     // Asked for it: the usage, status 0, and nothing done.
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"/?"}, {"--help"}, {"/?", "-r", "A:\\vexa"}}) {
         EXPECT_EQ(xpand(args), 0);
-        EXPECT_EQ(m.pc.out().rfind("usage: xpand -r ARCHIVE [DESTINATION]\r\n", 0), 0u) << m.pc.out();
+        EXPECT_EQ(m_.pc.out().rfind("usage: xpand -r ARCHIVE [DESTINATION]\r\n", 0), 0u) << m_.pc.out();
     }
     EXPECT_EQ(ToolMachine::files_below(game()), std::vector<std::string>{});
 }

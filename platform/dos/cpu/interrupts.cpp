@@ -33,7 +33,7 @@ uint32_t dosrt_int_dispatch(IntFrame* frame, uint32_t slot) {
 IntVector int_vector_of(IntHandler handler) {
     uint16_t slot = 0;
     while (slot < SLOT_COUNT && slot_handlers[slot] != nullptr && slot_handlers[slot] != handler) ++slot;
-    if (slot == SLOT_COUNT) return int_iret;  // more handlers than slots: none has a vector
+    if (slot == SLOT_COUNT) return INT_IRET;  // more handlers than slots: none has a vector
     slot_handlers[slot] = handler;
     uint16_t offset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(dosrt_int_slots) + slot * SLOT_SIZE);
     return far_ptr(dosrt::code_segment(), offset);

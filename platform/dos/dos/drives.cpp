@@ -30,7 +30,7 @@ int16_t dos_setdisk(int16_t drive) {
     return r.al();
 }
 
-void dos_getdfree(uint8_t drive, dfree* df) {
+void dos_getdfree(uint8_t drive, DiskFree* df) {
     IntFrame r = dosrt::regs();
     r.dx = drive;
     dosrt::dos_call(0x36, r);

@@ -19,7 +19,7 @@ struct [[gnu::packed]] ExecBlock {
 };
 
 // An unopened FCB with a blank name: what the child finds at PSP:5Ch/6Ch.
-const uint8_t blank_fcb[16] = {0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0, 0, 0, 0};
+const uint8_t BLANK_FCB[16] = {0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0, 0, 0, 0};
 
 }  // namespace
 
@@ -41,7 +41,7 @@ int16_t dos_spawn(const char* path, const char* const* args) {
     static ExecBlock block;
     block.environment = 0;
     block.tail = far_ptr(ds, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(tail)));
-    block.fcb1 = far_ptr(ds, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(blank_fcb)));
+    block.fcb1 = far_ptr(ds, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(BLANK_FCB)));
     block.fcb2 = block.fcb1;
     if (dosrt_exec(path, &block) != 0) return -1;
 

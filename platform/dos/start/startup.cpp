@@ -36,7 +36,7 @@ IntVector on_ctrl_c(IntFrame&) { dos_exit(EXIT_BROKEN); }
 // sees -1, instead of DOS's "Abort, Retry, Fail?" ending it behind its back.
 IntVector on_critical_error(IntFrame& regs) {
     regs.set_al(CRITICAL_FAIL);
-    return int_iret;
+    return INT_IRET;
 }
 
 // DOS puts both back from the PSP when the program ends, so they are set

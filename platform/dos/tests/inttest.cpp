@@ -20,7 +20,6 @@ namespace {
 constexpr uint8_t INT_BIOS = 0x15;
 constexpr uint16_t HOOK_SIZE = 0x1234;  // what the handler answers to 88h
 constexpr uint8_t FN_EXT_SIZE = 0x88;
-constexpr uint8_t FN_BLOCK_MOVE = 0x87;
 constexpr uint8_t FN_CONFIG = 0xC0;
 
 IntVector previous = {0, 0};
@@ -37,7 +36,7 @@ IntVector hook(IntFrame& regs) {
     regs.bx = static_cast<uint16_t>(regs.bx + 1);
     regs.si = static_cast<uint16_t>(~regs.si);
     regs.flags = static_cast<uint16_t>(regs.flags & ~INT_FLAG_CARRY);
-    return int_iret;
+    return INT_IRET;
 }
 
 int16_t failures = 0;

@@ -14,7 +14,7 @@ namespace pc {
 namespace {
 
 // Where vectors that nobody serves point: an IRET in the BIOS.
-IntVector unused_vector_handler(IntFrame&) { return int_iret; }
+IntVector unused_vector_handler(IntFrame&) { return INT_IRET; }
 
 }  // namespace
 

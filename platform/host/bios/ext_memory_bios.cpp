@@ -50,7 +50,7 @@ IntVector int15_handler(IntFrame& regs) {
         set_status(regs, kUnsupported);
         break;
     }
-    return int_iret;
+    return INT_IRET;
 }
 
 }  // namespace pc::ext_memory

@@ -77,7 +77,7 @@ IntVector int16_handler(IntFrame& regs) {
     default:
         break;
     }
-    return int_iret;
+    return INT_IRET;
 }
 
 }  // namespace pc::keyboard

@@ -157,7 +157,7 @@ IntVector int10_handler(IntFrame& regs) {
     default:
         break;
     }
-    return int_iret;
+    return INT_IRET;
 }
 
 }  // namespace pc::video

@@ -16,7 +16,7 @@ IntVector system_vector_of(IntHandler handler);
 IntHandler handler_at(IntVector address);
 
 // Runs the handler at entry with regs and follows the chain: a handler
-// returns int_iret when it has answered, or the vector to jump on to. An
+// returns INT_IRET when it has answered, or the vector to jump on to. An
 // address with no handler behind it returns at once, as if an IRET stood
 // there (a null vector too).
 void dispatch_far(IntVector entry, IntFrame& regs);

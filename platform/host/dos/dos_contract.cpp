@@ -80,11 +80,11 @@ int16_t text_close(TextStream* stream) { return dos() ? dos()->text_close(stream
 
 int16_t dos_getdisk() { return dos() ? dos()->getdisk() : 0; }
 int16_t dos_setdisk(int16_t drive) { return dos() ? dos()->setdisk(drive) : 0; }
-void dos_getdfree(uint8_t drive, dfree* df) {
+void dos_getdfree(uint8_t drive, DiskFree* df) {
     if (dos()) {
         dos()->getdfree(drive, df);
     } else if (df) {
-        *df = dfree{0, 0, 0, 0xFFFF};
+        *df = DiskFree{0, 0, 0, 0xFFFF};
     }
 }
 int16_t dos_mkdir(const char* path) { return dos() ? dos()->mkdir(path) : -1; }

@@ -4,7 +4,7 @@
 
 namespace pc::dos {
 
-dfree free_space_figures(uint64_t free_bytes, uint64_t total_bytes) {
+DiskFree free_space_figures(uint64_t free_bytes, uint64_t total_bytes) {
     constexpr uint64_t kSector = 512;
     constexpr uint64_t kMaxClusters = 0xFFFF;
     uint64_t sectors = 2;
@@ -12,10 +12,10 @@ dfree free_space_figures(uint64_t free_bytes, uint64_t total_bytes) {
     const uint64_t cluster = kSector * sectors;
     const uint64_t avail = std::min(kMaxClusters, free_bytes / cluster);
     const uint64_t total = std::min(kMaxClusters, std::max(avail, total_bytes / cluster));
-    return dfree{static_cast<uint16_t>(avail), static_cast<uint16_t>(total), static_cast<uint16_t>(kSector),
-                 static_cast<uint16_t>(sectors)};
+    return DiskFree{static_cast<uint16_t>(avail), static_cast<uint16_t>(total), static_cast<uint16_t>(kSector),
+                    static_cast<uint16_t>(sectors)};
 }
 
-dfree no_drive_figures() { return dfree{0, 0, 0, 0xFFFF}; }
+DiskFree no_drive_figures() { return DiskFree{0, 0, 0, 0xFFFF}; }
 
 }  // namespace pc::dos

@@ -14,9 +14,9 @@
 
 namespace pc::dos {
 
-dfree free_space_figures(uint64_t free_bytes, uint64_t total_bytes);
+DiskFree free_space_figures(uint64_t free_bytes, uint64_t total_bytes);
 
 // The figures of a drive that does not exist.
-dfree no_drive_figures();
+DiskFree no_drive_figures();
 
 }  // namespace pc::dos

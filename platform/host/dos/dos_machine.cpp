@@ -138,7 +138,7 @@ int16_t Dos::setdisk(int16_t drive) {
     return 26;                         // drive letters up to Z:
 }
 
-void Dos::getdfree(uint8_t drive, dfree* df) const {
+void Dos::getdfree(uint8_t drive, DiskFree* df) const {
     if (!df) return;
     const int index = drive == 0 ? impl_->drives.current() : drive - 1;
     const dos::Drive* d = index >= 0 && index < 26 ? impl_->drives.find(static_cast<char>('A' + index)) : nullptr;

@@ -141,7 +141,7 @@ class Dos {
 
     int16_t getdisk() const;
     int16_t setdisk(int16_t drive);
-    void getdfree(uint8_t drive, dfree* df) const;
+    void getdfree(uint8_t drive, DiskFree* df) const;
     int16_t mkdir(const char* path);
     int16_t chdir(const char* path);
     int16_t getcwd(int16_t drive, char* buf) const;

@@ -63,7 +63,7 @@ struct Dos::Impl {
     };
     static int32_t fill_stream(void* stream_file, char* data, uint16_t capacity);
     static bool drain_stream(void* stream_file, const char* data, uint16_t len);
-    static const port::TextPort stream_port;
+    static const port::TextPort kStreamPort;
 };
 
 }  // namespace pc

@@ -26,14 +26,14 @@ bool Dos::Impl::drain_stream(void* stream_file, const char* data, uint16_t len) 
     return done == static_cast<long>(len);
 }
 
-const port::TextPort Dos::Impl::stream_port{&Dos::Impl::fill_stream, &Dos::Impl::drain_stream};
+const port::TextPort Dos::Impl::kStreamPort{&Dos::Impl::fill_stream, &Dos::Impl::drain_stream};
 
 TextStream* Dos::Impl::stream_of(TextStream* stream) { return streams.count(stream) ? stream : nullptr; }
 
 bool Dos::Impl::flush(TextStream& s) {
     if (!s.writing) return true;
     Impl::StreamFile file{*this, s};
-    return text_buffer_flush(s.buffer, stream_port, &file);
+    return text_buffer_flush(s.buffer, kStreamPort, &file);
 }
 
 TextStream* Dos::text_open(const char* path, const char* mode) {
@@ -64,7 +64,7 @@ char* Dos::text_gets(char* buf, int16_t n, TextStream* stream) {
     TextStream* s = impl_->stream_of(stream);
     if (!s || s->writing) return nullptr;
     Impl::StreamFile file{*impl_, *s};
-    return text_buffer_gets(s->buffer, buf, n, Impl::stream_port, &file);
+    return text_buffer_gets(s->buffer, buf, n, Impl::kStreamPort, &file);
 }
 
 int16_t Dos::text_eof(TextStream* stream) {
@@ -76,7 +76,7 @@ int16_t Dos::text_puts(const char* str, TextStream* stream) {
     TextStream* s = impl_->stream_of(stream);
     if (!s || !s->writing) return -1;
     Impl::StreamFile file{*impl_, *s};
-    return text_buffer_puts(s->buffer, str, Impl::stream_port, &file);
+    return text_buffer_puts(s->buffer, str, Impl::kStreamPort, &file);
 }
 
 int16_t Dos::text_close(TextStream* stream) {

@@ -6,7 +6,7 @@ namespace pc {
 
 IntVector dos_break_handler(IntFrame&) {
     machine().request_break_exit();
-    return int_iret;
+    return INT_IRET;
 }
 
 }  // namespace pc

@@ -17,8 +17,8 @@ namespace {
 
 using namespace pc::test;
 
-IntVector quiet_handler(IntFrame&) { return int_iret; }
-IntVector other_handler(IntFrame&) { return int_iret; }
+IntVector quiet_handler(IntFrame&) { return INT_IRET; }
+IntVector other_handler(IntFrame&) { return INT_IRET; }
 
 int16_t exits_with_7() {
     dos_setvect(0x1B, int_vector_of(quiet_handler));
@@ -87,7 +87,7 @@ TEST(ProgramExit, AVectorPutBackByTheProgramStaysAndOthersAreUntouched) {
 int g_breaks = 0;
 IntVector counting_break_handler(IntFrame&) {
     ++g_breaks;
-    return int_iret;
+    return INT_IRET;
 }
 
 TEST(CtrlBreak, AProgramsHandlerRunsInsteadOfTheDefault) {
@@ -155,19 +155,19 @@ TEST(Reboot, EndsEveryProgramWith254AndLeavesTheWarmBootFlag) {
 class Spawn : public ::testing::Test {
   protected:
     Spawn() {
-        pc.register_program("pctest", pctest_main, "C:\\PCTEST.COM");
-        games = pc.add_drive('D') / "GAMES";
-        std::filesystem::create_directory(games);
+        pc_.register_program("pctest", pctest_main, "C:\\PCTEST.COM");
+        games_ = pc_.add_drive('D') / "GAMES";
+        std::filesystem::create_directory(games_);
     }
     int16_t spawn(const char* path, std::initializer_list<const char*> args) {
         std::vector<const char*> argv(args);
         argv.push_back(nullptr);
         int16_t status = -2;
-        pc.run([&] { status = dos_spawn(path, argv.data()); });
+        pc_.run([&] { status = dos_spawn(path, argv.data()); });
         return status;
     }
-    Pc pc;
-    std::filesystem::path games;
+    Pc pc_;
+    std::filesystem::path games_;
 };
 
 TEST_F(Spawn, TheChildsDriveAndDirectoryChangesStay) {
@@ -180,19 +180,19 @@ TEST_F(Spawn, TheChildsDriveAndDirectoryChangesStay) {
 
 TEST_F(Spawn, GivesTheChildsExitStatusAndTheParentGoesOn) {
     int16_t status = -2;
-    const RunResult r = pc.run([&] {
+    const RunResult r = pc_.run([&] {
         const char* const args[] = {"say:child", "exit:42", "say:never", nullptr};
         status = dos_spawn("pctest.com", args);  // relative to C:\, any case
         out_puts("parent");
     });
     EXPECT_EQ(status, 42);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(pc.out(), "child\r\nparent\r\n");
+    EXPECT_EQ(pc_.out(), "child\r\nparent\r\n");
 }
 
 TEST_F(Spawn, TheChildSeesItsCommandTail) {
     static std::string seen;
-    pc.register_program(
+    pc_.register_program(
         "tail",
         []() -> int16_t {
             seen = dos_command_tail();
@@ -214,12 +214,12 @@ TEST_F(Spawn, CommandTailOf126CharactersAtMost) {
 }
 
 TEST_F(Spawn, FilesThatAreNoProgramsCannotBeStarted) {
-    pc.write_file("C:\\TEXT.COM", "just text\r\n");
-    pc.write_file("C:\\UNKNOWN.COM", "PCHOST nosuchprogram\r\n");
-    pc.write_file("C:\\LOWER.COM", "pchost pctest\r\n");
-    pc.write_file("C:\\PADDED.COM", "PCHOST pctest\r\n" + std::string(4096, '\x90'));
-    pc.write_file("C:\\LF.COM", "PCHOST PCTEST\n");
-    std::filesystem::create_directory(pc.drive_dir('C') / "DIR.COM");
+    pc_.write_file("C:\\TEXT.COM", "just text\r\n");
+    pc_.write_file("C:\\UNKNOWN.COM", "PCHOST nosuchprogram\r\n");
+    pc_.write_file("C:\\LOWER.COM", "pchost pctest\r\n");
+    pc_.write_file("C:\\PADDED.COM", "PCHOST pctest\r\n" + std::string(4096, '\x90'));
+    pc_.write_file("C:\\LF.COM", "PCHOST PCTEST\n");
+    std::filesystem::create_directory(pc_.drive_dir('C') / "DIR.COM");
     EXPECT_EQ(spawn("C:\\MISSING.COM", {}), -1);
     EXPECT_EQ(spawn("C:\\TEXT.COM", {}), -1);
     EXPECT_EQ(spawn("C:\\UNKNOWN.COM", {}), -1);
@@ -232,7 +232,7 @@ TEST_F(Spawn, FilesThatAreNoProgramsCannotBeStarted) {
 
 TEST_F(Spawn, AChildsVectorsArePutBackWhenItEnds) {
     const IntVector before = dos_getvect(0x15);
-    pc.run([&] {
+    pc_.run([&] {
         const char* const args[] = {"hook15", nullptr};
         EXPECT_EQ(dos_spawn("C:\\PCTEST.COM", args), 0);
         EXPECT_TRUE(far_equal(dos_getvect(0x15), before));
@@ -240,14 +240,14 @@ TEST_F(Spawn, AChildsVectorsArePutBackWhenItEnds) {
 }
 
 TEST_F(Spawn, ChildrenNest) {
-    pc.write_file("D:\\GAMES\\INNER.COM", "PCHOST pctest\r\n");
+    pc_.write_file("D:\\GAMES\\INNER.COM", "PCHOST pctest\r\n");
     int16_t status = -2;
-    pc.run([&] {
+    pc_.run([&] {
         const char* const args[] = {"spawn:D:\\GAMES\\INNER.COM", "exit:9", nullptr};
         status = dos_spawn("C:\\PCTEST.COM", args);
     });
     EXPECT_EQ(status, 9);
-    EXPECT_EQ(pc.out(), "status 0\r\n");
+    EXPECT_EQ(pc_.out(), "status 0\r\n");
 }
 
 // A program file that starts itself until DOS refuses: how deep it got and
@@ -271,7 +271,7 @@ int16_t starts_itself() {
 }
 
 TEST_F(Spawn, NestingEndsWhenConventionalMemoryDoesWithNotEnoughMemory) {
-    pc.register_program("self", starts_itself, "C:\\SELF.COM");
+    pc_.register_program("self", starts_itself, "C:\\SELF.COM");
     struct Case {
         const char* name;
         uint16_t taken;  // paragraphs the first program holds before it starts itself
@@ -280,7 +280,7 @@ TEST_F(Spawn, NestingEndsWhenConventionalMemoryDoesWithNotEnoughMemory) {
         g_depth = g_deepest = 0;
         g_refusal = 0;
         g_refusal_error = 0;
-        pc.run([&] {
+        pc_.run([&] {
             if (c.taken) {
                 ASSERT_NE(dos_allocmem(c.taken), 0);
             }

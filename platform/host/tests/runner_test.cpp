@@ -70,14 +70,14 @@ Outcome pcrun(const std::vector<std::string>& args, const std::map<std::string, 
 class Pcrun : public ::testing::Test {
   protected:
     Pcrun() {
-        root = fs::temp_directory_path() / ("pc-runner-" + std::to_string(::getpid()));
-        fs::create_directories(root / "C" / "GAMES");
-        std::ofstream(root / "C" / "PCTEST.COM", std::ios::binary) << "PCHOST pctest\r\n";
-        std::ofstream(root / "C" / "README.TXT", std::ios::binary) << "not a program\r\n";
+        root_ = fs::temp_directory_path() / ("pc-runner-" + std::to_string(::getpid()));
+        fs::create_directories(root_ / "C" / "GAMES");
+        std::ofstream(root_ / "C" / "PCTEST.COM", std::ios::binary) << "PCHOST pctest\r\n";
+        std::ofstream(root_ / "C" / "README.TXT", std::ios::binary) << "not a program\r\n";
     }
-    ~Pcrun() override { fs::remove_all(root); }
-    std::map<std::string, std::string> machine() const { return {{"PC_C", (root / "C").string()}}; }
-    fs::path root;
+    ~Pcrun() override { fs::remove_all(root_); }
+    std::map<std::string, std::string> machine() const { return {{"PC_C", (root_ / "C").string()}}; }
+    fs::path root_;
 };
 
 TEST_F(Pcrun, RunsAProgramFileWithItsArgumentsAndExitStatus) {
@@ -92,7 +92,7 @@ TEST_F(Pcrun, APathWithoutExtensionFindsTheComFile) { EXPECT_EQ(pcrun({"c:\\pcte
 TEST_F(Pcrun, StartsInTheDirectoryOfPcCwd) {
     auto env = machine();
     env["PC_CWD"] = "C:\\GAMES";
-    std::ofstream(root / "C" / "GAMES" / "HERE.COM", std::ios::binary) << "PCHOST pctest\r\n";
+    std::ofstream(root_ / "C" / "GAMES" / "HERE.COM", std::ios::binary) << "PCHOST pctest\r\n";
     EXPECT_EQ(pcrun({"HERE.COM", "exit:8"}, env).status, 8);
 }
 

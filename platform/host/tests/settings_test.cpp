@@ -14,12 +14,12 @@ namespace fs = std::filesystem;
 class Settings : public ::testing::Test {
   protected:
     Settings() {
-        root = fs::temp_directory_path() / ("pc-settings-" + std::to_string(::getpid()));
-        fs::create_directories(root / "c");
-        fs::create_directories(root / "d1");
-        fs::create_directories(root / "d2");
+        root_ = fs::temp_directory_path() / ("pc-settings-" + std::to_string(::getpid()));
+        fs::create_directories(root_ / "c");
+        fs::create_directories(root_ / "d1");
+        fs::create_directories(root_ / "d2");
     }
-    ~Settings() override { fs::remove_all(root); }
+    ~Settings() override { fs::remove_all(root_); }
 
     std::optional<std::string> parse(const std::map<std::string, std::string>& env) {
         return pc::parse_settings(
@@ -27,21 +27,21 @@ class Settings : public ::testing::Test {
                 auto it = env.find(name);
                 return it == env.end() ? nullptr : it->second.c_str();
             },
-            settings);
+            settings_);
     }
-    std::string dir(const char* name) { return (root / name).string(); }
+    std::string dir(const char* name) { return (root_ / name).string(); }
 
-    fs::path root;
-    pc::MachineSettings settings;
+    fs::path root_;
+    pc::MachineSettings settings_;
 };
 
 TEST_F(Settings, DefaultsWithoutAnySetting) {
     EXPECT_FALSE(parse({}));
-    EXPECT_TRUE(settings.drives.empty());
-    EXPECT_EQ(settings.cwd, "");
-    EXPECT_FALSE(settings.mono);
-    EXPECT_EQ(settings.extended_kb, 15360u);
-    EXPECT_TRUE(settings.xms);
+    EXPECT_TRUE(settings_.drives.empty());
+    EXPECT_EQ(settings_.cwd, "");
+    EXPECT_FALSE(settings_.mono);
+    EXPECT_EQ(settings_.extended_kb, 15360u);
+    EXPECT_TRUE(settings_.xms);
 }
 
 TEST_F(Settings, ReadsDrivesFloppyListsAndMachineValues) {
@@ -52,16 +52,16 @@ TEST_F(Settings, ReadsDrivesFloppyListsAndMachineValues) {
                         {"PC_DISPLAY", "mono"},
                         {"PC_MEMORY", "65599"},
                         {"PC_XMS", "off"}}));
-    ASSERT_EQ(settings.drives.size(), 2u);
-    EXPECT_EQ(settings.drives[0].letter, 'A');
-    ASSERT_EQ(settings.drives[0].disks.size(), 2u);
-    EXPECT_EQ(settings.drives[0].disks[1], fs::path(dir("d2")));
-    EXPECT_EQ(settings.drives[1].letter, 'C');
-    EXPECT_EQ(settings.drives[1].free_kb, 6656u);
-    EXPECT_EQ(settings.cwd, "C:\\GAMES");
-    EXPECT_TRUE(settings.mono);
-    EXPECT_EQ(settings.extended_kb, 65599u);
-    EXPECT_FALSE(settings.xms);
+    ASSERT_EQ(settings_.drives.size(), 2u);
+    EXPECT_EQ(settings_.drives[0].letter, 'A');
+    ASSERT_EQ(settings_.drives[0].disks.size(), 2u);
+    EXPECT_EQ(settings_.drives[0].disks[1], fs::path(dir("d2")));
+    EXPECT_EQ(settings_.drives[1].letter, 'C');
+    EXPECT_EQ(settings_.drives[1].free_kb, 6656u);
+    EXPECT_EQ(settings_.cwd, "C:\\GAMES");
+    EXPECT_TRUE(settings_.mono);
+    EXPECT_EQ(settings_.extended_kb, 65599u);
+    EXPECT_FALSE(settings_.xms);
 }
 
 TEST_F(Settings, BadValuesNameTheSettingAndChangeNothing) {
@@ -85,14 +85,14 @@ TEST_F(Settings, BadValuesNameTheSettingAndChangeNothing) {
         {{{"PC_XMS", "yes"}}, "PC_XMS"},
     };
     for (const Case& c : cases) {
-        settings = pc::MachineSettings{};
-        settings.extended_kb = 4321;
+        settings_ = pc::MachineSettings{};
+        settings_.extended_kb = 4321;
         const auto error = parse(c.env);
         ASSERT_TRUE(error) << c.setting;
         EXPECT_EQ(error->rfind(c.setting, 0), 0u) << *error;
         EXPECT_EQ(error->find('\n'), std::string::npos);
-        EXPECT_EQ(settings.extended_kb, 4321u) << "untouched";
-        EXPECT_TRUE(settings.drives.empty());
+        EXPECT_EQ(settings_.extended_kb, 4321u) << "untouched";
+        EXPECT_TRUE(settings_.drives.empty());
     }
 }
 

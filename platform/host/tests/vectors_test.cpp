@@ -21,7 +21,7 @@ int g_other_calls = 0;
 IntVector answer_size_query(IntFrame& regs) {
     if (regs.ah() == 0x88) {
         regs.ax = 1234;
-        return int_iret;
+        return INT_IRET;
     }
     ++g_other_calls;
     return g_previous15;
@@ -108,7 +108,7 @@ TEST(VectorTable, UnservedVectorsReturnAtOnceAndLoopsAreAMachineError) {
 int g_breaks = 0;
 IntVector count_break(IntFrame&) {
     ++g_breaks;
-    return int_iret;
+    return INT_IRET;
 }
 
 TEST(Interrupts, CtrlBreakWaitsWhileInterruptsAreDisabled) {

@@ -12,7 +12,7 @@ namespace {
 
 IntVector entry_handler(IntFrame& regs) {
     if (XmsDriver* xms = machine().xms()) xms->call(regs);
-    return int_iret;
+    return INT_IRET;
 }
 
 // While the driver is loaded it owns extended memory: the BIOS size query
@@ -21,7 +21,7 @@ IntVector int15_hook_handler(IntFrame& regs) {
     if (regs.ah() == 0x88) {
         regs.ax = 0;
         regs.flags = static_cast<uint16_t>(regs.flags & ~INT_FLAG_CARRY);
-        return int_iret;
+        return INT_IRET;
     }
     return system_vector_of(ext_memory::int15_handler);
 }

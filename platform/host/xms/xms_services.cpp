@@ -10,18 +10,18 @@
 
 namespace pc::multiplex {
 
-IntVector dos_int2f_handler(IntFrame&) { return int_iret; }
+IntVector dos_int2f_handler(IntFrame&) { return INT_IRET; }
 
 IntVector xms_int2f_hook(IntFrame& regs) {
     if (regs.ax == 0x4300) {
         regs.set_al(0x80);
-        return int_iret;
+        return INT_IRET;
     }
     if (regs.ax == 0x4310) {
         const IntVector entry = XmsDriver::entry();
         regs.es = entry.seg;
         regs.bx = entry.off;
-        return int_iret;
+        return INT_IRET;
     }
     return system_vector_of(dos_int2f_handler);
 }

@@ -84,14 +84,14 @@ int16_t dos_getdisk();
 // Makes drive (0 = A:) current; returns the number of drives.
 int16_t dos_setdisk(int16_t drive);
 
-struct dfree {
+struct DiskFree {
     uint16_t df_avail;  // free clusters
     uint16_t df_total;  // total clusters
     uint16_t df_bsec;   // bytes per sector
     uint16_t df_sclus;  // sectors per cluster; 0xFFFF: no such drive
 };
 // drive 0 = current, 1 = A:.
-void dos_getdfree(uint8_t drive, dfree* df);
+void dos_getdfree(uint8_t drive, DiskFree* df);
 
 int16_t dos_mkdir(const char* path);
 // Makes path the current directory of its drive (not the current drive).

@@ -2,7 +2,7 @@
 // The interrupt vector table and handlers written in C++.
 //
 // A handler sees the interrupted code's registers in an IntFrame. It either
-// answers the call (changes the frame and returns int_iret) or passes it on
+// answers the call (changes the frame and returns INT_IRET) or passes it on
 // by returning the vector to jump to; the call then reaches that handler
 // with the frame as it stands, as a far jump with the registers unchanged
 // would.
@@ -29,7 +29,7 @@ inline constexpr uint16_t INT_FLAG_IF = 0x0200;
 using IntVector = FarPtr;
 
 // Returned by a handler that has answered the interrupt itself.
-inline constexpr IntVector int_iret = {0, 0};
+inline constexpr IntVector INT_IRET = {0, 0};
 
 using IntHandler = IntVector (*)(IntFrame& regs);
 

@@ -6,10 +6,10 @@ namespace pc::dos_test {
 namespace {
 
 // The free KB a caller computes from the figures: avail x bytes x sectors / 1024.
-uint64_t free_kb(const dfree& df) { return static_cast<uint64_t>(df.df_avail) * df.df_bsec * df.df_sclus / 1024; }
+uint64_t free_kb(const DiskFree& df) { return static_cast<uint64_t>(df.df_avail) * df.df_bsec * df.df_sclus / 1024; }
 
 // What the capacity query makes of it: 0xFFFE from 65535 KB up.
-uint16_t query_result(const dfree& df) {
+uint16_t query_result(const DiskFree& df) {
     const uint32_t kb = static_cast<uint32_t>(df.df_avail) * df.df_bsec * df.df_sclus / 1024;
     return kb >= 65535 ? 0xFFFE : static_cast<uint16_t>(kb);
 }
@@ -35,7 +35,7 @@ TEST(DosFreeSpace, FiguresForAmounts) {
         {1024 * GB, kSaturated, 0xFFFE},
     };
     for (const Case& row : cases) {
-        const dfree df = dos::free_space_figures(row.free_bytes, 4096 * GB);
+        const DiskFree df = dos::free_space_figures(row.free_bytes, 4096 * GB);
         EXPECT_EQ(df.df_bsec, 512);
         EXPECT_LE(df.df_avail, df.df_total);
         EXPECT_EQ(query_result(df), row.query) << row.free_bytes;
@@ -49,7 +49,7 @@ TEST(DosFreeSpace, FiguresForAmounts) {
         }
     }
     // A small disk: the total is the disk's size in clusters.
-    const dfree small = dos::free_space_figures(1000 * KB, 1440 * KB);
+    const DiskFree small = dos::free_space_figures(1000 * KB, 1440 * KB);
     EXPECT_EQ(small.df_avail, 1000);
     EXPECT_EQ(small.df_total, 1440);
 }
@@ -57,7 +57,7 @@ TEST(DosFreeSpace, FiguresForAmounts) {
 class DosDriveFree : public DosFixture {};
 
 TEST_F(DosDriveFree, DrivesReportTheirFreeSpace) {
-    dfree df{};
+    DiskFree df{};
     dos_->set_free_kb('C', 6655);
     dos_getdfree(3, &df);  // C:
     EXPECT_EQ(free_kb(df), 6655u);

@@ -124,8 +124,8 @@ TEST_F(DosPaths, ResolutionAndConfinement) {
 }
 
 TEST_F(DosPaths, EmbeddedNulEndsThePath) {
-    static const char text[] = "X.TXT\0\\..\\..\\..\\outside\\SECRET.TXT";
-    const std::string path(text, sizeof text - 1);
+    static const char kText[] = "X.TXT\0\\..\\..\\..\\outside\\SECRET.TXT";
+    const std::string path(kText, sizeof kText - 1);
     EXPECT_EQ(dos_->resolve(path.c_str()), std::optional<fs::path>(c() / "GAMES" / "SUB" / "X.TXT"));
     EXPECT_EQ(file_open(path.c_str(), FILE_READ_EXISTING), -1);  // no X.TXT in SUB
 }

@@ -9,12 +9,12 @@
 namespace {
 
 constexpr int16_t kUnknownAction = 99;
-IntVector g_previous_int15 = int_iret;
+IntVector g_previous_int15 = INT_IRET;
 
 IntVector report_no_extended_memory(IntFrame& regs) {
     if (regs.ah() == 0x88) {
         regs.ax = 0;
-        return int_iret;
+        return INT_IRET;
     }
     return g_previous_int15;
 }

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Lints the tree and exits 1 when anything is found:
+# - clang-tidy's naming check over every C++ source of the default preset's
+#   build and of the dos preset's build (the real-mode sources), with the
+#   system's conventions in .clang-tidy and the host's in
+#   platform/host/.clang-tidy.
+# Usage: scripts/lint.sh   (configures the two presets when needed)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [[ ${1:-} == -h || ${1:-} == --help ]]; then
+  sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//'
+  exit 0
+fi
+root=$PWD
+jobs=$(nproc)
+status=0
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# ---- naming (clang-tidy) -----------------------------------------------------
+tidy=clang-tidy-14
+# Diagnostics in headers count when the header is the project's own.
+header_filter="^$root/(bench|config|faults|field|fuzz|hoardix|install|platform|textwin|tools)/"
+cmake --preset default >/dev/null
+cmake --preset dos >/dev/null
+# The dos build's compile commands are g++'s; clang-tidy's clang reads them
+# without the options only g++ knows. Each database lists the project's C++
+# sources (generated ones under the build folders are skipped).
+python3 - "$root" "$tmp" <<'EOF'
+import json, os, sys
+root, tmp = sys.argv[1], sys.argv[2]
+GCC_ONLY = ("--param=", "-fno-tree-loop-distribute-patterns")
+for preset, build in (("default", "build"), ("dos", "build-dos")):
+    entries = json.load(open(os.path.join(root, build, "compile_commands.json")))
+    keep = []
+    for e in entries:
+        path = os.path.realpath(e["file"])
+        if not path.endswith(".cpp") or path.startswith(os.path.join(root, "build")):
+            continue
+        if "command" in e:
+            e["command"] = " ".join(a for a in e["command"].split(" ") if not a.startswith(GCC_ONLY))
+        else:
+            e["arguments"] = [a for a in e["arguments"] if not a.startswith(GCC_ONLY)]
+        keep.append(e)
+    os.makedirs(os.path.join(tmp, preset))
+    json.dump(keep, open(os.path.join(tmp, preset, "compile_commands.json"), "w"))
+    with open(os.path.join(tmp, preset, "files"), "w") as f:
+        f.write("".join(os.path.realpath(e["file"]) + "\0" for e in keep))
+EOF
+echo "== lint: naming (clang-tidy)"
+for preset in default dos; do
+  xargs -0 -P "$jobs" -n 4 "$tidy" -p "$tmp/$preset" --quiet --use-color=false \
+        --header-filter="$header_filter" <"$tmp/$preset/files" >>"$tmp/tidy.log" 2>&1 || status=1
+done
+# A header's finding comes once per source that includes it: each once.
+if grep -E '^[^ ].*: (warning|error): ' "$tmp/tidy.log" | sed "s|^$root/||" | sort -u | grep .; then
+  status=1
+elif ((status)); then
+  cat "$tmp/tidy.log"
+fi
+
+if ((status)); then echo "lint: problems found (above)"; else echo "lint: clean"; fi
+exit $status
