@@ -64,7 +64,8 @@ for t in "${targets[@]}"; do
   if [[ $result != ok ]]; then
     status=1
     grep -m1 -E 'invariant broken|ERROR: ' "$dir/log" | sed 's/^/             /' || true
-    ls "$dir"/crash-* "$dir"/timeout-* "$dir"/oom-* 2>/dev/null | sed 's/^/             input: /' || true
+    find "$dir" -maxdepth 1 \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' \) |
+      sort | sed 's/^/             input: /'
   fi
 done
 exit $status

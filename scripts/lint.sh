@@ -3,14 +3,24 @@
 # - clang-tidy's naming check over every C++ source of the default preset's
 #   build and of the dos preset's build (the real-mode sources), with the
 #   system's conventions in .clang-tidy and the host's in
-#   platform/host/.clang-tidy.
-# Usage: scripts/lint.sh   (configures the two presets when needed)
+#   platform/host/.clang-tidy;
+# - shellcheck over every shell script (*.sh and files with a shell's #!);
+# - flake8 (.flake8) over every Python file (*.py and files with python's #!).
+# Usage: scripts/lint.sh   (configures the two presets when needed; /? or
+# --help shows this)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [[ ${1:-} == -h || ${1:-} == --help ]]; then
+case ${1-} in
+-h | --help | '/?')
   sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//'
   exit 0
-fi
+  ;;
+'') ;;
+*)
+  echo "lint: takes no arguments (scripts/lint.sh --help)" >&2
+  exit 2
+  ;;
+esac
 root=$PWD
 jobs=$(nproc)
 status=0
@@ -58,6 +68,21 @@ if grep -E '^[^ ].*: (warning|error): ' "$tmp/tidy.log" | sed "s|^$root/||" | so
 elif ((status)); then
   cat "$tmp/tidy.log"
 fi
+
+# Every script the tree holds, new ones not yet committed too.
+scripts_with() {  # extension, #! pattern
+  git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' f; do
+      [[ -f $f ]] || continue
+      if [[ $f == *.$1 ]] || head -n1 -- "$f" 2>/dev/null | grep -qE "^#!.*\b($2)\b"; then printf '%s\0' "$f"; fi
+    done
+}
+
+echo "== lint: shell scripts (shellcheck)"
+scripts_with sh 'bash|sh' | xargs -0 -r shellcheck || status=1
+
+echo "== lint: Python (flake8)"
+scripts_with py 'python3?' | xargs -0 -r flake8 || status=1
 
 if ((status)); then echo "lint: problems found (above)"; else echo "lint: clean"; fi
 exit $status

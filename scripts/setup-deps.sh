@@ -33,6 +33,8 @@ packages=(
   chromium
   dpkg-dev
   clang-tidy-14
+  shellcheck
+  flake8
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test: the host build with warnings as errors, then the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and the real-mode
-# portability check of the system sources; every fuzz target for a short
-# bounded time (scripts/fuzz.sh); then the real DOS programs in DOSBox,
-# the installation from the floppy images in DOSBox-X, and the installer's
-# web page in a browser.
+# portability check of the system sources; the linters (scripts/lint.sh);
+# every fuzz target for a short bounded time (scripts/fuzz.sh); then the real
+# DOS programs in DOSBox, the installation from the floppy images in
+# DOSBox-X, and the installer's web page in a browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
@@ -17,6 +17,8 @@ for preset in default asan; do
   echo "== tests: $preset"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
+# Naming (clang-tidy), shell scripts (shellcheck), Python (flake8).
+scripts/lint.sh || status=1
 echo "== fuzz: every target for about 30 s"
 scripts/fuzz.sh 30 || status=1
 # The real DOS programs: the dos preset (g++ -m16, platform/dos), then

@@ -41,15 +41,15 @@ def wait_key_and_exit(prompt: str = "") -> bytes:
     drain = len(body)
     body += bytes([
         0xB4, 0x01,        # drain: mov ah,01h
-        0xCD, 0x16,        #        int 16h        ; ZF set: ring empty
-        0x74, 0x06,        #        jz wait
-        0xB4, 0x00,        #        mov ah,00h
-        0xCD, 0x16,        #        int 16h        ; take the early key
-        0xEB, 0x00,        #        jmp drain      ; displacement patched
-        0xB4, 0x00,        # wait:  mov ah,00h
-        0xCD, 0x16,        #        int 16h        ; AL = character
-        0xB4, 0x4C,        #        mov ah,4Ch
-        0xCD, 0x21,        #        int 21h        ; exit status = AL
+        0xCD, 0x16,        # int 16h        ; ZF set: ring empty
+        0x74, 0x06,        # jz wait
+        0xB4, 0x00,        # mov ah,00h
+        0xCD, 0x16,        # int 16h        ; take the early key
+        0xEB, 0x00,        # jmp drain      ; displacement patched
+        0xB4, 0x00,        # wait: mov ah,00h
+        0xCD, 0x16,        # int 16h        ; AL = character
+        0xB4, 0x4C,        # mov ah,4Ch
+        0xCD, 0x21,        # int 21h        ; exit status = AL
     ])
     jmp_at = drain + 10
     body[jmp_at + 1] = (drain - (jmp_at + 2)) & 0xFF

@@ -86,9 +86,9 @@ def check_frame(screen, field, what):
 
 # Disk 1's steps in order: the program files, then the archives (each a
 # step of the progress row), with the name the row shows.
-DISK1_STEPS = [("Copying", n) for n in ("XPAND.com", "kaldrix.exe", "molv.exe", "rimu.exe", "sorni.exe",
-                                         "tunesys.exe")] + \
-              [("Unpacking", n) for n in ("vexa.xpd", "tolm.xpd", "quarn.xpd", "rimu_a.xpd")]
+DISK1_STEPS = (
+    [("Copying", n) for n in ("XPAND.com", "kaldrix.exe", "molv.exe", "rimu.exe", "sorni.exe", "tunesys.exe")]
+    + [("Unpacking", n) for n in ("vexa.xpd", "tolm.xpd", "quarn.xpd", "rimu_a.xpd")])
 
 
 def check_progress(screen, disk1):
