@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Runs every test: the host build with warnings as errors, then the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and the real-mode
-# portability check of the system sources; the linters (scripts/lint.sh);
-# every fuzz target for a short bounded time (scripts/fuzz.sh); then the real
-# DOS programs in DOSBox, the installation from the floppy images in
-# DOSBox-X, and the installer's web page in a browser.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and built with clang
+# (preset clang); the real-mode portability check of the system sources; the
+# linters (scripts/lint.sh); every fuzz target for a short bounded time
+# (scripts/fuzz.sh); then the real DOS programs in DOSBox, the installation
+# from the floppy images in DOSBox-X, and the installer's web page in a
+# browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
 jobs=$(nproc)
 status=0
-for preset in default asan; do
+for preset in default asan clang; do
   echo "== build: $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
