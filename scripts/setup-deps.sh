@@ -10,12 +10,10 @@ packages=(
   clang
   libclang-rt-14-dev
   libgtest-dev
-  libgmock-dev
   libbenchmark-dev
   libarchive-dev
   zlib1g-dev
   libdeflate-dev
-  libncurses-dev
   pkg-config
   tmux
   unzip
