@@ -14,9 +14,11 @@
 # when needed; everything else goes to a fresh folder that is removed at the
 # end (KIT_KEEP=1 keeps it). Prints one line per check; exit status 1 when
 # one failed.
+# The checks read `check && pass ... || fail ...`: pass only prints, so fail
+# runs exactly when the check fails.
+# shellcheck disable=SC2015
 set -uo pipefail
-cd "$(dirname "$0")/.."
-repo=$PWD
+cd "$(dirname "$0")/.." || exit 1
 work=$(mktemp -d /tmp/kaldrix-kit.XXXXXX)
 [[ ${KIT_KEEP:-0} == 1 ]] || trap 'rm -rf "$work"' EXIT
 jobs=${KIT_JOBS:-$(nproc)}
@@ -79,8 +81,8 @@ if run "cpack (host)" bash -c "cd build && cpack" && run "cpack (dos)" bash -c "
   deb=$(ls build/packages/kaldrix_"$version"_*.deb 2>/dev/null)
   zip=build-dos/packages/kaldrix-dos-$version.zip
   top=kaldrix-$version-Linux
-  holds "the .tar.gz" "$(tar tzf "$tgz")" $top/bin/pcrun $top/bin/kaldrix-install \
-    $top/lib/kaldrix/libfield.a $top/lib/cmake/kaldrix/kaldrixConfig.cmake $top/include/kaldrix/textwin/picklist.h
+  holds "the .tar.gz" "$(tar tzf "$tgz")" "$top/bin/pcrun" "$top/bin/kaldrix-install" \
+    "$top/lib/kaldrix/libfield.a" "$top/lib/cmake/kaldrix/kaldrixConfig.cmake" "$top/include/kaldrix/textwin/picklist.h"
   holds "the .deb" "$(dpkg-deb -c "$deb" | awk '{print $6}')" ./usr/bin/kaldrix-tunesys ./usr/bin/mkdisks \
     ./usr/lib/kaldrix/libhoardix.a ./usr/lib/cmake/kaldrix/kaldrix-host-targets.cmake
   depends=$(dpkg-deb -f "$deb" Depends)
