@@ -140,15 +140,18 @@ bool mkd_dos_prepare(MkdManifest& manifest, const std::filesystem::path& dos_bin
     return true;
 }
 
-bool mkd_dos_images(const MkdSet& set, const std::filesystem::path& out, std::string& error) {
+bool mkd_dos_images(const MkdSet& set, const std::filesystem::path& out, std::string& error, int format_kb,
+                    uintmax_t image_bytes, const std::string& label) {
+    std::string kb = std::to_string(format_kb);
+    std::string format_name = format_kb == 1440 ? "1.44 MB" : format_kb == 1200 ? "1.2 MB" : kb + " KB";
     for (const MkdDiskImage& disk : set.disks) {
         std::string n = std::to_string(disk.number);
         std::filesystem::path image = out / ("disk" + n + ".img");
         std::filesystem::path folder = out / ("disk" + n);
         std::error_code ec;
         std::filesystem::remove(image, ec);
-        int status = run({"mformat", "-C", "-f", "1440", "-v", "KALDRIX" + n, "-N", volume_serial(disk), "-i",
-                          image.string(), "::"});
+        int status =
+            run({"mformat", "-C", "-f", kb, "-v", label + n, "-N", volume_serial(disk), "-i", image.string(), "::"});
         if (status != 0) {
             error = status == -1 ? "cannot run mformat (install mtools)"
                                  : "mformat failed on " + image.string() + " (status " + std::to_string(status) + ")";
@@ -163,13 +166,13 @@ bool mkd_dos_images(const MkdSet& set, const std::filesystem::path& out, std::st
             std::string dos_name = "::" + *dos;
             status = run({"mcopy", "-o", "-i", image.string(), (folder / f.name).string(), dos_name});
             if (status != 0) {
-                error = "disk " + n + ": " + f.name + " does not fit on a 1.44 MB floppy (mcopy status " +
+                error = "disk " + n + ": " + f.name + " does not fit on a " + format_name + " floppy (mcopy status " +
                         std::to_string(status) + ")";
                 return false;
             }
         }
-        if (std::filesystem::file_size(image, ec) != MKD_FLOPPY_IMAGE_BYTES || ec) {
-            error = image.string() + " is not a 1.44 MB image";
+        if (std::filesystem::file_size(image, ec) != image_bytes || ec) {
+            error = image.string() + " is not a " + format_name + " image";
             return false;
         }
     }

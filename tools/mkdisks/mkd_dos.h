@@ -33,12 +33,14 @@ bool mkd_dos_check_names(const MkdManifest& manifest, std::string& error);
 bool mkd_dos_prepare(MkdManifest& manifest, const std::filesystem::path& dos_bin, MkdDosPrograms& programs,
                      std::string& error);
 
-// Writes out/diskN.img for every disk of set: a fresh 1.44 MB FAT12 image
+// Bytes of a 1.44 MB floppy image.
+inline constexpr uintmax_t MKD_FLOPPY_IMAGE_BYTES = 1474560;
+
+// Writes out/diskN.img for every disk of set: a fresh FAT12 image of
+// format_kb (1.44 MB unless told; image_bytes long) labelled label + N,
 // holding the disk's files under their upper-case DOS names. The same set
 // gives the same bytes on every run: every entry carries one fixed time
 // and the volume serial number comes from the disk's content. False with
 // a one-line reason (mtools missing or failing, a disk that does not fit).
-bool mkd_dos_images(const MkdSet& set, const std::filesystem::path& out, std::string& error);
-
-// Bytes of a 1.44 MB floppy image.
-inline constexpr uintmax_t MKD_FLOPPY_IMAGE_BYTES = 1474560;
+bool mkd_dos_images(const MkdSet& set, const std::filesystem::path& out, std::string& error, int format_kb = 1440,
+                    uintmax_t image_bytes = MKD_FLOPPY_IMAGE_BYTES, const std::string& label = "KALDRIX");
