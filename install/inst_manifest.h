@@ -1,23 +1,14 @@
 #pragma once
-// What the installation puts where: the game's directory tree, the program
-// files copied from disk 1, and the archives unpacked from each disk.
-
-// Suffixes of the target path, one run of the directory tool each, in
-// order; the last (empty) makes the target itself current.
-inline constexpr const char* INST_DIRECTORIES[] = {
-    "\\vexa", "\\tolm", "\\rimu", "\\rimu\\ossa", "\\rimu\\tul", "",
-};
+// What the installation puts where: the program's directory tree, the
+// program files copied from disk 1, the archives unpacked from each disk and
+// the texts that name the program. The tables come from the package
+// description, turned into inst_package.h when the installer is built
+// (build/bin/mkpackage --header; cmake/Package.cmake).
+#include <cstdint>
 
 struct InstFile {
     const char* source;  // on disk 1
     const char* dest;    // relative to the target directory
-};
-
-// The extractor first: the disk-1 and disk-2 archives are unpacked with
-// this copy.
-inline constexpr InstFile INST_FILES[] = {
-    {"A:\\XPAND.com", "XPAND.com"},        {"A:\\kaldrix.exe", "kaldrix.exe"}, {"A:\\molv.exe", "molv.exe"},
-    {"A:\\rimu.exe", ".\\rimu\\rimu.exe"}, {"A:\\sorni.exe", "sorni.exe"},     {"A:\\tunesys.exe", "tunesys.exe"},
 };
 
 struct InstArchive {
@@ -25,19 +16,21 @@ struct InstArchive {
     const char* dest;     // relative to the target directory; "" for the target itself
 };
 
-inline constexpr InstArchive INST_DISK1_ARCHIVES[] = {
-    {"A:\\vexa", "vexa"},
-    {"A:\\tolm", "tolm"},
-    {"A:\\quarn", ""},
-    {"A:\\rimu_a", "rimu\\ossa"},
+struct InstDisk {
+    const InstArchive* archives;  // unpacked in order; nullptr when there are none
+    uint16_t count;
+    const char* probe;   // the file that tells this disk is in A:; nullptr for disk 1
+    const char* prompt;  // first line of the prompt for this disk; nullptr for disk 1
 };
 
-inline constexpr InstArchive INST_DISK2_ARCHIVES[] = {
-    {"A:\\vexa_g", "vexa"},
-    {"A:\\sorni", ""},
-    {"A:\\rimu_bk", "rimu\\ossa"},
-    {"A:\\rimu_tul", "rimu\\tul"},
-};
+// Generated: INST_TITLE (the dialog's title), INST_DEFAULT_TARGET,
+// INST_MSG_PLAY (the completion line that names the start command),
+// INST_MIN_FREE_KB; INST_DIRECTORIES (suffixes of the target path, one run
+// of the directory tool each, the last, empty, making the target itself
+// current); INST_FILES (the extractor first, the checker last); and
+// INST_DISKS, disk 1 first, with each later disk's INST_DISKn_PROBE and
+// INST_MSG_DISKn_LINE1.
+#include "inst_package.h"
 
 // The extractor's name as it is run from the target directory, and as it
 // is deleted at the end.

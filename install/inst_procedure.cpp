@@ -23,8 +23,13 @@ constexpr size_t count_of(const T (&)[N]) {
     return N;
 }
 
-constexpr uint16_t STEPS =
-    static_cast<uint16_t>(count_of(INST_FILES) + count_of(INST_DISK1_ARCHIVES) + count_of(INST_DISK2_ARCHIVES));
+// One step a copied file and a step an archive of any disk.
+constexpr uint16_t total_steps() {
+    size_t steps = count_of(INST_FILES);
+    for (const InstDisk& disk : INST_DISKS) steps += disk.count;
+    return static_cast<uint16_t>(steps);
+}
+constexpr uint16_t STEPS = total_steps();
 
 using Line = InstText<200>;
 
@@ -278,18 +283,18 @@ int16_t no_room(uint16_t free_kb) {
     return -1;
 }
 
-// Asks for disk 2 until the probe file is there. Only the second of two
-// probes in a row decides: the first wakes a drive that has just had its
-// disk changed.
-void wait_for_disk2() {
+// Asks for a later disk until its probe file is there. Only the second of
+// two probes in a row decides: the first wakes a drive that has just had
+// its disk changed.
+void wait_for_disk(const InstDisk& disk) {
     for (;;) {
         con_clrscr();
         con_textattr(INST_ATTR_TEXT);
-        con_puts(INST_MSG_DISK2_LINE1);
+        con_puts(disk.prompt);
         con_puts(INST_MSG_DISK2_LINE2);
         kbd_getch();
-        file_access(INST_DISK2_PROBE, 0);
-        if (file_access(INST_DISK2_PROBE, 0) == 0) return;
+        file_access(disk.probe, 0);
+        if (file_access(disk.probe, 0) == 0) return;
     }
 }
 
@@ -309,7 +314,7 @@ int16_t run_procedure(const char* target) {
         return no_room(free_kb);
     }
 
-    uint32_t disk1 = archives_size(INST_DISK1_ARCHIVES, count_of(INST_DISK1_ARCHIVES));
+    uint32_t disk1 = archives_size(INST_DISKS[0].archives, INST_DISKS[0].count);
     for (const InstFile& f : INST_FILES) disk1 += size_of(f.source);
     inst_progress_disk(disk1);
     uint16_t step = 0;
@@ -319,16 +324,16 @@ int16_t run_procedure(const char* target) {
         const int16_t result = inst_copy_file(f.source, f.dest);
         if (result != INST_COPY_OK) return fail_copy(f, target, result);
     }
-    if (!unpack(INST_DISK1_ARCHIVES, count_of(INST_DISK1_ARCHIVES), step)) return -1;
-    step = static_cast<uint16_t>(step + count_of(INST_DISK1_ARCHIVES));
-
-    wait_for_disk2();
-
-    con_textattr(INST_ATTR_TEXT);
-    show_working(INST_MSG_INSTALLING);
-    inst_progress_disk(archives_size(INST_DISK2_ARCHIVES, count_of(INST_DISK2_ARCHIVES)));
-
-    if (!unpack(INST_DISK2_ARCHIVES, count_of(INST_DISK2_ARCHIVES), step)) return -1;
+    for (const InstDisk& disk : INST_DISKS) {
+        if (&disk != &INST_DISKS[0]) {
+            wait_for_disk(disk);
+            con_textattr(INST_ATTR_TEXT);
+            show_working(INST_MSG_INSTALLING);
+            inst_progress_disk(archives_size(disk.archives, disk.count));
+        }
+        if (!unpack(disk.archives, disk.count, step)) return -1;
+        step = static_cast<uint16_t>(step + disk.count);
+    }
 
     file_unlink(INST_EXTRACTOR_COPY);
     g_extractor_copied = false;

@@ -1,18 +1,16 @@
 #pragma once
-// The install procedure: puts the game from the two floppies in drive A:
+// The install procedure: puts the program from its floppies in drive A:
 // below the target directory, writing what it shows into the installer's
 // dialog window, which is the console viewport while it runs.
 #include <cstdint>
 
-// Free KB the target drive must have, compared unsigned.
-inline constexpr uint16_t INST_MIN_FREE_KB = 6656;
+#include "install/inst_manifest.h"
+
 // Size of the buffers that hold the target path and the paths built on it.
 inline constexpr int INST_PATH_MAX = 80;
-// The probe that tells disk 2 is in the drive.
-inline constexpr const char* INST_DISK2_PROBE = "a:\\vexa_g.xpd";
 
 inline constexpr const char* INST_MSG_NO_ROOM = "\n              There isn't enought room to INSTALL.";
-inline constexpr const char* INST_MSG_DISK2_LINE1 = "\n\r\a              Please inster Kaldrix disk 2/2  into A:  ";
+// The second line of every disk's prompt (the first is the disk's own).
 inline constexpr const char* INST_MSG_DISK2_LINE2 = "\n\r                    Prese any KEY when ready!";
 inline constexpr const char* INST_MSG_INSTALLING = "\n              Installing . . . Please waiting . . .";
 // The last row of the failure screen, under the reason.
@@ -23,7 +21,7 @@ inline constexpr uint8_t INST_ATTR_WORKING = 0x9F;  // the same, blinking
 
 // Makes the directory tree below target (at most 55 characters, no blanks),
 // checks the free space of the target drive, copies the program files,
-// unpacks the archives of both disks (asking for disk 2 in between) and
+// unpacks the archives of every disk (asking for each disk after the first) and
 // deletes its working copy of the extractor.
 // 0 when the installation ran to its end; -1 when the target drive had too
 // little room, or when a copy or a tool failed (the user has been told and

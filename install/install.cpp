@@ -25,7 +25,7 @@ constexpr int16_t KEY_ESC_CODE = 27;
 constexpr int16_t DIALOG_LEFT = 10, DIALOG_TOP = 12, DIALOG_RIGHT = 72, DIALOG_BOTTOM = 14;
 constexpr int16_t DIALOG_STYLE = 2;
 constexpr uint16_t DIALOG_FRAME_ATTR = 0x1F00;
-constexpr const char* DIALOG_TITLE = " KALDRIX INSTALL ";
+constexpr const char* DIALOG_TITLE = INST_TITLE;
 constexpr uint16_t DIALOG_TITLE_ATTR = 0x4E00;
 constexpr int16_t DIALOG_BG = 1, DIALOG_FG = 15;
 
@@ -184,7 +184,7 @@ int16_t install_main() {
     }
 
     out_puts("Install ok ...");
-    out_puts("Please enter KALDRIX to play.");
+    out_puts(INST_MSG_PLAY);
     if (cfg_files_ok() != -1) return 0;
 
     cfg_set_files(false);

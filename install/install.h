@@ -17,5 +17,3 @@ int16_t install_main();
 // rising tone sweep, then the typed-ahead keys are dropped; Ctrl-Break goes
 // no further.
 IntVector break_guard(IntFrame& regs);
-
-inline constexpr const char* INST_DEFAULT_TARGET = "C:\\KALDRIX";
