@@ -380,6 +380,9 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
             std::string stored = m.path;
             std::replace(stored.begin(), stored.end(), '\\', '/');
             if (m.is_list) {
+                if (!arc.dest.empty() || upper(m.path) != TOOL_LIST_NAME)
+                    return fail(m.line, std::string("the check reads its list as ") + TOOL_LIST_NAME +
+                                            " in the target itself (an archive unpacked into \".\")");
                 if (list_line != 0)
                     return fail(m.line, "a second list of installed files (the first on line " +
                                             std::to_string(list_line) + ")");
@@ -394,6 +397,11 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
             zipped[a].members.push_back({stored, std::move(bytes)});
         }
     }
+    for (const PkgCopy& c : desc.copies)
+        if (c.is_check && list_line == 0)
+            return fail(c.line, std::string("the check needs its list: a \"list ") + TOOL_LIST_NAME +
+                                    "\" line in an archive unpacked into \".\"");
+
     layout = PkgLayout{};
     std::string& list = layout.list;
     list = "; " + desc.title + ": the files of an installation, as size, CRC-32 and path.\r\n";
