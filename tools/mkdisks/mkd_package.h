@@ -74,9 +74,10 @@ struct PkgDescription {
 // The floppy formats a description may name, or nullptr.
 const PkgFormat* pkg_format(int kb);
 
-// The margin added to the folder's unpacked size when no "space" is given:
-// the installer's own programs, the check and its list, and the hard
-// disk's cluster rounding.
+// The margin added to the unpacked size (every installed file: the copies,
+// the check, the checker and the archives' members, rounded up to whole KB)
+// when no "space" is given: the list, the extractor's working copy and the
+// hard disk's cluster rounding.
 inline constexpr uint32_t PKG_SPACE_MARGIN_KB = 256;
 
 // False with "line N: why" in error. Checks each line on its own: names
