@@ -15,19 +15,13 @@
 #include "mkdisks/mkd_package.h"
 #include "platform/host/runtime/program_file.h"
 #include "platform/host/testing/pc_harness.h"
+#include "tool_files.h"
 #include "xpand/xpand.h"
 
 namespace fs = std::filesystem;
 using namespace pc::test;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 constexpr const char* TARGET = "C:\\GAMES\\MOONDUST";
 
@@ -39,7 +33,7 @@ class MoondustPackage : public ::testing::Test {
         ASSERT_TRUE(pkg_parse(in, desc_, error)) << error;
         ASSERT_TRUE(pkg_make_set(desc_, MOONDUST_GAME, pc::program_file_contents, set_, layout_, error)) << error;
         // The installer under test was built for exactly this layout.
-        ASSERT_EQ(pkg_manifest_header(desc_, layout_, "moondust.pkg"), slurp(MOONDUST_HEADER));
+        ASSERT_EQ(pkg_manifest_header(desc_, layout_, "moondust.pkg"), tool_slurp(MOONDUST_HEADER));
         ASSERT_TRUE(mkd_write_set(set_, pc_.root() / "floppies", error)) << error;
         pc_.register_program("hopto", hopto_main);
         pc_.register_program("xpand", xpand_main);
@@ -78,7 +72,7 @@ TEST_F(MoondustPackage, InstallsFromThreeDisksAndTheCheckConfirmsEveryFile) {
         std::string rel = fs::relative(e.path(), MOONDUST_GAME).string();
         std::replace(rel.begin(), rel.end(), '/', '\\');
         EXPECT_TRUE(pc_.exists(std::string(TARGET) + "\\" + rel)) << rel;
-        EXPECT_TRUE(slurp(pc_.host_path(std::string(TARGET) + "\\" + rel)) == slurp(e.path())) << rel;
+        EXPECT_TRUE(tool_slurp(pc_.host_path(std::string(TARGET) + "\\" + rel)) == tool_slurp(e.path())) << rel;
         ++from_folder;
     }
     EXPECT_EQ(from_folder, 9u);

@@ -13,30 +13,18 @@
 #include "mkdisks/mkd_manifest.h"
 #include "mkdisks/mkd_package.h"
 #include "mkdisks/mkd_payload.h"
+#include "tool_files.h"
 #include "tool_temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void put(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
-
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 int run(const std::string& command, std::string& output, const fs::path& log) {
     int status = std::system((command + " >" + quoted(log) + " 2>&1").c_str());
-    output = slurp(log);
+    output = tool_slurp(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -70,9 +58,9 @@ end
 )";
 
 void small_folder(const fs::path& dir) {
-    put(dir / "run.exe", mkd_generate(1, "run", 20000, MkdKind::data));
-    put(dir / "READ.ME", mkd_generate(1, "readme", 3000, MkdKind::text));
-    put(dir / "data/LEVEL.DAT", mkd_generate(1, "level", 100000, MkdKind::noise));
+    tool_put(dir / "run.exe", mkd_generate(1, "run", 20000, MkdKind::data));
+    tool_put(dir / "READ.ME", mkd_generate(1, "readme", 3000, MkdKind::text));
+    tool_put(dir / "data/LEVEL.DAT", mkd_generate(1, "level", 100000, MkdKind::noise));
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -184,7 +172,7 @@ TEST(Package, OneDiskAndNamedProbes) {
 
     // A program file that fills disk 1 of a 360 KB set to the last cluster
     // pushes both archives onto disk 2, which is probed by the file named.
-    put(tmp.path() / "run.exe", mkd_generate(1, "run", 357000, MkdKind::noise));
+    tool_put(tmp.path() / "run.exe", mkd_generate(1, "run", 357000, MkdKind::noise));
     PkgDescription two = parse(std::string(SMALL) + "probe 2 two.xpd\n");
     ASSERT_TRUE(pkg_make_set(two, tmp.path(), fake_program, set, layout, error)) << error;
     EXPECT_EQ(layout.disk_archives, (std::vector<std::vector<size_t>>{{}, {0, 1}}));
@@ -216,21 +204,22 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
         {"an absolute path", replaced(S, "copy run.exe", "copy run.exe C:\\run.exe"), nullptr,
          "line 7: \"C:\\run.exe\" is not relative to the target"},
         {"two installed names that fold to one", replaced(S, "file READ.ME", "file READ.ME\n  file read.me"),
-         [](const fs::path& d) { put(d / "read.me", "x"); }, "line 11: read.me and the file of line 10 fold to one"},
+         [](const fs::path& d) { tool_put(d / "read.me", "x"); },
+         "line 11: read.me and the file of line 10 fold to one"},
         {"two disk names that fold to one", replaced(S, "copy run.exe", "copy run.exe\ncopy RUN.EXE data\\RUN.EXE"),
-         [](const fs::path& d) { put(d / "data/RUN.EXE", "x"); },
+         [](const fs::path& d) { tool_put(d / "data/RUN.EXE", "x"); },
          "line 8: RUN.EXE and the file of line 7 fold to one name on the disks"},
         {"a copy named as the installer's own file", replaced(S, "copy run.exe", "copy run.exe tunesys.exe"),
-         [](const fs::path& d) { put(d / "tunesys.exe", "x"); },
+         [](const fs::path& d) { tool_put(d / "tunesys.exe", "x"); },
          "tunesys.exe and the file of line 7 fold to one name in DOS"},
         {"an archive larger than a disk", S,
-         [](const fs::path& d) { put(d / "data/LEVEL.DAT", mkd_generate(2, "big", 400000, MkdKind::noise)); },
+         [](const fs::path& d) { tool_put(d / "data/LEVEL.DAT", mkd_generate(2, "big", 400000, MkdKind::noise)); },
          "line 12: archive two.xpd takes |bytes, larger than a 360 KB disk (362496)"},
         {"a path past DOS's limit under the default target",
          replaced(replaced(S, "target C:\\SMALL", "target " + long_target), "dir data", "dir data\\levels\\deepest1"),
          nullptr, "line 5: " + long_target + "\\data\\levels\\deepest1 passes DOS's limit"},
         {"a set that does not fit: disk 1's program files", S,
-         [](const fs::path& d) { put(d / "run.exe", mkd_generate(3, "run", 370000, MkdKind::noise)); },
+         [](const fs::path& d) { tool_put(d / "run.exe", mkd_generate(3, "run", 370000, MkdKind::noise)); },
          "disk 1's program files take"},
         {"a target longer than the field", replaced(S, "target C:\\SMALL", "target C:\\" + std::string(53, 'A')),
          nullptr, "line 3: the target is longer than 55 characters"},
@@ -247,7 +236,7 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
         {"space DOS cannot report", S + "space 70000\n", nullptr, "line 15: the space needed is 1 to 65534 KB"},
         {"a probe for a disk not in the set", S + "probe 3 two.xpd\n", nullptr, "line 15: disk 3 is not in the set"},
         {"a probe not on its disk", S + "probe 2 one.xpd\n",
-         [](const fs::path& d) { put(d / "run.exe", mkd_generate(1, "run", 300000, MkdKind::noise)); },
+         [](const fs::path& d) { tool_put(d / "run.exe", mkd_generate(1, "run", 300000, MkdKind::noise)); },
          "line 15: one.xpd is not a file of disk 2"},
         {"a title too long for the prompt", replaced(S, "title SMALL", "title ABCDEFGHIJKLM"), nullptr,
          "line 1: a title is 1 to 12 characters"},
@@ -287,7 +276,7 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
 TEST(Package, CommandRefusesInOneLineAndAsksForARebuild) {
     ToolTempDir tmp;
     small_folder(tmp.path() / "files");
-    put(tmp.path() / "small.pkg", replaced(SMALL, "copy run.exe", "copy run.exe\ncopy gone.exe"));
+    tool_put(tmp.path() / "small.pkg", replaced(SMALL, "copy run.exe", "copy run.exe\ncopy gone.exe"));
     std::string bin = MKPACKAGE_BIN;
     std::string said;
     fs::path out = tmp.path() / "out";
@@ -298,7 +287,7 @@ TEST(Package, CommandRefusesInOneLineAndAsksForARebuild) {
                         ": line 8: " + (tmp.path() / "files" / "gone.exe").string() + ": no such file\n");
     EXPECT_FALSE(fs::exists(out));
 
-    put(tmp.path() / "small.pkg", SMALL);
+    tool_put(tmp.path() / "small.pkg", SMALL);
     fs::path header = tmp.path() / "inst_package.h";
     std::string command = bin + " --header " + quoted(header) + " " + quoted(tmp.path() / "small.pkg") + " " +
                           quoted(tmp.path() / "files");
@@ -308,5 +297,5 @@ TEST(Package, CommandRefusesInOneLineAndAsksForARebuild) {
     EXPECT_TRUE(fs::is_regular_file(out / "disk1" / "one.xpd"));
     EXPECT_TRUE(fs::is_regular_file(out / "disk1" / "two.xpd"));
     EXPECT_FALSE(fs::exists(out / "disk2"));
-    EXPECT_NE(slurp(out / "KALDRIX.LST").find(" run.exe\r\n"), std::string::npos);
+    EXPECT_NE(tool_slurp(out / "KALDRIX.LST").find(" run.exe\r\n"), std::string::npos);
 }
