@@ -210,6 +210,8 @@ bool pkg_parse(std::istream& in, PkgDescription& desc, std::string& error) {
             if (t.size() < 4 || !std::isalpha(static_cast<unsigned char>(t[0])) || t[1] != ':' || t[2] != '\\')
                 return fail("the target is a whole path, drive and backslash: C:\\GAME");
             if (t.size() > TARGET_MAX) return fail("the target is longer than 55 characters");
+            if (std::toupper(static_cast<unsigned char>(t[0])) <= 'B')
+                return fail("the target is on a floppy drive; the installer reads its disks from A:");
             if (why = relative_path_problem(t.substr(3), false); !why.empty()) return fail(why);
             d.target = t;
         } else if (op == "format" && w.size() == 2) {
@@ -453,7 +455,7 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
                                " files, a " + std::to_string(format.kb) + " KB disk's root holds " +
                                std::to_string(format.root_entries));
         std::string prompt = pkg_disk_prompt(desc.title, d + 1, disks.size());
-        if (prompt.size() - 4 > DIALOG_WIDTH)
+        if (prompt.size() - 3 > DIALOG_WIDTH)  // after "\n\r\a"
             return fail(0, "the prompt for disk " + std::to_string(d + 1) + " of " + std::to_string(disks.size()) +
                                " does not fit the dialog: shorten the title");
     }

@@ -223,6 +223,8 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
          "disk 1's program files take"},
         {"a target longer than the field", replaced(S, "target C:\\SMALL", "target C:\\" + std::string(53, 'A')),
          nullptr, "line 3: the target is longer than 55 characters"},
+        {"a target on a floppy drive", replaced(S, "target C:\\SMALL", "target B:\\SMALL"), nullptr,
+         "line 3: the target is on a floppy drive"},
         {"a directory not made", replaced(S, "dir data\n", ""), nullptr,
          "line 11: directory data is not made by any \"dir\" line"},
         {"a check without its list", replaced(S, "  list KALDRIX.LST\n", ""), nullptr,
