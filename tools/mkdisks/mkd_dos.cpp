@@ -21,17 +21,6 @@ extern char** environ;
 
 namespace {
 
-// Names DOS gives its devices: a file of such a base name cannot be
-// opened on DOS (the device answers instead), whatever its extension.
-bool is_device_name(std::string_view dos_name) {
-    std::string_view base = dos_name.substr(0, dos_name.find('.'));
-    static constexpr std::array<std::string_view, 12> DEVICES = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
-                                                                 "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
-    for (std::string_view d : DEVICES)
-        if (base == d) return true;
-    return false;
-}
-
 // Every image carries this time on its entries (mtools' SOURCE_DATE_EPOCH,
 // in UTC): the release day of the disk set, 1993-11-04 12:00.
 constexpr const char* IMAGE_EPOCH = "752414400";
@@ -91,6 +80,15 @@ std::string volume_serial(const MkdDiskImage& disk) {
 
 }  // namespace
 
+bool mkd_dos_device_name(std::string_view dos_name) {
+    std::string_view base = dos_name.substr(0, dos_name.find('.'));
+    static constexpr std::array<std::string_view, 12> DEVICES = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                                                 "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+    for (std::string_view d : DEVICES)
+        if (base == d) return true;
+    return false;
+}
+
 bool mkd_dos_check_names(const MkdManifest& manifest, std::string& error) {
     for (const MkdDisk& disk : manifest.disks) {
         std::string where = "disk " + std::to_string(disk.number) + ": ";
@@ -103,7 +101,7 @@ bool mkd_dos_check_names(const MkdManifest& manifest, std::string& error) {
                         "!#$%&'()-@^_`{}~ and characters 80h-FFh)";
                 return false;
             }
-            if (is_device_name(*dos)) {
+            if (mkd_dos_device_name(*dos)) {
                 error = where + "\"" + f.name + "\" is the name of a DOS device (" + *dos + ")";
                 return false;
             }

@@ -6,10 +6,13 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 
+#include "mkdisks/mkd_dos.h"
 #include "mkdisks/mkd_zip.h"
+#include "platform/host/dos/dos_names.h"
 
 namespace fs = std::filesystem;
 
@@ -62,27 +65,20 @@ std::vector<std::string> split(const std::string& path) {
     return parts;
 }
 
-bool dos_char(char c) {
-    if (std::isalnum(static_cast<unsigned char>(c))) return true;
-    return std::string("!#$%&'()-@^_`{}~").find(c) != std::string::npos;
-}
-
-// One 8.3 name DOS can hold: 1-8 name characters, an optional extension of
-// 1-3, no device name. Empty when it can, else why not.
+// One name DOS can hold (the machine's own rule: 8.3, DOS's name
+// characters) that is no device's name. Empty when it can, else why not.
 std::string dos_name_problem(const std::string& name) {
-    static const std::set<std::string> devices = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
-                                                  "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
     if (name.empty()) return "an empty name";
     if (name == "." || name == "..") return "\"" + name + "\" leads out of its folder";
-    size_t dot = name.find('.');
-    std::string base = name.substr(0, dot);
-    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || (dot != std::string::npos && (ext.empty() || ext.size() > 3)) ||
-        ext.find('.') != std::string::npos)
-        return "\"" + name + "\" is not an 8.3 name DOS can hold";
-    for (char c : base + ext)
-        if (!dos_char(c)) return "\"" + name + "\" has a character DOS cannot hold in a name";
-    if (devices.count(upper(base)) != 0) return "\"" + name + "\" is a DOS device name";
+    std::optional<std::string> dos = pc::dos::dos_component_name(name);
+    if (!dos || name.back() == '.') {
+        bool chars_ok = std::all_of(name.begin(), name.end(), [](char c) {
+            return c == '.' || pc::dos::dos_component_name(std::string(1, c)).has_value();
+        });
+        return "\"" + name +
+               (chars_ok ? "\" is not an 8.3 name DOS can hold" : "\" has a character DOS cannot hold in a name");
+    }
+    if (mkd_dos_device_name(*dos)) return "\"" + name + "\" is a DOS device name";
     return {};
 }
 
