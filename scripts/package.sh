@@ -11,11 +11,15 @@
 # A description or folder that cannot be packaged is refused with one line
 # naming the description's line or the file, and exit 1.
 set -euo pipefail
-usage() { echo "usage: scripts/package.sh DESC FOLDER OUT" >&2; }
+usage="usage: scripts/package.sh DESC FOLDER OUT"
 case ${1:-} in
-  /? | -h | --help) usage; exit 0 ;;
+  /? | -h | --help)
+    echo "$usage"
+    echo "Installation floppies for the program that package description DESC names, from the files in"
+    echo "FOLDER, into OUT (disk folders, floppy images, the check's list, the DOS programs built for them)."
+    exit 0 ;;
 esac
-if [[ $# -ne 3 ]]; then usage; exit 2; fi
+if [[ $# -ne 3 ]]; then echo "$usage" >&2; exit 2; fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 desc=$(realpath -- "$1")
 folder=$(realpath -- "$2")

@@ -33,9 +33,12 @@ namespace {
 
 constexpr int EXIT_REBUILD = 3;
 
+const char* const USAGE =
+    "usage: mkpackage [--dos-bin DIR] [--header FILE] DESC FOLDER [OUT]\n"
+    "       mkpackage --game-folder MANIFEST OUT\n";
+
 int usage() {
-    std::cerr << "usage: mkpackage [--dos-bin DIR] [--header FILE] DESC FOLDER [OUT]\n"
-                 "       mkpackage --game-folder MANIFEST OUT\n";
+    std::cerr << USAGE;
     return 2;
 }
 
@@ -112,7 +115,9 @@ int main(int argc, char** argv) {
         } else if (a == "--game-folder") {
             game = true;
         } else if (a == "-h" || a == "--help" || a == "/?") {
-            usage();
+            std::cout << USAGE
+                      << "Builds the installation disks of package description DESC from the files in FOLDER\n"
+                         "(see the README, \"Packaging your own program\"); scripts/package.sh runs it.\n";
             return 0;
         } else if (a.size() > 1 && a[0] == '-') {
             return usage();
