@@ -33,12 +33,13 @@ out=$(realpath -m -- "$3")
 mkpackage=$root/build/bin/mkpackage
 header=$out/inst_package.h
 build=$out/build-dos
-mkdir -p "$out"
+# The description and the folder are checked before anything is written.
+"$mkpackage" "$desc" "$folder" >/dev/null
 
-# Checks the description and the folder, and lays the disks out for a first
-# build. The DOS programs' sizes decide where the archives go, and the
-# layout is built into INSTALL.EXE: mkpackage says (exit 3) when the layout
-# of the programs just built differs, and they are built again.
+# A first layout of the disks, for a first build. The DOS programs' sizes
+# decide where the archives go, and the layout is built into INSTALL.EXE:
+# mkpackage says (exit 3) when the layout of the programs just built
+# differs, and they are built again.
 "$mkpackage" --header "$header" "$desc" "$folder" >/dev/null
 for _ in 1 2 3; do
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/platform/dos/toolchain.cmake" \

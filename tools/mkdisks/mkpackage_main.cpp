@@ -2,7 +2,8 @@
 // description (mkdisks/mkd_package.h).
 //
 //   mkpackage [--dos-bin DIR] [--header FILE] DESC FOLDER [OUT]
-//       Builds the disk set of DESC from the files in FOLDER. --header
+//       Builds the disk set of DESC from the files in FOLDER (alone: only
+//       checks that it can be built, writing nothing). --header
 //       writes the installer's manifest for it to FILE. OUT gets the disk
 //       folders OUT/diskN and the check's list; with --dos-bin the disks
 //       carry the DOS programs of DIR and are also written as floppy images
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
         }
     }
     if (game) return words.size() == 2 && dos_bin.empty() && header.empty() ? game_folder(words[0], words[1]) : usage();
-    if (words.size() < 2 || words.size() > 3 || (words.size() == 2 && header.empty())) return usage();
+    if (words.size() < 2 || words.size() > 3) return usage();
 
     const std::string& desc_path = words[0];
     std::ifstream in(desc_path);
