@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
         bool same = fs::exists(header) && slurp(header) == text;
         if (!same && !put(header, text, error)) return failed(error);
         if (!same && words.size() == 3) {
-            std::cerr << "mkpackage: " << header << " rewritten for this layout: build the installer again\n";
+            std::cout << header << " rewritten for this layout: the installer is built again\n";
             return EXIT_REBUILD;
         }
     }
