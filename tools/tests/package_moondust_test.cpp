@@ -28,12 +28,12 @@ constexpr const char* TARGET = "C:\\GAMES\\MOONDUST";
 class MoondustPackage : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::ifstream in(MOONDUST_DESCRIPTION);
+        std::ifstream in(PACKAGE_DESCRIPTION);
         std::string error;
         ASSERT_TRUE(pkg_parse(in, desc_, error)) << error;
-        ASSERT_TRUE(pkg_make_set(desc_, MOONDUST_GAME, pc::program_file_contents, set_, layout_, error)) << error;
+        ASSERT_TRUE(pkg_make_set(desc_, PACKAGE_GAME, pc::program_file_contents, set_, layout_, error)) << error;
         // The installer under test was built for exactly this layout.
-        ASSERT_EQ(pkg_manifest_header(desc_, layout_, "moondust.pkg"), tool_slurp(MOONDUST_HEADER));
+        ASSERT_EQ(pkg_manifest_header(desc_, layout_, "moondust.pkg"), tool_slurp(PACKAGE_HEADER));
         ASSERT_TRUE(mkd_write_set(set_, pc_.root() / "floppies", error)) << error;
         pc_.register_program("hopto", hopto_main);
         pc_.register_program("xpand", xpand_main);
@@ -67,9 +67,9 @@ TEST_F(MoondustPackage, InstallsFromThreeDisksAndTheCheckConfirmsEveryFile) {
     // Every file of the folder at its place, byte for byte; the extractor's
     // working copy gone.
     size_t from_folder = 0;
-    for (const auto& e : fs::recursive_directory_iterator(MOONDUST_GAME)) {
+    for (const auto& e : fs::recursive_directory_iterator(PACKAGE_GAME)) {
         if (!e.is_regular_file()) continue;
-        std::string rel = fs::relative(e.path(), MOONDUST_GAME).string();
+        std::string rel = fs::relative(e.path(), PACKAGE_GAME).string();
         std::replace(rel.begin(), rel.end(), '/', '\\');
         EXPECT_TRUE(pc_.exists(std::string(TARGET) + "\\" + rel)) << rel;
         EXPECT_TRUE(tool_slurp(pc_.host_path(std::string(TARGET) + "\\" + rel)) == tool_slurp(e.path())) << rel;
