@@ -405,6 +405,14 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
     list = "; " + desc.title + ": the files of an installation, as size, CRC-32 and path.\r\n";
     for (const ToolListEntry& e : result.installed) list += tool_list_format(e) + "\r\n";
 
+    // The deepest directory below the target, which bounds how long a
+    // target the installer can take.
+    auto deeper = [&](const std::string& dir) {
+        if (dir.size() > layout.deepest_dir.size()) layout.deepest_dir = dir;
+    };
+    for (const auto& [line, dir] : desc.dirs) deeper(dir);
+    for (const ToolListEntry& e : result.installed) deeper(parent(e.path));
+
     // Archives on the disks in order: the next disk starts when an archive
     // does not fit the current one.
     layout.disk_archives.resize(1);
@@ -479,7 +487,10 @@ std::string pkg_manifest_header(const PkgDescription& desc, const PkgLayout& lay
     h << "inline constexpr const char* INST_DEFAULT_TARGET = " << literal(desc.target) << ";\n";
     h << "inline constexpr const char* INST_MSG_PLAY = " << literal("Please enter " + desc.start + " to play.")
       << ";\n";
-    h << "inline constexpr uint16_t INST_MIN_FREE_KB = " << layout.space_kb << ";\n\n";
+    h << "inline constexpr uint16_t INST_MIN_FREE_KB = " << layout.space_kb << ";\n";
+    h << "// The deepest directory the installation leaves below the target.\n";
+    h << "inline constexpr const char* INST_DEEPEST_DIR = "
+      << literal(layout.deepest_dir.empty() ? "" : "\\" + layout.deepest_dir) << ";\n\n";
 
     h << "inline constexpr const char* INST_DIRECTORIES[] = {\n";
     for (const auto& [line, dir] : desc.dirs) h << "    " << literal("\\" + dir) << ",\n";

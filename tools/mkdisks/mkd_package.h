@@ -90,6 +90,7 @@ struct PkgLayout {
     std::vector<std::string> probes;                 // per disk, "" for disk 1
     uint32_t space_kb = 0;
     std::string list;  // the check's list of installed files, as it is carried
+    std::string deepest_dir;  // the longest directory path left below the target, "" for none
 };
 
 // The installer's own programs and the check, by host program name

@@ -117,6 +117,7 @@ TEST(Package, KaldrixDescriptionReproducesTheDemoDiskSet) {
     }
     EXPECT_EQ(layout.probes, (std::vector<std::string>{"", "vexa_g.xpd"}));
     EXPECT_EQ(layout.space_kb, 6656u);
+    EXPECT_EQ(layout.deepest_dir, "rimu\\tul\\TOOLS");
 }
 
 // The manifest text of the second package: three disks, one archive each,
