@@ -25,7 +25,9 @@ struct InstDisk {
 
 // Generated: INST_TITLE (the dialog's title), INST_DEFAULT_TARGET,
 // INST_MSG_PLAY (the completion line that names the start command),
-// INST_MIN_FREE_KB; INST_DIRECTORIES (suffixes of the target path, one run
+// INST_MIN_FREE_KB; INST_NAME (the title) and the usage's words for the
+// disks; INST_DEEPEST_DIR (the deepest directory left below the target,
+// from which the target's length limit follows); INST_DIRECTORIES (suffixes of the target path, one run
 // of the directory tool each, the last, empty, making the target itself
 // current); INST_FILES (the extractor first, the checker last); and
 // INST_DISKS, disk 1 first, with each later disk's INST_DISKn_PROBE and
@@ -37,11 +39,6 @@ struct InstDisk {
 inline constexpr const char* INST_EXTRACTOR = "XPAND.com";
 inline constexpr const char* INST_EXTRACTOR_COPY = "xpand.com";
 inline constexpr const char* INST_DIRECTORY_TOOL = "a:\\hopto.com";
-
-// The deepest directory the installation leaves below the target (an
-// archive of disk 2 carries a sub-directory of rimu\tul): the target's
-// length limit follows from it.
-inline constexpr const char* INST_DEEPEST_DIR = "\\rimu\\tul\\TOOLS";
 
 // The tools' standard output and error go to this file in the target
 // directory while they run; it stays after a failure, for its full story.

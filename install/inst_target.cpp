@@ -100,13 +100,13 @@ const char* inst_check_target(const char* target) {
     const size_t n = length_of(target);
     const char letter = upper(target[0]);
     if (n < 3 || letter < 'A' || letter > 'Z' || target[1] != ':' || target[2] != '\\') {
-        return refuse("Type the whole path, drive and backslash: C:\\KALDRIX");
+        return refuse("Type the whole path, drive and backslash: ", INST_DEFAULT_TARGET);
     }
     const char drive[] = {letter, ':', '\0'};
     if (letter == 'A' || letter == 'B') return refuse(drive, " is a floppy drive; choose a hard disk, such as C:");
     if (!drive_exists(static_cast<int16_t>(letter - 'A')))
         return refuse("There is no drive ", drive, " on this machine");
-    if (n == 3) return refuse("Choose a directory below the root, such as C:\\KALDRIX");
+    if (n == 3) return refuse("Choose a directory below the root, such as ", INST_DEFAULT_TARGET);
     if (target[n - 1] == '\\') return refuse("Leave out the backslash at the end");
     for (size_t start = 3; start <= n;) {
         size_t end = start;

@@ -107,10 +107,18 @@ bool usage_asked() {
 }
 
 void print_usage() {
-    out_puts("INSTALL puts KALDRIX from its two floppy disks in drive A: onto a hard disk.");
+    InstText<100> line;
+    out_puts(line.add("INSTALL puts ")
+                 .add(INST_NAME)
+                 .add(" from ")
+                 .add(INST_MSG_USAGE_DISKS)
+                 .add(" in drive A: onto a hard disk.")
+                 .text);
     out_puts("Run it from disk 1 with no arguments: A:\\INSTALL.EXE");
-    out_puts("It asks for the target directory (C:\\KALDRIX unless you type another),");
-    out_puts("asks for disk 2 when it needs it, and checks that C:\\CONFIG.SYS sets FILES");
+    line.clear();
+    out_puts(
+        line.add("It asks for the target directory (").add(INST_DEFAULT_TARGET).add(" unless you type another),").text);
+    out_puts(INST_MSG_USAGE_ASKS);
     out_puts("to 20 or more. Exit status 0 when installed or left with Esc, 1 when the");
     out_puts("installation failed (the reason is shown, and written here).");
 }

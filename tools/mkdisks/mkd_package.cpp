@@ -45,6 +45,8 @@ constexpr SystemFile EXTRACTOR = {"XPAND.com", "xpand"};
 constexpr SystemFile CHECKER = {"tunesys.exe", "tunesys"};
 constexpr SystemFile INSTALLER = {"install.exe", "install"};
 constexpr const char* CHECK_PROGRAM = "kaldrix";
+// The installer's log of the tools' output, in the target while they run.
+constexpr const char* INSTALL_LOG = "INSTALL.LOG";
 
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -342,6 +344,7 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
         !add_to_disk(disks[0], 0, EXTRACTOR.disk_name, programs(EXTRACTOR.program)))
         return false;
     installed_at[upper(EXTRACTOR.disk_name)] = 0;  // the working copy, deleted at the end
+    installed_at[upper(INSTALL_LOG)] = 0;          // the tools' log while they run
     for (const PkgCopy& c : desc.copies) {
         std::string bytes;
         if (c.is_check) {
@@ -488,6 +491,21 @@ std::string pkg_manifest_header(const PkgDescription& desc, const PkgLayout& lay
     h << "inline constexpr const char* INST_MSG_PLAY = " << literal("Please enter " + desc.start + " to play.")
       << ";\n";
     h << "inline constexpr uint16_t INST_MIN_FREE_KB = " << layout.space_kb << ";\n";
+    size_t disks = layout.disk_archives.size();
+    static const char* const words[] = {"", "", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    h << "inline constexpr const char* INST_NAME = " << literal(desc.title) << ";\n";
+    h << "inline constexpr const char* INST_MSG_USAGE_DISKS = "
+      << literal(disks == 1   ? std::string("its floppy disk")
+                 : disks < 10 ? std::string("its ") + words[disks] + " floppy disks"
+                              : "its " + std::to_string(disks) + " floppy disks")
+      << ";\n";
+    h << "inline constexpr const char* INST_MSG_USAGE_ASKS = "
+      << literal(disks == 1 ? std::string("and checks that C:\\CONFIG.SYS sets FILES")
+                 : disks == 2
+                     ? std::string("asks for disk 2 when it needs it, and checks that C:\\CONFIG.SYS sets FILES")
+                     : "asks for disks 2 to " + std::to_string(disks) +
+                           " when it needs them, and checks that C:\\CONFIG.SYS sets FILES")
+      << ";\n";
     h << "// The deepest directory the installation leaves below the target.\n";
     h << "inline constexpr const char* INST_DEEPEST_DIR = "
       << literal(layout.deepest_dir.empty() ? "" : "\\" + layout.deepest_dir) << ";\n\n";
