@@ -6,13 +6,11 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <set>
 #include <sstream>
 
-#include "mkdisks/mkd_dos.h"
+#include "common/tool_names.h"
 #include "mkdisks/mkd_zip.h"
-#include "platform/host/dos/dos_names.h"
 
 namespace fs = std::filesystem;
 
@@ -67,21 +65,24 @@ std::vector<std::string> split(const std::string& path) {
     return parts;
 }
 
-// One name DOS can hold (the machine's own rule: 8.3, DOS's name
-// characters) that is no device's name. Empty when it can, else why not.
+// One name DOS can hold, by the rule of the tools that make the names on
+// the target (the directory tool, the extractor). Empty when it can, else
+// why not.
 std::string dos_name_problem(const std::string& name) {
     if (name.empty()) return "an empty name";
     if (name == "." || name == "..") return "\"" + name + "\" leads out of its folder";
-    std::optional<std::string> dos = pc::dos::dos_component_name(name);
-    if (!dos || name.back() == '.') {
-        bool chars_ok = std::all_of(name.begin(), name.end(), [](char c) {
-            return c == '.' || pc::dos::dos_component_name(std::string(1, c)).has_value();
-        });
-        return "\"" + name +
-               (chars_ok ? "\" is not an 8.3 name DOS can hold" : "\" has a character DOS cannot hold in a name");
+    switch (tool_check_dos_name(name.data(), name.size())) {
+    case ToolNameCheck::ok:
+        return {};
+    case ToolNameCheck::device:
+        return "\"" + name + "\" is a DOS device name";
+    case ToolNameCheck::bad:
+        break;
     }
-    if (mkd_dos_device_name(*dos)) return "\"" + name + "\" is a DOS device name";
-    return {};
+    bool chars_ok = std::all_of(name.begin(), name.end(),
+                                [](char c) { return c == '.' || tool_check_dos_name(&c, 1) == ToolNameCheck::ok; });
+    return "\"" + name +
+           (chars_ok ? "\" is not an 8.3 name DOS can hold" : "\" has a character DOS cannot hold in a name");
 }
 
 // A relative path of 8.3 names; allow_dot lets it begin with ".\" (as a
