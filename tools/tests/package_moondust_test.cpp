@@ -96,8 +96,9 @@ TEST_F(MoondustPackage, RefusesATargetWithLessThanTheComputedSpace) {
     pc_.set_free_kb('C', static_cast<uint32_t>(INST_MIN_FREE_KB - 1));
     pc_.script({key(KEY_ENTER), key(KEY_ENTER)});
     RunResult r = pc_.run_main(install_main);
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(pc_.out(), "");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(pc_.out(), "Not enough room on C: " + std::to_string(INST_MIN_FREE_KB) + " KB needed, " +
+                             std::to_string(INST_MIN_FREE_KB - 1) + " KB free\r\n");
     EXPECT_FALSE(pc_.exists(std::string(TARGET) + "\\MOON.EXE"));
 }
 
