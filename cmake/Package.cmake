@@ -12,7 +12,7 @@ set(KALDRIX_PACKAGE_DESCRIPTION ${PROJECT_SOURCE_DIR}/demo/kaldrix.pkg)
 # kaldrix_inst_manifest(<library>): gives <library> the manifest's folder,
 # and in the host build has the manifest made before it.
 function(kaldrix_inst_manifest library)
-  set(dir ${CMAKE_BINARY_DIR}/package)
+  set(dir ${PROJECT_BINARY_DIR}/package)
   set(header ${dir}/inst_package.h)
   if(KALDRIX_INST_MANIFEST)
     if(NOT EXISTS ${KALDRIX_INST_MANIFEST})
