@@ -10,11 +10,14 @@ set(KALDRIX_INST_MANIFEST "" CACHE FILEPATH "Generated installer manifest (mkpac
 set(KALDRIX_PACKAGE_DESCRIPTION ${PROJECT_SOURCE_DIR}/demo/kaldrix.pkg)
 
 # kaldrix_inst_manifest(<library>): gives <library> the manifest's folder,
-# and in the host build has the manifest made before it.
+# and in the host build has the manifest made before it (the installer and
+# the installed-program check both read it).
 function(kaldrix_inst_manifest library)
   set(dir ${PROJECT_BINARY_DIR}/package)
   set(header ${dir}/inst_package.h)
-  if(KALDRIX_INST_MANIFEST)
+  if(TARGET inst_package)
+    add_dependencies(${library} inst_package)
+  elseif(KALDRIX_INST_MANIFEST)
     if(NOT EXISTS ${KALDRIX_INST_MANIFEST})
       message(FATAL_ERROR "KALDRIX_INST_MANIFEST: ${KALDRIX_INST_MANIFEST} does not exist")
     endif()

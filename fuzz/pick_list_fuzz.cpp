@@ -39,7 +39,7 @@ const uint16_t kKeys[] = {KEY_HOME,
                           0x4838 /* keypad 8 */,
                           0x1E61 /* a */};
 constexpr std::size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
-constexpr uint8_t kText = 0x1F, kHilite = 0x4E;
+constexpr uint8_t kHilite = 0x4E;
 
 uint16_t cell(int column, int row) {
     return peek16(VIDEO_SEG_COLOUR, static_cast<uint16_t>(((row - 1) * 80 + (column - 1)) * 2));

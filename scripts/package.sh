@@ -4,7 +4,7 @@
 # DESC is a package description (README, "Packaging your own program"),
 # FOLDER holds the program's files at their installed places. Writes
 #   OUT/diskN/ and OUT/diskN.img   the disks as folders and as floppy images
-#   OUT/KALDRIX.LST                the installed-program check's list
+#   OUT/NAME.LST                   the installed-program check's list (its "list" line)
 #   OUT/inst_package.h             the installer's manifest for this package
 #   OUT/build-dos/                 the DOS build of INSTALL.EXE, TUNESYS.EXE,
 #                                  HOPTO.COM, XPAND.COM and the check for it

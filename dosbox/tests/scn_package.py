@@ -65,7 +65,7 @@ def packaged_install(ctx):
     expected = {"CONFIG.SYS": CONFIG_OK, "GAMES": None, "GAMES/MOONDUST": None,
                 "GAMES/MOONDUST/MOONCHK.EXE": read_bytes(os.path.join(bin_dir, "KALDRIX.EXE")),
                 "GAMES/MOONDUST/TUNESYS.EXE": read_bytes(os.path.join(bin_dir, "TUNESYS.EXE")),
-                "GAMES/MOONDUST/KALDRIX.LST": read_bytes(os.path.join(out, "KALDRIX.LST"))}
+                "GAMES/MOONDUST/MOONDUST.LST": read_bytes(os.path.join(out, "MOONDUST.LST"))}
     for base, dirs, files in os.walk(game):
         rel = os.path.relpath(base, game)
         for name in dirs + files:
@@ -78,4 +78,4 @@ def packaged_install(ctx):
     check_run(result, status=0, what=f"MOONCHK.EXE in {TARGET}")
     files = sum(1 for p, v in expected.items() if v is not None and p.count("/") >= 2) - 1
     check_equal(result.stdout.decode("latin-1").strip(),
-                f"KALDRIX is installed and whole: {files} files checked.", "the check's verdict")
+                f"MOONDUST is installed and whole: {files} files checked.", "the check's verdict")

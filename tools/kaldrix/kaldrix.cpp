@@ -7,12 +7,12 @@
 
 #include "common/tool_list_line.h"
 #include "common/tool_text.h"
+#include "install/inst_manifest.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 
 namespace {
 
-constexpr const char* LIST_NAME = "KALDRIX.LST";
 constexpr uint16_t SHOWN_PROBLEMS = 12;  // rows of the screen given to problems
 constexpr uint8_t SCREEN_ATTR = 0x1F;    // bright white on blue
 constexpr uint8_t DOS_ATTR = 0x07;
@@ -75,7 +75,7 @@ void note(Problem kind, const char* path) {
 
 void check(const char* game_dir) {
     ToolPath list_path;
-    tool_path_join(list_path, game_dir, LIST_NAME);
+    tool_path_join(list_path, game_dir, INST_CHECK_LIST);
     TextStream* list = list_path.overflow ? nullptr : text_open(list_path.text, "rt");
     if (list == nullptr) {
         tool_path_set(report.list_error, "cannot read ");
@@ -117,15 +117,18 @@ bool whole() { return report.list_read && report.problems == 0; }
 
 void verdict(ToolPath& out) {
     if (!report.list_read) {
-        tool_path_set(out, "KALDRIX is not installed here: ");
+        tool_path_set(out, INST_NAME);
+        tool_path_add(out, " is not installed here: ");
         tool_path_add(out, report.list_error.text);
         tool_path_add(out, ".");
     } else if (whole()) {
-        tool_path_set(out, "KALDRIX is installed and whole: ");
+        tool_path_set(out, INST_NAME);
+        tool_path_add(out, " is installed and whole: ");
         tool_path_add_number(out, report.files);
         tool_path_add(out, " files checked.");
     } else {
-        tool_path_set(out, "KALDRIX is damaged: ");
+        tool_path_set(out, INST_NAME);
+        tool_path_add(out, " is damaged: ");
         tool_path_add_number(out, report.problems);
         tool_path_add(out, " of ");
         tool_path_add_number(out, report.files);
@@ -155,9 +158,21 @@ const char* label(Problem kind) {
 void show(const char* where, const ToolPath& said) {
     con_textattr(SCREEN_ATTR);
     con_clrscr();
+    // The title letter-spaced and underlined: "K A L D R I X".
+    ToolPath heading, rule;
+    tool_path_set(heading, "  ");
+    tool_path_set(rule, "  ");
+    for (const char* c = INST_NAME; *c != '\0'; ++c) {
+        if (c != INST_NAME) {
+            tool_path_add_char(heading, ' ');
+            tool_path_add_char(rule, '-');
+        }
+        tool_path_add_char(heading, *c);
+        tool_path_add_char(rule, '-');
+    }
     line("");
-    line("  K A L D R I X");
-    line("  -------------");
+    line(heading.text);
+    line(rule.text);
     line("");
     line("  Checking the installation in ", where, " ...");
     line("");
@@ -177,9 +192,17 @@ void show(const char* where, const ToolPath& said) {
 }
 
 void usage() {
-    out_puts("Usage: KALDRIX [gamedir]");
+    ToolPath said;
+    tool_path_set(said, "Usage: ");
+    tool_path_add(said, INST_CHECK_NAME);
+    tool_path_add(said, " [gamedir]");
+    out_puts(said.text);
     out_puts("Checks every file of the installed game in gamedir (default: the directory");
-    out_puts("KALDRIX.EXE was started from) against the list KALDRIX.LST there.");
+    tool_path_set(said, INST_CHECK_NAME);
+    tool_path_add(said, ".EXE was started from) against the list ");
+    tool_path_add(said, INST_CHECK_LIST);
+    tool_path_add(said, " there.");
+    out_puts(said.text);
 }
 
 }  // namespace

@@ -185,7 +185,8 @@ bool pkg_parse(std::istream& in, PkgDescription& desc, std::string& error) {
         for (std::string word; words >> word;) w.push_back(word);
         if (w.empty()) continue;
         const std::string& op = w[0];
-        bool once = op == "title" || op == "start" || op == "target" || op == "format" || op == "space";
+        bool once = op == "title" || op == "start" || op == "target" || op == "format" || op == "space" ||
+                    op == "check";
         if (once && !seen.insert(op).second) return fail("a second \"" + op + "\"");
         if (archive != nullptr && op != "file" && op != "list" && op != "end")
             return fail("\"" + op + "\" inside archive " + archive->name + " (missing \"end\"?)");
@@ -374,6 +375,7 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
     };
     std::vector<Zipped> zipped(desc.archives.size());
     int list_line = 0;
+    std::string list_name;
     for (size_t a = 0; a < desc.archives.size(); ++a) {
         const PkgArchive& arc = desc.archives[a];
         if (!needs_dir(arc.line, arc.dest)) return false;
@@ -382,13 +384,14 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
             std::string stored = m.path;
             std::replace(stored.begin(), stored.end(), '\\', '/');
             if (m.is_list) {
-                if (!arc.dest.empty() || upper(m.path) != TOOL_LIST_NAME)
-                    return fail(m.line, std::string("the check reads its list as ") + TOOL_LIST_NAME +
-                                            " in the target itself (an archive unpacked into \".\")");
+                if (!arc.dest.empty() || m.path.find('\\') != std::string::npos)
+                    return fail(m.line, "the check reads its list " + m.path +
+                                            " from the target itself (a name in an archive unpacked into \".\")");
                 if (list_line != 0)
                     return fail(m.line, "a second list of installed files (the first on line " +
                                             std::to_string(list_line) + ")");
                 list_line = m.line;
+                list_name = upper(m.path);
                 if (!claim(m.line, path) || !check_path(m.line, path)) return false;
                 zipped[a].list = static_cast<int>(zipped[a].members.size());
                 zipped[a].members.push_back({stored, {}});
@@ -401,10 +404,10 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
     }
     for (const PkgCopy& c : desc.copies)
         if (c.is_check && list_line == 0)
-            return fail(c.line, std::string("the check needs its list: a \"list ") + TOOL_LIST_NAME +
-                                    "\" line in an archive unpacked into \".\"");
+            return fail(c.line, "the check needs its list: a \"list NAME\" line in an archive unpacked into \".\"");
 
     layout = PkgLayout{};
+    layout.list_name = list_name;
     std::string& list = layout.list;
     list = "; " + desc.title + ": the files of an installation, as size, CRC-32 and path.\r\n";
     for (const ToolListEntry& e : result.installed) list += tool_list_format(e) + "\r\n";
@@ -440,7 +443,8 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
 
     // Probes: named, or the first archive of the disk.
     layout.probes.assign(disks.size(), "");
-    for (const auto& [disk, probe] : desc.probes) {
+    for (const auto& [disk, named] : desc.probes) {
+        const std::pair<int, std::string>& probe = named;  // a lambda below takes it
         if (static_cast<size_t>(disk) > disks.size())
             return fail(probe.first, "disk " + std::to_string(disk) + " is not in the set (" +
                                          std::to_string(disks.size()) + " disks)");
@@ -493,11 +497,11 @@ std::string pkg_manifest_header(const PkgDescription& desc, const PkgLayout& lay
       << ";\n";
     h << "inline constexpr uint16_t INST_MIN_FREE_KB = " << layout.space_kb << ";\n";
     size_t disks = layout.disk_archives.size();
-    static const char* const words[] = {"", "", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    static const char* const WORDS[] = {"", "", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
     h << "inline constexpr const char* INST_NAME = " << literal(desc.title) << ";\n";
     h << "inline constexpr const char* INST_MSG_USAGE_DISKS = "
       << literal(disks == 1   ? std::string("its floppy disk")
-                 : disks < 10 ? std::string("its ") + words[disks] + " floppy disks"
+                 : disks < 10 ? std::string("its ") + WORDS[disks] + " floppy disks"
                               : "its " + std::to_string(disks) + " floppy disks")
       << ";\n";
     h << "inline constexpr const char* INST_MSG_USAGE_ASKS = "
@@ -514,6 +518,14 @@ std::string pkg_manifest_header(const PkgDescription& desc, const PkgLayout& lay
     h << "inline constexpr const char* INST_DIRECTORIES[] = {\n";
     for (const auto& [line, dir] : desc.dirs) h << "    " << literal("\\" + dir) << ",\n";
     h << "    \"\",\n};\n\n";
+
+    // The installed-program check: the name it answers to (its file's
+    // name without the extension) and the list it reads in its directory.
+    std::string check_name = upper(desc.title);
+    for (const PkgCopy& c : desc.copies)
+        if (c.is_check) check_name = upper(c.disk_name.substr(0, c.disk_name.find('.')));
+    h << "inline constexpr const char* INST_CHECK_NAME = " << literal(check_name) << ";\n";
+    h << "inline constexpr const char* INST_CHECK_LIST = " << literal(layout.list_name) << ";\n\n";
 
     h << "inline constexpr InstFile INST_FILES[] = {\n";
     h << "    {" << literal(std::string("A:\\") + EXTRACTOR.disk_name) << ", " << literal(EXTRACTOR.disk_name)

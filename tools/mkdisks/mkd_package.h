@@ -11,9 +11,11 @@
 //   dir PATH                a directory made below the target, in order
 //   copy NAME [DEST]        a program file copied from disk 1 as it is
 //   check NAME              the installed-program check, copied as NAME
+//                           (it answers to NAME without its extension)
 //   archive NAME.xpd DEST   an archive unpacked into DEST ("." the target)
 //     file PATH             a member: stored path below DEST
-//     list PATH             the check's list of installed files, as a member
+//     list NAME             the check's list of installed files, as a member
+//                           of an archive unpacked into the target itself
 //   end
 //   probe N NAME            the file that tells disk N is in the drive
 //
@@ -89,7 +91,8 @@ struct PkgLayout {
     std::vector<std::vector<size_t>> disk_archives;  // archive indexes per disk
     std::vector<std::string> probes;                 // per disk, "" for disk 1
     uint32_t space_kb = 0;
-    std::string list;  // the check's list of installed files, as it is carried
+    std::string list;       // the check's list of installed files, as it is carried
+    std::string list_name;  // its file name in the target, upper case; "" when there is no check
     std::string deepest_dir;  // the longest directory path left below the target, "" for none
 };
 

@@ -164,7 +164,8 @@ int main(int argc, char** argv) {
     }
     if (words.size() == 3) {
         fs::path out = words[2];
-        if (!mkd_write_set(set, out, error) || !put(out / TOOL_LIST_NAME, layout.list, error) ||
+        if (!mkd_write_set(set, out, error) ||
+            (!layout.list_name.empty() && !put(out / layout.list_name, layout.list, error)) ||
             (!dos_bin.empty() &&
              !mkd_dos_images(set, out, error, desc.format.kb, desc.format.image_bytes, pkg_volume_label(desc.title))))
             return failed(error);

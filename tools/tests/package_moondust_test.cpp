@@ -80,13 +80,36 @@ TEST_F(MoondustPackage, InstallsFromThreeDisksAndTheCheckConfirmsEveryFile) {
     EXPECT_TRUE(pc_.exists(std::string(TARGET) + "\\TUNESYS.EXE"));
     EXPECT_FALSE(pc_.exists(std::string(TARGET) + "\\XPAND.COM"));
 
-    // The check, run in the installed directory, finds every listed file.
+    // The check, run in the installed directory, reads the package's list
+    // and names the package: its screen and its verdict.
+    EXPECT_TRUE(pc_.exists(std::string(TARGET) + "\\MOONDUST.LST"));
+    EXPECT_FALSE(pc_.exists(std::string(TARGET) + "\\KALDRIX.LST"));
+    // Its report stays on the screen until the key: a script that runs out
+    // there shows it.
+    pc_.script({});
+    pc_.run_main(kaldrix_main, {TARGET});
+    EXPECT_EQ(pc_.row_text(2).substr(0, 17), "  M O O N D U S T");
+    EXPECT_EQ(pc_.row_text(3).substr(0, 18), "  --------------- ");
+    pc_.clear_out();
     pc_.script({key(KEY_ENTER)});
     RunResult check = pc_.run_main(kaldrix_main, {TARGET});
     EXPECT_EQ(check.exit_code, 0);
-    EXPECT_NE(pc_.out().find("installed and whole: " + std::to_string(set_.installed.size()) + " files checked."),
-              std::string::npos)
-        << pc_.out();
+    EXPECT_EQ(pc_.out(), "MOONDUST is installed and whole: " + std::to_string(set_.installed.size()) +
+                             " files checked.\r\n");
+
+    // A damaged file is named by the package too; its usage by the check's own name.
+    pc_.write_file(std::string(TARGET) + "\\DATA\\LEVELS\\WORLD2.LVL", "changed");
+    pc_.clear_out();
+    pc_.script({key(KEY_ENTER)});
+    check = pc_.run_main(kaldrix_main, {TARGET});
+    EXPECT_EQ(check.exit_code, 1);
+    EXPECT_EQ(pc_.out(), "MOONDUST is damaged: 1 of " + std::to_string(set_.installed.size()) +
+                             " files missing or changed.\r\n");
+    pc_.clear_out();
+    check = pc_.run_main(kaldrix_main, {"/?"});
+    EXPECT_EQ(check.exit_code, 0);
+    EXPECT_EQ(pc_.out().substr(0, pc_.out().find("\r\n")), "Usage: MOONCHK [gamedir]");
+    EXPECT_NE(pc_.out().find("against the list MOONDUST.LST there."), std::string::npos) << pc_.out();
 }
 
 // Too little room for the space the description's files need: the

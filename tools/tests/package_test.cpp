@@ -49,7 +49,7 @@ dir data
 check small.exe
 copy run.exe
 archive one.xpd .
-  list KALDRIX.LST
+  list SMALL.LST
   file READ.ME
 end
 archive two.xpd data
@@ -190,66 +190,67 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
         std::function<void(const fs::path&)> folder_change;
         std::string said;  // expected in the error
     };
-    const std::string S = SMALL;
+    const std::string small = SMALL;
     std::string long_target = R"(C:\AAAAAAAA\BBBBBBBB\CCCCCCCC\DDDDDDDD\EEEEEEEE)";
     const std::vector<Case> cases = {
-        {"a missing file", S, [](const fs::path& d) { fs::remove(d / "data/LEVEL.DAT"); },
+        {"a missing file", small, [](const fs::path& d) { fs::remove(d / "data/LEVEL.DAT"); },
          "line 13: {dir}/data/LEVEL.DAT: no such file"},
-        {"a name DOS cannot hold", replaced(S, "copy run.exe", "copy runnables.exe"), nullptr,
+        {"a name DOS cannot hold", replaced(small, "copy run.exe", "copy runnables.exe"), nullptr,
          "line 7: \"runnables.exe\" is not an 8.3 name"},
-        {"a character DOS cannot hold", replaced(S, "file READ.ME", "file READ+.ME"), nullptr,
+        {"a character DOS cannot hold", replaced(small, "file READ.ME", "file READ+.ME"), nullptr,
          "line 10: \"READ+.ME\" has a character"},
-        {"a device name", replaced(S, "dir data", "dir data\\con"), nullptr, "line 5: \"con\" is a DOS device name"},
-        {"a path out of the folder", replaced(S, "file LEVEL.DAT", "file ..\\LEVEL.DAT"), nullptr,
+        {"a device name", replaced(small, "dir data", "dir data\\con"), nullptr, "line 5: \"con\" is a DOS device name"},
+        {"a path out of the folder", replaced(small, "file LEVEL.DAT", "file ..\\LEVEL.DAT"), nullptr,
          "line 13: \"..\" leads out of its folder"},
-        {"an absolute path", replaced(S, "copy run.exe", "copy run.exe C:\\run.exe"), nullptr,
+        {"an absolute path", replaced(small, "copy run.exe", "copy run.exe C:\\run.exe"), nullptr,
          "line 7: \"C:\\run.exe\" is not relative to the target"},
-        {"two installed names that fold to one", replaced(S, "file READ.ME", "file READ.ME\n  file read.me"),
+        {"two installed names that fold to one", replaced(small, "file READ.ME", "file READ.ME\n  file read.me"),
          [](const fs::path& d) { tool_put(d / "read.me", "x"); },
          "line 11: read.me and the file of line 10 fold to one"},
-        {"two disk names that fold to one", replaced(S, "copy run.exe", "copy run.exe\ncopy RUN.EXE data\\RUN.EXE"),
+        {"two disk names that fold to one", replaced(small, "copy run.exe", "copy run.exe\ncopy RUN.EXE data\\RUN.EXE"),
          [](const fs::path& d) { tool_put(d / "data/RUN.EXE", "x"); },
          "line 8: RUN.EXE and the file of line 7 fold to one name on the disks"},
-        {"a copy named as the installer's own file", replaced(S, "copy run.exe", "copy run.exe tunesys.exe"),
+        {"a copy named as the installer's own file", replaced(small, "copy run.exe", "copy run.exe tunesys.exe"),
          [](const fs::path& d) { tool_put(d / "tunesys.exe", "x"); },
          "tunesys.exe and the file of line 7 fold to one name in DOS"},
-        {"a file named as the installer's log", replaced(S, "file READ.ME", "file READ.ME\n  file install.log"),
+        {"a file named as the installer's log", replaced(small, "file READ.ME", "file READ.ME\n  file install.log"),
          [](const fs::path& d) { tool_put(d / "install.log", "x"); },
          "line 11: install.log and the installer's own file fold to one name in DOS"},
-        {"an archive larger than a disk", S,
+        {"an archive larger than a disk", small,
          [](const fs::path& d) { tool_put(d / "data/LEVEL.DAT", mkd_generate(2, "big", 400000, MkdKind::noise)); },
          "line 12: archive two.xpd takes |bytes, larger than a 360 KB disk (362496)"},
         {"a path past DOS's limit under the default target",
-         replaced(replaced(S, "target C:\\SMALL", "target " + long_target), "dir data", "dir data\\levels\\deepest1"),
+         replaced(replaced(small, "target C:\\SMALL", "target " + long_target), "dir data", "dir data\\levels\\deepest1"),
          nullptr, "line 5: " + long_target + "\\data\\levels\\deepest1 passes DOS's limit"},
-        {"a set that does not fit: disk 1's program files", S,
+        {"a set that does not fit: disk 1's program files", small,
          [](const fs::path& d) { tool_put(d / "run.exe", mkd_generate(3, "run", 370000, MkdKind::noise)); },
          "disk 1's program files take"},
-        {"a target longer than the field", replaced(S, "target C:\\SMALL", "target C:\\" + std::string(53, 'A')),
+        {"a target longer than the field", replaced(small, "target C:\\SMALL", "target C:\\" + std::string(53, 'A')),
          nullptr, "line 3: the target is longer than 55 characters"},
-        {"a target on a floppy drive", replaced(S, "target C:\\SMALL", "target B:\\SMALL"), nullptr,
+        {"a target on a floppy drive", replaced(small, "target C:\\SMALL", "target B:\\SMALL"), nullptr,
          "line 3: the target is on a floppy drive"},
-        {"a directory not made", replaced(S, "dir data\n", ""), nullptr,
+        {"a directory not made", replaced(small, "dir data\n", ""), nullptr,
          "line 11: directory data is not made by any \"dir\" line"},
-        {"a check without its list", replaced(S, "  list KALDRIX.LST\n", ""), nullptr,
+        {"a check without its list", replaced(small, "  list SMALL.LST\n", ""), nullptr,
          "line 6: the check needs its list"},
-        {"a list the check cannot find", replaced(S, "list KALDRIX.LST", "list OTHER.LST"), nullptr,
-         "line 9: the check reads its list as KALDRIX.LST"},
-        {"an archive the extractor cannot open", replaced(S, "archive one.xpd", "archive one.zip"), nullptr,
+        {"a list the check cannot find", replaced(small, "list SMALL.LST", "list SUB\\SMALL.LST"), nullptr,
+         "line 9: the check reads its list SUB\\SMALL.LST from the target itself"},
+        {"a second check", small + "check other.exe\n", nullptr, "line 15: a second \"check\""},
+        {"an archive the extractor cannot open", replaced(small, "archive one.xpd", "archive one.zip"), nullptr,
          "line 8: an archive's file ends in .xpd"},
-        {"a floppy format that does not exist", replaced(S, "format 360", "format 800"), nullptr,
+        {"a floppy format that does not exist", replaced(small, "format 360", "format 800"), nullptr,
          "line 4: the floppy format is 360, 720, 1200 or 1440"},
-        {"space DOS cannot report", S + "space 70000\n", nullptr, "line 15: the space needed is 1 to 65534 KB"},
-        {"a probe for a disk not in the set", S + "probe 3 two.xpd\n", nullptr, "line 15: disk 3 is not in the set"},
-        {"a probe not on its disk", S + "probe 2 one.xpd\n",
+        {"space DOS cannot report", small + "space 70000\n", nullptr, "line 15: the space needed is 1 to 65534 KB"},
+        {"a probe for a disk not in the set", small + "probe 3 two.xpd\n", nullptr, "line 15: disk 3 is not in the set"},
+        {"a probe not on its disk", small + "probe 2 one.xpd\n",
          [](const fs::path& d) { tool_put(d / "run.exe", mkd_generate(1, "run", 300000, MkdKind::noise)); },
          "line 15: one.xpd is not a file of disk 2"},
-        {"a title too long for the prompt", replaced(S, "title SMALL", "title ABCDEFGHIJKLM"), nullptr,
+        {"a title too long for the prompt", replaced(small, "title SMALL", "title ABCDEFGHIJKLM"), nullptr,
          "line 1: a title is 1 to 12 characters"},
-        {"a missing end", replaced(S, "  file LEVEL.DAT\nend\n", "  file LEVEL.DAT\n"), nullptr,
+        {"a missing end", replaced(small, "  file LEVEL.DAT\nend\n", "  file LEVEL.DAT\n"), nullptr,
          "line 12: archive two.xpd has no \"end\""},
-        {"a missing title", replaced(S, "title SMALL\n", ""), nullptr, "no \"title\" line"},
-        {"an unknown directive", S + "disks 3\n", nullptr, "line 15: unknown or malformed directive \"disks\""},
+        {"a missing title", replaced(small, "title SMALL\n", ""), nullptr, "no \"title\" line"},
+        {"an unknown directive", small + "disks 3\n", nullptr, "line 15: unknown or malformed directive \"disks\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -303,5 +304,10 @@ TEST(Package, CommandRefusesInOneLineAndAsksForARebuild) {
     EXPECT_TRUE(fs::is_regular_file(out / "disk1" / "one.xpd"));
     EXPECT_TRUE(fs::is_regular_file(out / "disk1" / "two.xpd"));
     EXPECT_FALSE(fs::exists(out / "disk2"));
-    EXPECT_NE(tool_slurp(out / "KALDRIX.LST").find(" run.exe\r\n"), std::string::npos);
+    EXPECT_NE(tool_slurp(out / "SMALL.LST").find(" run.exe\r\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(out / "KALDRIX.LST"));
+    // The check built for this header answers to its file's name and reads this list.
+    std::string text = tool_slurp(header);
+    EXPECT_NE(text.find("INST_CHECK_NAME = \"SMALL\";"), std::string::npos) << text;
+    EXPECT_NE(text.find("INST_CHECK_LIST = \"SMALL.LST\";"), std::string::npos) << text;
 }
