@@ -4,6 +4,7 @@
 
 #include "install/inst_manifest.h"
 #include "install/inst_text.h"
+#include "platform/common/names/dos_names.h"
 #include "platform/dos.h"
 
 namespace {
@@ -24,28 +25,6 @@ size_t length_of(const char* s) {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Letters, digits, bytes 80h-FFh and the punctuation DOS allows in names.
-bool name_char(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    for (const char* p = "!#$%&'()-@^_`{}~"; *p != '\0'; ++p) {
-        if (c == *p) return true;
-    }
-    return false;
-}
-
-// The device names DOS answers in every directory.
-bool device_name(const char* name, size_t n) {
-    static const char* const DEVICES[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
-                                          "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
-    for (const char* d : DEVICES) {
-        size_t i = 0;
-        while (i < n && d[i] != '\0' && upper(name[i]) == d[i]) ++i;
-        if (i == n && d[i] == '\0') return true;
-    }
-    return false;
-}
-
 const char* refuse(const char* a, const char* b = "", const char* c = "") {
     g_reason.clear();
     g_reason.add(a).add(b).add(c);
@@ -63,17 +42,20 @@ const char* check_name(const char* name, size_t n) {
     const size_t ext = base < n ? n - base - 1 : 0;
     for (size_t i = 0; i < n; ++i) {
         if (i == base) continue;
-        if (!name_char(name[i])) {
+        if (!dos_name_char(name[i])) {
             const char shown[] = {name[i], '\0'};
             if (name[i] == '.') return refuse("A DOS name holds one dot at most");
             if (static_cast<unsigned char>(name[i]) < 0x20) return refuse("DOS names cannot hold control characters");
+            // The directory tool makes names every code page shows alike.
+            if (static_cast<unsigned char>(name[i]) >= 0x80)
+                return refuse("Use plain letters and digits: no accented characters");
             return refuse("DOS names cannot hold the character ", shown);
         }
     }
     if (base == 0 || base > 8 || ext > 3 || (base < n && ext == 0)) {
         return refuse("A DOS name has 1 to 8 characters, a dot and 3 more");
     }
-    if (device_name(name, base)) {
+    if (dos_device_name(name, base)) {
         char device[7] = {};
         for (size_t i = 0; i < base && i < 6; ++i) device[i] = upper(name[i]);
         return refuse(device, " is a DOS device, not a directory name");

@@ -30,7 +30,7 @@ TEST_F(TargetCheck, AcceptsWhatCanTakeTheGameAndSaysWhyNot) {
         {"D:\\GAMES\\KALDRIX.V2", nullptr},
         {"C:\\GAMES", nullptr},  // an existing directory
         {"C:\\$GAME~1\\{X}-@!", nullptr},
-        {"C:\\\x82T\xC9", nullptr},  // bytes 80h-FFh are name characters
+        {"C:\\\x82T\xC9", "Use plain letters and digits: no accented characters"},
         {longest, nullptr},
         {longest + "F", "Too long for DOS: the path may have at most 51 characters"},
         {"KALDRIX", "Type the whole path, drive and backslash: C:\\KALDRIX"},

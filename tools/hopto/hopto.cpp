@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "common/tool_names.h"
+#include "platform/common/names/dos_names.h"
 #include "common/tool_text.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -55,7 +55,7 @@ bool bad_component(const char* path, ToolPath& bad) {
         const char* start = p;
         while (*p != '\0' && !is_separator(*p)) ++p;
         const size_t length = static_cast<size_t>(p - start);
-        if (length != 0 && !tool_dos_name_ok(start, length)) {
+        if (length != 0 && !dos_name_ok(start, length)) {
             tool_path_set(bad, "");
             for (size_t i = 0; i < length; ++i) tool_path_add_char(bad, start[i]);
             return true;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/common/names/dos_names.h"
 #include "platform/host/dos/dos_names.h"
 
 extern char** environ;
@@ -80,15 +81,6 @@ std::string volume_serial(const MkdDiskImage& disk) {
 
 }  // namespace
 
-bool mkd_dos_device_name(std::string_view dos_name) {
-    std::string_view base = dos_name.substr(0, dos_name.find('.'));
-    static constexpr std::array<std::string_view, 12> DEVICES = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
-                                                                 "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
-    for (std::string_view d : DEVICES)
-        if (base == d) return true;
-    return false;
-}
-
 bool mkd_dos_check_names(const MkdManifest& manifest, std::string& error) {
     for (const MkdDisk& disk : manifest.disks) {
         std::string where = "disk " + std::to_string(disk.number) + ": ";
@@ -101,7 +93,7 @@ bool mkd_dos_check_names(const MkdManifest& manifest, std::string& error) {
                         "!#$%&'()-@^_`{}~ and characters 80h-FFh)";
                 return false;
             }
-            if (mkd_dos_device_name(*dos)) {
+            if (dos_device_name(dos->data(), dos->find('.') == std::string::npos ? dos->size() : dos->find('.'))) {
                 error = where + "\"" + f.name + "\" is the name of a DOS device (" + *dos + ")";
                 return false;
             }

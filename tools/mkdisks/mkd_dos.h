@@ -25,11 +25,6 @@ using MkdDosPrograms = std::map<std::string, std::string>;
 // DOS's characters (upper-cased as DOS does), no device name, and no two
 // names of one disk that are one name on DOS ("a.dat" and "A.DAT"). False
 // with a one-line reason naming the disk and the file.
-// Names DOS gives its devices: a file of such a base name (DOS's upper
-// case) cannot be opened on DOS (the device answers instead), whatever its
-// extension.
-bool mkd_dos_device_name(std::string_view dos_name);
-
 bool mkd_dos_check_names(const MkdManifest& manifest, std::string& error);
 
 // Reads from dos_bin the DOS program of every program file that manifest

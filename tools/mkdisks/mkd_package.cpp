@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "common/tool_names.h"
+#include "platform/common/names/dos_names.h"
 #include "mkdisks/mkd_zip.h"
 
 namespace fs = std::filesystem;
@@ -71,16 +71,16 @@ std::vector<std::string> split(const std::string& path) {
 std::string dos_name_problem(const std::string& name) {
     if (name.empty()) return "an empty name";
     if (name == "." || name == "..") return "\"" + name + "\" leads out of its folder";
-    switch (tool_check_dos_name(name.data(), name.size())) {
-    case ToolNameCheck::ok:
+    switch (dos_check_name(name.data(), name.size())) {
+    case DosNameCheck::ok:
         return {};
-    case ToolNameCheck::device:
+    case DosNameCheck::device:
         return "\"" + name + "\" is a DOS device name";
-    case ToolNameCheck::bad:
+    case DosNameCheck::bad:
         break;
     }
     bool chars_ok = std::all_of(name.begin(), name.end(),
-                                [](char c) { return c == '.' || tool_check_dos_name(&c, 1) == ToolNameCheck::ok; });
+                                [](char c) { return c == '.' || dos_check_name(&c, 1) == DosNameCheck::ok; });
     return "\"" + name +
            (chars_ok ? "\" is not an 8.3 name DOS can hold" : "\" has a character DOS cannot hold in a name");
 }
@@ -185,8 +185,8 @@ bool pkg_parse(std::istream& in, PkgDescription& desc, std::string& error) {
         for (std::string word; words >> word;) w.push_back(word);
         if (w.empty()) continue;
         const std::string& op = w[0];
-        bool once = op == "title" || op == "start" || op == "target" || op == "format" || op == "space" ||
-                    op == "check";
+        bool once =
+            op == "title" || op == "start" || op == "target" || op == "format" || op == "space" || op == "check";
         if (once && !seen.insert(op).second) return fail("a second \"" + op + "\"");
         if (archive != nullptr && op != "file" && op != "list" && op != "end")
             return fail("\"" + op + "\" inside archive " + archive->name + " (missing \"end\"?)");

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/tool_list.h"
-#include "common/tool_names.h"
+#include "platform/common/names/dos_names.h"
 #include "common/tool_path.h"
 #include "xpand/xpd_names.h"
 
@@ -188,7 +188,7 @@ TEST(ToolNames, OnlyNamesDosCanHold) {
          false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(tool_dos_name_ok(c.name, std::strlen(c.name)), c.ok) << '"' << c.name << '"';
+        EXPECT_EQ(dos_name_ok(c.name, std::strlen(c.name)), c.ok) << '"' << c.name << '"';
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/tool_names.h"
+#include "platform/common/names/dos_names.h"
 #include "xpand/xpd_path.h"
 
 namespace {
@@ -11,12 +11,12 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 // level[0..len): the one rule of tools/common for names DOS can hold.
 XpdNameCheck check_level(const char* level, size_t len) {
-    switch (tool_check_dos_name(level, len)) {
-    case ToolNameCheck::ok:
+    switch (dos_check_name(level, len)) {
+    case DosNameCheck::ok:
         return XpdNameCheck::ok;
-    case ToolNameCheck::device:
+    case DosNameCheck::device:
         return XpdNameCheck::device;
-    case ToolNameCheck::bad:
+    case DosNameCheck::bad:
         break;
     }
     return XpdNameCheck::bad_level;

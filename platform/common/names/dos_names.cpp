@@ -1,18 +1,19 @@
-#include "common/tool_names.h"
+#include "platform/common/names/dos_names.h"
 
 #include <cstring>
 
 namespace {
 
-bool name_char(char c) {
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+bool dos_name_char(char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Whether the base name (before any dot) is one of DOS's devices.
-bool device(const char* base, size_t length) {
+bool dos_device_name(const char* base, size_t length) {
     static const char* const DEVICES[] = {"CON",  "NUL",  "AUX",  "PRN",  "COM1", "COM2",
                                           "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
     for (const char* d : DEVICES) {
@@ -24,17 +25,15 @@ bool device(const char* base, size_t length) {
     return false;
 }
 
-}  // namespace
-
-ToolNameCheck tool_check_dos_name(const char* name, size_t length) {
+DosNameCheck dos_check_name(const char* name, size_t length) {
     size_t base = 0;
     while (base < length && name[base] != '.') ++base;
-    if (base < 1 || base > 8) return ToolNameCheck::bad;
+    if (base < 1 || base > 8) return DosNameCheck::bad;
     if (base < length) {
         const size_t extension = length - base - 1;
-        if (extension < 1 || extension > 3) return ToolNameCheck::bad;
+        if (extension < 1 || extension > 3) return DosNameCheck::bad;
     }
     for (size_t i = 0; i < length; ++i)
-        if (i != base && !name_char(name[i])) return ToolNameCheck::bad;
-    return device(name, base) ? ToolNameCheck::device : ToolNameCheck::ok;
+        if (i != base && !dos_name_char(name[i])) return DosNameCheck::bad;
+    return dos_device_name(name, base) ? DosNameCheck::device : DosNameCheck::ok;
 }
