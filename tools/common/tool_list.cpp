@@ -1,4 +1,4 @@
-#include "common/tool_list.h"
+#include "tools/common/tool_list.h"
 
 #include <cstdio>
 

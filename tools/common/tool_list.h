@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/tool_list_line.h"
+#include "tools/common/tool_list_line.h"
 
 inline constexpr const char* TOOL_LIST_NAME = "KALDRIX.LST";
 

@@ -1,4 +1,4 @@
-#include "common/tool_list_line.h"
+#include "tools/common/tool_list_line.h"
 
 namespace {
 

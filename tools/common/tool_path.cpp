@@ -1,4 +1,4 @@
-#include "common/tool_path.h"
+#include "tools/common/tool_path.h"
 
 std::string tool_join(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;

@@ -1,4 +1,4 @@
-#include "common/tool_text.h"
+#include "tools/common/tool_text.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
-#include "hopto/hopto.h"
+#include "tools/hopto/hopto.h"
 
 #include <cstdint>
 
 #include "platform/common/names/dos_names.h"
-#include "common/tool_text.h"
+#include "tools/common/tool_text.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 

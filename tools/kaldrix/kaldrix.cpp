@@ -1,12 +1,12 @@
-#include "kaldrix/kaldrix.h"
+#include "tools/kaldrix/kaldrix.h"
 
 #include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
 
-#include "common/tool_list_line.h"
-#include "common/tool_text.h"
+#include "tools/common/tool_list_line.h"
+#include "tools/common/tool_text.h"
 #include "install/inst_manifest.h"
 #include "platform/console.h"
 #include "platform/dos.h"

@@ -1,4 +1,4 @@
-#include "mkdisks/mkd_build.h"
+#include "tools/mkdisks/mkd_build.h"
 
 #include <zlib.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <set>
 
-#include "mkdisks/mkd_zip.h"
+#include "tools/mkdisks/mkd_zip.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/tool_list.h"
-#include "mkdisks/mkd_manifest.h"
+#include "tools/common/tool_list.h"
+#include "tools/mkdisks/mkd_manifest.h"
 
 struct MkdDiskImage {
     int number = 0;

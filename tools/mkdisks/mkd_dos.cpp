@@ -1,4 +1,4 @@
-#include "mkdisks/mkd_dos.h"
+#include "tools/mkdisks/mkd_dos.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

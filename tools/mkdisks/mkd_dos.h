@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "mkdisks/mkd_build.h"
-#include "mkdisks/mkd_manifest.h"
+#include "tools/mkdisks/mkd_build.h"
+#include "tools/mkdisks/mkd_manifest.h"
 
 // The DOS build's file that stands for each host program of a manifest.
 inline const std::map<std::string, std::string> MKD_DOS_PROGRAMS = {

@@ -1,4 +1,4 @@
-#include "mkdisks/mkd_manifest.h"
+#include "tools/mkdisks/mkd_manifest.h"
 
 #include <cstdlib>
 #include <sstream>

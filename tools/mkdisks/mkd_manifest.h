@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "mkdisks/mkd_payload.h"
+#include "tools/mkdisks/mkd_payload.h"
 
 struct MkdMember {
     std::string path;  // stored path, backslashes

@@ -1,4 +1,4 @@
-#include "mkdisks/mkd_package.h"
+#include "tools/mkdisks/mkd_package.h"
 
 #include <zlib.h>
 
@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "platform/common/names/dos_names.h"
-#include "mkdisks/mkd_zip.h"
+#include "tools/mkdisks/mkd_zip.h"
 
 namespace fs = std::filesystem;
 

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "mkdisks/mkd_build.h"
+#include "tools/mkdisks/mkd_build.h"
 
 struct PkgCopy {
     int line = 0;
@@ -91,8 +91,8 @@ struct PkgLayout {
     std::vector<std::vector<size_t>> disk_archives;  // archive indexes per disk
     std::vector<std::string> probes;                 // per disk, "" for disk 1
     uint32_t space_kb = 0;
-    std::string list;       // the check's list of installed files, as it is carried
-    std::string list_name;  // its file name in the target, upper case; "" when there is no check
+    std::string list;         // the check's list of installed files, as it is carried
+    std::string list_name;    // its file name in the target, upper case; "" when there is no check
     std::string deepest_dir;  // the longest directory path left below the target, "" for none
 };
 

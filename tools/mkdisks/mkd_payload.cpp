@@ -1,4 +1,4 @@
-#include "mkdisks/mkd_payload.h"
+#include "tools/mkdisks/mkd_payload.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "mkdisks/mkd_program.h"
+#include "tools/mkdisks/mkd_program.h"
 
 #include "platform/host/runtime/program_file.h"
 

@@ -1,4 +1,4 @@
-#include "mkdisks/mkd_zip.h"
+#include "tools/mkdisks/mkd_zip.h"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "mkdisks/mkd_build.h"
-#include "mkdisks/mkd_dos.h"
-#include "mkdisks/mkd_manifest.h"
-#include "mkdisks/mkd_program.h"
+#include "tools/mkdisks/mkd_build.h"
+#include "tools/mkdisks/mkd_dos.h"
+#include "tools/mkdisks/mkd_manifest.h"
+#include "tools/mkdisks/mkd_program.h"
 
 namespace {
 

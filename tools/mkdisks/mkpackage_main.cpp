@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "mkdisks/mkd_build.h"
-#include "mkdisks/mkd_dos.h"
-#include "mkdisks/mkd_manifest.h"
-#include "mkdisks/mkd_package.h"
-#include "mkdisks/mkd_payload.h"
-#include "mkdisks/mkd_program.h"
+#include "tools/mkdisks/mkd_build.h"
+#include "tools/mkdisks/mkd_dos.h"
+#include "tools/mkdisks/mkd_manifest.h"
+#include "tools/mkdisks/mkd_package.h"
+#include "tools/mkdisks/mkd_payload.h"
+#include "tools/mkdisks/mkd_program.h"
 
 namespace fs = std::filesystem;
 

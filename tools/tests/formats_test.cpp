@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "common/tool_list.h"
+#include "tools/common/tool_list.h"
 #include "platform/common/names/dos_names.h"
-#include "common/tool_path.h"
-#include "xpand/xpd_names.h"
+#include "tools/common/tool_path.h"
+#include "tools/xpand/xpd_names.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <set>
 #include <sstream>
 
-#include "common/tool_list.h"
-#include "mkdisks/mkd_build.h"
-#include "mkdisks/mkd_manifest.h"
+#include "tools/common/tool_list.h"
+#include "tools/mkdisks/mkd_build.h"
+#include "tools/mkdisks/mkd_manifest.h"
 #include "platform/host/runtime/program_file.h"
 #include "tool_temp_dir.h"
 

@@ -9,14 +9,14 @@
 
 #include "install/inst_procedure.h"
 #include "install/install.h"
-#include "kaldrix/kaldrix.h"
-#include "hopto/hopto.h"
-#include "mkdisks/mkd_build.h"
-#include "mkdisks/mkd_package.h"
+#include "tools/kaldrix/kaldrix.h"
+#include "tools/hopto/hopto.h"
+#include "tools/mkdisks/mkd_build.h"
+#include "tools/mkdisks/mkd_package.h"
 #include "platform/host/runtime/program_file.h"
 #include "platform/host/testing/pc_harness.h"
 #include "tool_files.h"
-#include "xpand/xpand.h"
+#include "tools/xpand/xpand.h"
 
 namespace fs = std::filesystem;
 using namespace pc::test;
@@ -94,8 +94,8 @@ TEST_F(MoondustPackage, InstallsFromThreeDisksAndTheCheckConfirmsEveryFile) {
     pc_.script({key(KEY_ENTER)});
     RunResult check = pc_.run_main(kaldrix_main, {TARGET});
     EXPECT_EQ(check.exit_code, 0);
-    EXPECT_EQ(pc_.out(), "MOONDUST is installed and whole: " + std::to_string(set_.installed.size()) +
-                             " files checked.\r\n");
+    EXPECT_EQ(pc_.out(),
+              "MOONDUST is installed and whole: " + std::to_string(set_.installed.size()) + " files checked.\r\n");
 
     // A damaged file is named by the package too; its usage by the check's own name.
     pc_.write_file(std::string(TARGET) + "\\DATA\\LEVELS\\WORLD2.LVL", "changed");
@@ -103,8 +103,8 @@ TEST_F(MoondustPackage, InstallsFromThreeDisksAndTheCheckConfirmsEveryFile) {
     pc_.script({key(KEY_ENTER)});
     check = pc_.run_main(kaldrix_main, {TARGET});
     EXPECT_EQ(check.exit_code, 1);
-    EXPECT_EQ(pc_.out(), "MOONDUST is damaged: 1 of " + std::to_string(set_.installed.size()) +
-                             " files missing or changed.\r\n");
+    EXPECT_EQ(pc_.out(),
+              "MOONDUST is damaged: 1 of " + std::to_string(set_.installed.size()) + " files missing or changed.\r\n");
     pc_.clear_out();
     check = pc_.run_main(kaldrix_main, {"/?"});
     EXPECT_EQ(check.exit_code, 0);

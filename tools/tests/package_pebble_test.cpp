@@ -4,15 +4,15 @@
 
 #include <fstream>
 
-#include "hopto/hopto.h"
+#include "tools/hopto/hopto.h"
 #include "install/inst_procedure.h"
 #include "install/install.h"
-#include "mkdisks/mkd_build.h"
-#include "mkdisks/mkd_package.h"
+#include "tools/mkdisks/mkd_build.h"
+#include "tools/mkdisks/mkd_package.h"
 #include "platform/host/runtime/program_file.h"
 #include "platform/host/testing/pc_harness.h"
 #include "tool_files.h"
-#include "xpand/xpand.h"
+#include "tools/xpand/xpand.h"
 
 namespace fs = std::filesystem;
 using namespace pc::test;

@@ -9,10 +9,10 @@
 #include <map>
 #include <sstream>
 
-#include "mkdisks/mkd_build.h"
-#include "mkdisks/mkd_manifest.h"
-#include "mkdisks/mkd_package.h"
-#include "mkdisks/mkd_payload.h"
+#include "tools/mkdisks/mkd_build.h"
+#include "tools/mkdisks/mkd_manifest.h"
+#include "tools/mkdisks/mkd_package.h"
+#include "tools/mkdisks/mkd_payload.h"
 #include "tool_files.h"
 #include "tool_temp_dir.h"
 
@@ -199,7 +199,8 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
          "line 7: \"runnables.exe\" is not an 8.3 name"},
         {"a character DOS cannot hold", replaced(small, "file READ.ME", "file READ+.ME"), nullptr,
          "line 10: \"READ+.ME\" has a character"},
-        {"a device name", replaced(small, "dir data", "dir data\\con"), nullptr, "line 5: \"con\" is a DOS device name"},
+        {"a device name", replaced(small, "dir data", "dir data\\con"), nullptr,
+         "line 5: \"con\" is a DOS device name"},
         {"a path out of the folder", replaced(small, "file LEVEL.DAT", "file ..\\LEVEL.DAT"), nullptr,
          "line 13: \"..\" leads out of its folder"},
         {"an absolute path", replaced(small, "copy run.exe", "copy run.exe C:\\run.exe"), nullptr,
@@ -220,7 +221,8 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
          [](const fs::path& d) { tool_put(d / "data/LEVEL.DAT", mkd_generate(2, "big", 400000, MkdKind::noise)); },
          "line 12: archive two.xpd takes |bytes, larger than a 360 KB disk (362496)"},
         {"a path past DOS's limit under the default target",
-         replaced(replaced(small, "target C:\\SMALL", "target " + long_target), "dir data", "dir data\\levels\\deepest1"),
+         replaced(replaced(small, "target C:\\SMALL", "target " + long_target), "dir data",
+                  "dir data\\levels\\deepest1"),
          nullptr, "line 5: " + long_target + "\\data\\levels\\deepest1 passes DOS's limit"},
         {"a set that does not fit: disk 1's program files", small,
          [](const fs::path& d) { tool_put(d / "run.exe", mkd_generate(3, "run", 370000, MkdKind::noise)); },
@@ -241,7 +243,8 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
         {"a floppy format that does not exist", replaced(small, "format 360", "format 800"), nullptr,
          "line 4: the floppy format is 360, 720, 1200 or 1440"},
         {"space DOS cannot report", small + "space 70000\n", nullptr, "line 15: the space needed is 1 to 65534 KB"},
-        {"a probe for a disk not in the set", small + "probe 3 two.xpd\n", nullptr, "line 15: disk 3 is not in the set"},
+        {"a probe for a disk not in the set", small + "probe 3 two.xpd\n", nullptr,
+         "line 15: disk 3 is not in the set"},
         {"a probe not on its disk", small + "probe 2 one.xpd\n",
          [](const fs::path& d) { tool_put(d / "run.exe", mkd_generate(1, "run", 300000, MkdKind::noise)); },
          "line 15: one.xpd is not a file of disk 2"},

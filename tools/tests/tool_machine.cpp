@@ -9,11 +9,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "hopto/hopto.h"
-#include "kaldrix/kaldrix.h"
+#include "tools/hopto/hopto.h"
+#include "tools/kaldrix/kaldrix.h"
 #include "platform/dos.h"
 #include "platform/host/runtime/program_file.h"
-#include "xpand/xpand.h"
+#include "tools/xpand/xpand.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "xpand/xpand.h"
+#include "tools/xpand/xpand.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -7,12 +7,12 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/far.h"
-#include "xpand/xpd_data.h"
-#include "xpand/xpd_inflate.h"
-#include "xpand/xpd_names.h"
-#include "xpand/xpd_output.h"
-#include "xpand/xpd_path.h"
-#include "xpand/xpd_zip.h"
+#include "tools/xpand/xpd_data.h"
+#include "tools/xpand/xpd_inflate.h"
+#include "tools/xpand/xpd_names.h"
+#include "tools/xpand/xpd_output.h"
+#include "tools/xpand/xpd_path.h"
+#include "tools/xpand/xpd_zip.h"
 
 namespace {
 

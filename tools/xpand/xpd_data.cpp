@@ -1,4 +1,4 @@
-#include "xpand/xpd_data.h"
+#include "tools/xpand/xpd_data.h"
 
 #include "platform/dos.h"
 

@@ -4,8 +4,8 @@
 // exactly that size and the directory's CRC-32.
 #include <cstdint>
 
-#include "xpand/xpd_inflate.h"
-#include "xpand/xpd_zip.h"
+#include "tools/xpand/xpd_inflate.h"
+#include "tools/xpand/xpd_zip.h"
 
 XpdData xpd_entry_data(const XpdZip& zip, uint32_t data_start, const XpdEntry& entry, XpdSink sink, void* context,
                        const char*& problem);

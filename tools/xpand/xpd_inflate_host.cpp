@@ -6,8 +6,8 @@
 
 #include "platform/dos.h"
 #include "platform/heap.h"
-#include "xpand/xpd_inflate.h"
-#include "xpand/xpd_zstream.h"
+#include "tools/xpand/xpd_inflate.h"
+#include "tools/xpand/xpd_zstream.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "xpand/xpd_names.h"
+#include "tools/xpand/xpd_names.h"
 
 #include <cstring>
 
 #include "platform/common/names/dos_names.h"
-#include "xpand/xpd_path.h"
+#include "tools/xpand/xpd_path.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "xpand/xpd_output.h"
+#include "tools/xpand/xpd_output.h"
 
 #include "platform/dos.h"
 

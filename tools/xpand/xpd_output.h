@@ -6,7 +6,7 @@
 // behind: its temporaries are deleted and no directory has been made.
 #include <cstdint>
 
-#include "xpand/xpd_path.h"
+#include "tools/xpand/xpd_path.h"
 
 // The directory for the temporaries on the way to dest ("" is the current
 // directory; a drive or a root always counts as existing).

@@ -1,4 +1,4 @@
-#include "xpand/xpd_path.h"
+#include "tools/xpand/xpd_path.h"
 
 void xpd_path_set(XpdPath& p, const char* s) {
     p.length = 0;

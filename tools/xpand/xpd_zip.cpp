@@ -1,4 +1,4 @@
-#include "xpand/xpd_zip.h"
+#include "tools/xpand/xpd_zip.h"
 
 #include <cstring>
 

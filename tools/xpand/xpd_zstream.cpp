@@ -1,4 +1,4 @@
-#include "xpand/xpd_zstream.h"
+#include "tools/xpand/xpd_zstream.h"
 
 #include <zlib.h>
 

@@ -5,7 +5,7 @@
 // program's heap.
 #include <cstdint>
 
-#include "xpand/xpd_inflate.h"
+#include "tools/xpand/xpd_inflate.h"
 
 bool xpd_zstream_open();
 void xpd_zstream_close();
