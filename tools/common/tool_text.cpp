@@ -8,16 +8,17 @@ bool tool_split_words(const char* tail, ToolWords& out) {
     out.count = 0;
     size_t n = 0;
     const char* p = tail != nullptr ? tail : "";
-    while (*p != '\0' && *p != '\r') {
+    for (;;) {
         while (*p == ' ' || *p == '\t') ++p;
-        if (*p == '\0' || *p == '\r') break;
+        if (*p == '\0' || *p == '\r') return true;
         if (out.count == TOOL_WORDS_MAX) return false;
         out.word[out.count++] = out.text + n;
-        while (*p != '\0' && *p != '\r' && *p != ' ' && *p != '\t' && n + 1 < sizeof out.text) out.text[n++] = *p++;
+        for (; *p != '\0' && *p != '\r' && *p != ' ' && *p != '\t'; ++p) {
+            if (n + 1 >= sizeof out.text) return false;  // never a word cut short
+            out.text[n++] = *p;
+        }
         out.text[n++] = '\0';
-        if (n >= sizeof out.text) break;
     }
-    return true;
 }
 
 bool tool_asks_usage(const ToolWords& words) { return words.count > 0 && std::strcmp(words.word[0], "/?") == 0; }
@@ -55,7 +56,7 @@ void tool_path_add_number(ToolPath& p, uint32_t value) {
 void tool_path_join(ToolPath& out, const char* dir, const char* name) {
     tool_path_set(out, dir);
     size_t n = std::strlen(dir);
-    if (n != 0 && dir[n - 1] != '\\' && dir[n - 1] != '/' && dir[n - 1] != ':') tool_path_add_char(out, '\\');
+    if (n != 0 && !tool_is_separator(dir[n - 1]) && dir[n - 1] != ':') tool_path_add_char(out, '\\');
     tool_path_add(out, name);
 }
 
@@ -64,7 +65,7 @@ void tool_path_dir_of(ToolPath& out, const char* path) {
     size_t n = std::strlen(path);
     size_t cut = n;
     for (size_t i = 0; i < n; ++i)
-        if (path[i] == '\\' || path[i] == '/' || path[i] == ':') cut = i;
+        if (tool_is_separator(path[i]) || path[i] == ':') cut = i;
     if (cut == n) return;
     // Keep the colon of a drive and the backslash of a root ("\" or "C:\").
     size_t keep = (path[cut] == ':' || cut == 0 || (cut == 2 && path[1] == ':')) ? cut + 1 : cut;

@@ -15,10 +15,14 @@ struct ToolWords {
 };
 
 // Splits tail at blanks and tabs (DOS knows no quoting), up to its CR or
-// NUL. False when it holds more than TOOL_WORDS_MAX words.
+// NUL. False when it holds more than TOOL_WORDS_MAX words or more text
+// than the copy holds (more than a DOS command tail can).
 bool tool_split_words(const char* tail, ToolWords& out);
 // Whether words asks for the usage: its first word is "/?".
 bool tool_asks_usage(const ToolWords& words);
+
+// True for the characters that separate path levels.
+inline bool tool_is_separator(char c) { return c == '\\' || c == '/'; }
 
 // A bounded text buffer: appends that do not fit set the overflow flag and
 // keep what fit.

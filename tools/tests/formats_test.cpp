@@ -3,10 +3,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tools/common/tool_list.h"
 #include "platform/common/names/dos_names.h"
 #include "tools/common/tool_path.h"
+#include "tools/common/tool_text.h"
 #include "tools/xpand/xpd_names.h"
 
 namespace {
@@ -119,6 +121,36 @@ TEST(ToolPath, JoinsAndSplitsDosPaths) {
     EXPECT_EQ(tool_dir_of("C:\\A.TXT"), "C:\\");
     EXPECT_EQ(tool_dir_of("C:A.TXT"), "C:");
     EXPECT_EQ(tool_dir_of("\\A.TXT"), "\\");
+}
+
+// The command tail's words: blanks and tabs between them, the tail's CR
+// ends it; more words or more text than the copy holds is refused, never
+// cut short.
+TEST(ToolWords, SplitsTheTailAndRefusesWhatItCannotHold) {
+    const std::string longest(127, 'A');  // with its NUL, the whole copy
+    struct Case {
+        std::string tail;
+        bool ok;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"", true, {}},
+        {"  \t ", true, {}},
+        {" -r  VEXA\tC:\\KALDRIX\rIGNORED", true, {"-r", "VEXA", "C:\\KALDRIX"}},
+        {"1 2 3 4 5 6 7 8", true, {"1", "2", "3", "4", "5", "6", "7", "8"}},
+        {"1 2 3 4 5 6 7 8 9", false, {}},
+        {longest, true, {longest}},
+        {longest + "B", false, {}},
+        {std::string(63, 'A') + " " + std::string(63, 'B'), true, {std::string(63, 'A'), std::string(63, 'B')}},
+        {std::string(64, 'A') + " " + std::string(63, 'B'), false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        ToolWords words;
+        ASSERT_EQ(tool_split_words(c.tail.c_str(), words), c.ok);
+        if (!c.ok) continue;
+        ASSERT_EQ(words.count, static_cast<int16_t>(c.words.size()));
+        for (size_t i = 0; i < c.words.size(); ++i) EXPECT_EQ(words.word[i], c.words[i]);
+    }
 }
 
 TEST(ToolList, LinesRoundTripAndMalformedOnesAreRefused) {

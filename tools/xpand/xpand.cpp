@@ -11,13 +11,12 @@
 #include "tools/xpand/xpd_inflate.h"
 #include "tools/xpand/xpd_names.h"
 #include "tools/xpand/xpd_output.h"
-#include "tools/xpand/xpd_path.h"
+#include "tools/common/tool_text.h"
 #include "tools/xpand/xpd_zip.h"
 
 namespace {
 
 constexpr uint16_t NO_TEMP = 0xFFFF;
-constexpr int16_t WORDS_MAX = 8;
 
 // An entry's name as DOS compares it, for finding two entries that name
 // the same file: the name's hash with its lowest bit replaced by whether
@@ -31,12 +30,12 @@ bool key_is_file(NameKey key) { return (key & KEY_DIRECTORY) == 0; }
 // One run's state, static: a real-mode program has a small stack.
 XpdZip zip;
 XpdEntry entry;
-char entry_path[XPD_PATH_MAX];
+char entry_path[TOOL_PATH_MAX];
 bool entry_is_dir = false;
-XpdPath archive_path;
-XpdPath target;
-XpdPath temp_dir;
-XpdPath temp;
+ToolPath archive_path;
+ToolPath target;
+ToolPath temp_dir;
+ToolPath temp;
 const char* dest = "";
 uint16_t next_temp = 0;  // the next temporary number to try
 // Per entry, in DOS memory blocks outside the data segment (which on DOS
@@ -68,31 +67,6 @@ void set_temp(uint16_t k, uint16_t n) {
 uint16_t block_of(uint32_t bytes) {
     uint32_t paragraphs = (bytes + 15) / 16;
     return paragraphs > 0xFFFF ? uint16_t{0} : dos_allocmem(static_cast<uint16_t>(paragraphs));
-}
-
-struct Words {
-    int16_t count;
-    char text[128];
-    const char* word[WORDS_MAX];
-};
-
-// The command tail split at blanks and tabs (DOS knows no quoting). False
-// when it holds more than WORDS_MAX words or more text than DOS allows.
-bool split_words(const char* tail, Words& out) {
-    out.count = 0;
-    size_t n = 0;
-    const char* p = tail != nullptr ? tail : "";
-    for (;;) {
-        while (*p == ' ' || *p == '\t') ++p;
-        if (*p == '\0' || *p == '\r') return true;
-        if (out.count == WORDS_MAX) return false;
-        out.word[out.count++] = out.text + n;
-        for (; *p != '\0' && *p != '\r' && *p != ' ' && *p != '\t'; ++p) {
-            if (n + 1 >= sizeof out.text) return false;
-            out.text[n++] = *p;
-        }
-        out.text[n++] = '\0';
-    }
 }
 
 // One line, whatever the archive's entry names hold: a control byte in
@@ -168,7 +142,7 @@ bool next_entry(XpdNext& next, int16_t& status) {
     }
     XpdNameCheck check = xpd_entry_path(entry.name, entry.name_len, entry_path, sizeof entry_path, entry_is_dir);
     if (check == XpdNameCheck::ok) {
-        xpd_path_join(target, dest, entry_path);
+        tool_path_join(target, dest, entry_path);
         if (target.overflow) check = XpdNameCheck::too_long;
     }
     if (check != XpdNameCheck::ok) {
@@ -243,7 +217,7 @@ bool open_temp(uint16_t index, int16_t& handle) {
         xpd_temp_name(next_temp, name);
         KeyRange taken = find_keys(name, 12);
         if (taken.end != taken.first) continue;
-        xpd_path_join(temp, temp_dir.text, name);
+        tool_path_join(temp, temp_dir.text, name);
         if (temp.overflow) return false;
         if (file_access(temp.text, 0) == 0) continue;
         handle = file_open(temp.text, FILE_WRITE_CREATE, FILE_MODE_RW);
@@ -278,16 +252,16 @@ int16_t unpack_entries() {
 
 // The archive proved sound: its directories made, its files put in place.
 int16_t place_entries() {
-    XpdPath failed;
+    ToolPath failed;
     if (!xpd_make_dirs(dest, failed)) return refuse("cannot create ", failed.text, " (a directory)");
-    XpdPath made;  // the last directory made, which the next entries often share
-    xpd_path_set(made, dest);
+    ToolPath made;  // the last directory made, which the next entries often share
+    tool_path_set(made, dest);
     xpd_zip_rewind(zip);
     XpdNext next;
     int16_t status = XPAND_OK;
     while (next_entry(next, status)) {
         // A directory entry's own path; a file's directory.
-        XpdPath dir = target;
+        ToolPath dir = target;
         if (!entry_is_dir) {
             while (dir.length > 0 && dir.text[dir.length - 1] != '\\') --dir.length;
             if (dir.length > 0) --dir.length;
@@ -304,7 +278,7 @@ int16_t place_entries() {
         if (n == NO_TEMP) continue;
         char name[13];
         xpd_temp_name(n, name);
-        xpd_path_join(temp, temp_dir.text, name);
+        tool_path_join(temp, temp_dir.text, name);
         if (!xpd_put_in_place(temp.text, target.text)) return refuse("cannot put ", target.text, " in place");
         set_temp(i, NO_TEMP);
     }
@@ -318,7 +292,7 @@ void delete_temps() {
         if (n == NO_TEMP) continue;
         char name[13];
         xpd_temp_name(n, name);
-        xpd_path_join(temp, temp_dir.text, name);
+        tool_path_join(temp, temp_dir.text, name);
         file_unlink(temp.text);
         set_temp(i, NO_TEMP);
     }
@@ -356,16 +330,16 @@ void usage() {
 }  // namespace
 
 int16_t xpand_main() {
-    Words args;
-    bool split = split_words(dos_command_tail(), args);
+    ToolWords args;
+    bool split = tool_split_words(dos_command_tail(), args);
     if (split && args.count >= 1 && is_help(args.word[0])) {
         usage();
         return XPAND_OK;
     }
     if (!split || args.count < 2 || args.count > 3 || !is_switch(args.word[0]))
         return say(XPAND_USAGE, "usage: xpand -r ARCHIVE [DESTINATION]");
-    xpd_path_set(archive_path, args.word[1]);
-    xpd_path_add(archive_path, ".xpd");
+    tool_path_set(archive_path, args.word[1]);
+    tool_path_add(archive_path, ".xpd");
     dest = args.count == 3 ? args.word[2] : "";
 
     zip.handle = archive_path.overflow ? int16_t{-1} : file_open(archive_path.text, FILE_READ_EXISTING);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/common/names/dos_names.h"
-#include "tools/xpand/xpd_path.h"
+#include "tools/common/tool_text.h"
 
 namespace {
 
@@ -25,19 +25,19 @@ XpdNameCheck check_level(const char* level, size_t len) {
 }  // namespace
 
 XpdNameCheck xpd_entry_path(const char* name, size_t len, char* out, size_t out_size, bool& directory) {
-    directory = len != 0 && xpd_is_separator(name[len - 1]);
+    directory = len != 0 && tool_is_separator(name[len - 1]);
     if (directory) --len;
     if (len == 0) return XpdNameCheck::empty;
-    if (xpd_is_separator(name[0])) return XpdNameCheck::absolute;
+    if (tool_is_separator(name[0])) return XpdNameCheck::absolute;
     if (len + 1 > out_size) return XpdNameCheck::too_long;
     size_t start = 0;
     for (size_t i = 0; i <= len; ++i) {
-        if (i < len && !xpd_is_separator(name[i])) continue;
+        if (i < len && !tool_is_separator(name[i])) continue;
         XpdNameCheck level = check_level(name + start, i - start);
         if (level != XpdNameCheck::ok) return level;
         start = i + 1;
     }
-    for (size_t i = 0; i < len; ++i) out[i] = xpd_is_separator(name[i]) ? '\\' : name[i];
+    for (size_t i = 0; i < len; ++i) out[i] = tool_is_separator(name[i]) ? '\\' : name[i];
     out[len] = '\0';
     return XpdNameCheck::ok;
 }
@@ -63,7 +63,7 @@ const char* xpd_name_problem(XpdNameCheck check) {
 uint64_t xpd_name_hash(const char* path, size_t len) {
     uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a
     for (size_t i = 0; i < len; ++i) {
-        char c = xpd_is_separator(path[i]) ? '\\' : upper(path[i]);
+        char c = tool_is_separator(path[i]) ? '\\' : upper(path[i]);
         h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
     }
     return h;

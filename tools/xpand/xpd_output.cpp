@@ -11,16 +11,16 @@ constexpr uint16_t WRITE_PIECE = 0x8000;
 // root set, then every prefix that ends before a separator, and dir itself.
 template <typename F>
 bool each_level(const char* dir, F level) {
-    XpdPath prefix;
-    xpd_path_set(prefix, "");
+    ToolPath prefix;
+    tool_path_set(prefix, "");
     for (const char* p = dir; *p != '\0'; ++p) {
-        xpd_path_add_char(prefix, *p);
+        tool_path_add_char(prefix, *p);
         if (prefix.overflow) return false;
-        bool separator = xpd_is_separator(*p);
-        bool next_ends = p[1] == '\0' || xpd_is_separator(p[1]);
+        bool separator = tool_is_separator(*p);
+        bool next_ends = p[1] == '\0' || tool_is_separator(p[1]);
         bool drive = prefix.length == 2 && prefix.text[1] == ':';
         bool root = separator && (prefix.length == 1 || (prefix.length == 3 && prefix.text[1] == ':'));
-        if (root || (drive && !xpd_is_separator(p[1]))) {
+        if (root || (drive && !tool_is_separator(p[1]))) {
             if (!level(prefix, true)) return false;
         } else if (!separator && !drive && next_ends) {
             if (!level(prefix, false)) return false;
@@ -31,9 +31,9 @@ bool each_level(const char* dir, F level) {
 
 }  // namespace
 
-void xpd_temp_dir(const char* dest, XpdPath& out) {
-    xpd_path_set(out, "");
-    each_level(dest, [&](const XpdPath& level, bool root) {
+void xpd_temp_dir(const char* dest, ToolPath& out) {
+    tool_path_set(out, "");
+    each_level(dest, [&](const ToolPath& level, bool root) {
         if (!root && file_access(level.text, 0) != 0) return false;
         out = level;
         return true;
@@ -46,9 +46,9 @@ void xpd_temp_name(uint16_t n, char (&name)[13]) {
     for (int i = 7; i >= 3; --i, n = static_cast<uint16_t>(n / 10)) name[i] = static_cast<char>('0' + n % 10);
 }
 
-bool xpd_make_dirs(const char* dir, XpdPath& failed) {
-    xpd_path_set(failed, dir);
-    return each_level(dir, [&](const XpdPath& level, bool root) {
+bool xpd_make_dirs(const char* dir, ToolPath& failed) {
+    tool_path_set(failed, dir);
+    return each_level(dir, [&](const ToolPath& level, bool root) {
         if (root) return true;
         if (file_access(level.text, 0) != 0) {
             if (dos_mkdir(level.text) == 0) return true;
