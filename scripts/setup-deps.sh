@@ -16,6 +16,7 @@ packages=(
   libdeflate-dev
   pkg-config
   tmux
+  strace
   unzip
   zip
   python3

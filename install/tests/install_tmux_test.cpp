@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "platform/host/frontend/tests/tmux_session.h"
@@ -72,6 +73,45 @@ TEST_F(InstallInTerminal, InstallsFromTwoDisksAndRestartsAfterTheRewrite) {
         EXPECT_TRUE(fs::exists(root_ / "C" / "KALDRIX" / file)) << file;
     }
     EXPECT_FALSE(fs::exists(root_ / "C" / "KALDRIX" / "XPAND.COM"));
+}
+
+// The progress row as a person sees it in the middle of an installation.
+// The host machine installs the demo in a few tens of milliseconds, so the
+// run is slowed where the extractor puts each unpacked file into place
+// (strace holds every rename back), long enough for the screen to be read
+// while an archive is being unpacked.
+TEST_F(InstallInTerminal, ShowsTheStepAndTheBarWhileItWorks) {
+    std::ofstream(root_ / "C" / "CONFIG.SYS", std::ios::binary) << "FILES=30\r\n";
+    const std::string slowed =
+        "strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_enter=150000 env ";
+    TmuxSession t(command(slowed), 80, 30);
+    ASSERT_TRUE(t.wait_for_text("PATH: C:\\KALDRIX", std::chrono::seconds(20))) << t.screen_text();
+    t.send({"Enter"});
+
+    // "Unpacking NAME  n of 14", then the bar of the disk's bytes (24 cells
+    // of full and light shade) and the percentage, under the working message.
+    const std::regex step(" Unpacking (VEXA|TOLM|QUARN|RIMU_A)  ([7-9]|10) of 14 +((\u2588|\u2591){24}) +([0-9]+)%");
+    std::smatch m;
+    std::string seen;
+    ASSERT_TRUE(t.wait_for(
+        [&](const std::string& screen) {
+            seen = screen;
+            return std::regex_search(screen, m, step);
+        },
+        std::chrono::seconds(20)))
+        << t.screen_text();
+    EXPECT_NE(seen.find("Installing . . . Please waiting . . ."), std::string::npos) << seen;
+    const int percent = std::stoi(m[5].str());
+    EXPECT_GT(percent, 0) << seen;  // the program files are copied before the first archive
+    EXPECT_LT(percent, 100) << seen;
+
+    ASSERT_TRUE(t.wait_for_text("Please inster Kaldrix disk 2/2  into A:", std::chrono::seconds(60)))
+        << t.screen_text();
+    t.send({"C-F4"});
+    t.send({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("EXIT=0", std::chrono::seconds(60))) << t.screen_text();
+    EXPECT_NE(t.screen_text().find("Install ok ..."), std::string::npos) << t.screen_text();
+    EXPECT_TRUE(fs::exists(root_ / "C" / "KALDRIX" / "RIMU" / "TUL" / "TILESET.TXT"));
 }
 
 TEST_F(InstallInTerminal, EscLeavesNothingBehind) {
