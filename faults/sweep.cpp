@@ -39,20 +39,6 @@ void installation_machine(std::unique_ptr<pc::test::Pc>& machine, const char* co
     machine->write_file("C:\\CONFIG.SYS", config);
 }
 
-std::vector<std::string> files_below(const fs::path& dir) {
-    std::vector<std::string> files;
-    std::error_code ec;
-    if (!fs::exists(dir, ec)) return files;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        std::string rel = fs::relative(entry.path(), dir).generic_string();
-        std::transform(rel.begin(), rel.end(), rel.begin(), [](unsigned char c) { return std::toupper(c); });
-        files.push_back(rel);
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 std::string host_bytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream bytes;

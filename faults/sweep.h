@@ -32,7 +32,7 @@ int sweep(int first, int step, const std::function<uint64_t(int nth)>& run,
 void installation_machine(std::unique_ptr<pc::test::Pc>& machine, const char* config);
 
 // Names of the regular files below dir, relative, '/' separated, upper case.
-std::vector<std::string> files_below(const std::filesystem::path& dir);
+using pc::test::files_below;
 
 // Whole contents of a host file.
 std::string host_bytes(const std::filesystem::path& file);

@@ -37,18 +37,7 @@ void InstallMachine::use_disk_copies() {
     pc_->map_drive('A', disks_);
 }
 
-std::vector<std::string> InstallMachine::tree(const fs::path& dir) {
-    std::vector<std::string> files;
-    if (!fs::exists(dir)) return files;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        std::string rel = fs::relative(entry.path(), dir).generic_string();
-        std::transform(rel.begin(), rel.end(), rel.begin(), [](unsigned char c) { return std::toupper(c); });
-        files.push_back(rel);
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
+std::vector<std::string> InstallMachine::tree(const fs::path& dir) { return pc::test::files_below(dir); }
 
 std::string trimmed_row(const pc::test::Pc& pc, int row) {
     std::string text = pc.row_text(row);

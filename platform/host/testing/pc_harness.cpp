@@ -1,5 +1,7 @@
 #include "platform/host/testing/pc_harness.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -318,6 +320,20 @@ uint64_t Pc::io_count() const { return state_->dos().io_count(); }
 void Pc::clear_faults() {
     state_->dos().clear_faults();
     heap_clear_faults();
+}
+
+std::vector<std::string> files_below(const std::filesystem::path& dir) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    if (!std::filesystem::exists(dir, ec)) return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        std::string rel = std::filesystem::relative(entry.path(), dir).generic_string();
+        std::transform(rel.begin(), rel.end(), rel.begin(), [](unsigned char c) { return std::toupper(c); });
+        files.push_back(rel);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 }  // namespace pc::test

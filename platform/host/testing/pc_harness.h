@@ -144,4 +144,8 @@ class Pc {
     std::unique_ptr<State> state_;
 };
 
+// The regular files below a host folder, as paths relative to it with '/'
+// in upper case (as DOS names them), sorted; none when it does not exist.
+std::vector<std::string> files_below(const std::filesystem::path& dir);
+
 }  // namespace pc::test
