@@ -83,7 +83,9 @@ TEST_F(InstallInTerminal, InstallsFromTwoDisksAndRestartsAfterTheRewrite) {
 TEST_F(InstallInTerminal, ShowsTheStepAndTheBarWhileItWorks) {
     std::ofstream(root_ / "C" / "CONFIG.SYS", std::ios::binary) << "FILES=30\r\n";
     const std::string slowed =
-        "strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_enter=150000 env ";
+        "strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_enter=150000 env "
+        // LeakSanitizer cannot run under ptrace; the other runs check leaks.
+        "ASAN_OPTIONS=detect_leaks=0 ";
     TmuxSession t(command(slowed), 80, 30);
     ASSERT_TRUE(t.wait_for_text("PATH: C:\\KALDRIX", std::chrono::seconds(20))) << t.screen_text();
     t.send({"Enter"});
@@ -95,8 +97,8 @@ TEST_F(InstallInTerminal, ShowsTheStepAndTheBarWhileItWorks) {
     std::string seen;
     ASSERT_TRUE(t.wait_for(
         [&](const std::string& screen) {
-            seen = screen;
-            return std::regex_search(screen, m, step);
+            seen = screen;  // the match refers into seen, which outlives the poll
+            return std::regex_search(seen, m, step);
         },
         std::chrono::seconds(20)))
         << t.screen_text();

@@ -103,6 +103,7 @@ int16_t Dos::Impl::open(const char* path, const OpenRequest& request) {
     }
     dos::OpenFile file;
     file.fd = fd.get();
+    file.position = std::make_shared<uint64_t>(0);
     file.owner = current_program_id();
     file.drive = r->letter;
     file.readable = request.access != 1;
@@ -116,11 +117,12 @@ int16_t Dos::Impl::open(const char* path, const OpenRequest& request) {
 long Dos::Impl::write(dos::OpenFile& file, const char* data, std::size_t n) {
     // Bytes past the end of the file take room on a drive that fills up;
     // on any other drive a write needs no position or size.
+    if (!file.position) return -1;  // a device copy: no file to write
+    uint64_t& position = *file.position;
     if (faults.limits_room(file.drive)) {
         struct stat st {};
-        const off_t pos = ::lseek(file.fd, 0, SEEK_CUR);
-        if (pos < 0 || ::fstat(file.fd, &st) != 0) return -1;
-        const uint64_t end = static_cast<uint64_t>(pos) + n;
+        if (::fstat(file.fd, &st) != 0) return -1;
+        const uint64_t end = position + n;
         const uint64_t size = static_cast<uint64_t>(st.st_size);
         if (end > size) {
             const uint64_t growth = end - size;
@@ -132,25 +134,29 @@ long Dos::Impl::write(dos::OpenFile& file, const char* data, std::size_t n) {
     std::size_t done = 0;
     bool failed = false;
     while (done < n) {
-        const ssize_t w = ::write(file.fd, data + done, n - done);
+        const ssize_t w = ::pwrite(file.fd, data + done, n - done, static_cast<off_t>(position + done));
         if (w < 0 && errno == EINTR) continue;
         if (w < 0) failed = errno != ENOSPC && errno != EFBIG;  // a full disk writes fewer
         if (w <= 0) break;
         done += static_cast<std::size_t>(w);
     }
+    position += done;
     if (done == 0 && failed) return -1;
     return static_cast<long>(done);
 }
 
 long Dos::Impl::read(dos::OpenFile& file, char* data, std::size_t n) {
+    if (!file.position) return -1;  // a device copy: no file to read
+    uint64_t& position = *file.position;
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t got = ::read(file.fd, data + done, n - done);
+        const ssize_t got = ::pread(file.fd, data + done, n - done, static_cast<off_t>(position + done));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return done > 0 ? static_cast<long>(done) : -1;
-        if (got == 0) break;
+        if (got < 0 && done == 0) return -1;
+        if (got <= 0) break;
         done += static_cast<std::size_t>(got);
     }
+    position += done;
     return static_cast<long>(done);
 }
 
@@ -165,7 +171,7 @@ bool Dos::Impl::duplicate(int16_t handle, dos::OpenFile& copy) {
         if (file->stream) return false;
         copy = *file;
         if (file->fd >= 0) {
-            copy.fd = ::fcntl(file->fd, F_DUPFD_CLOEXEC, 0);  // shares the file position, as DOS's copy does
+            copy.fd = ::fcntl(file->fd, F_DUPFD_CLOEXEC, 0);  // the copy shares file.position, as DOS's copy does
             if (copy.fd < 0) return false;
         }
     } else if (handle >= 0 && handle < dos::HandleTable::kFirst) {
@@ -264,10 +270,18 @@ bool Dos::redirected(int16_t handle) {
 int32_t Dos::file_seek(int16_t handle, int32_t pos, int16_t whence) {
     if (impl_->faults.hit(IoOp::seek)) return -1;
     dos::OpenFile* file = impl_->handles.find(handle);
-    if (!file || file->stream || whence < 0 || whence > 2) return -1;
-    const int how = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END;
-    const off_t at = ::lseek(file->fd, pos, how);
+    if (!file || file->stream || !file->position || whence < 0 || whence > 2) return -1;
+    int64_t base = 0;
+    if (whence == 1) {
+        base = static_cast<int64_t>(*file->position);
+    } else if (whence == 2) {
+        struct stat st {};
+        if (::fstat(file->fd, &st) != 0) return -1;
+        base = st.st_size;
+    }
+    const int64_t at = base + pos;
     if (at < 0 || at > INT32_MAX) return -1;
+    *file->position = static_cast<uint64_t>(at);
     return static_cast<int32_t>(at);
 }
 

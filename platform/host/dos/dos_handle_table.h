@@ -6,13 +6,18 @@
 // or closed.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace pc::dos {
 
 struct OpenFile {
-    int fd = -1;    // host descriptor, owned
+    int fd = -1;  // host descriptor, owned
+    // The DOS file position, shared by the handle's copies (dos_dup) as DOS
+    // shares it; reads and writes go to it with pread/pwrite, so a DOS seek
+    // and the transfer after it are one system call, not two.
+    std::shared_ptr<uint64_t> position;
     int owner = 0;  // program id
     char drive = 'C';
     bool readable = false;

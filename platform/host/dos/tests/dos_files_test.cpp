@@ -82,6 +82,39 @@ TEST_F(DosFiles, FlagWords) {
     EXPECT_EQ(file_seek(-1, 0, FILE_SEEK_SET), -1);
 }
 
+// The file position: from the start, from where it stands and from the
+// end; never before the start; one position for a handle and its copy, as
+// DOS keeps one for both.
+TEST_F(DosFiles, PositionIsSharedWithTheHandlesCopy) {
+    constexpr int16_t kFromHere = 1;  // DOS's seek from the current position
+    put(c() / "POS.DAT", "0123456789");
+    const int16_t h = file_open("POS.DAT", FILE_RDWR_EXISTING);
+    ASSERT_GE(h, 5);
+    char got[4] = {};
+    EXPECT_EQ(file_read(h, got, 3), 3);
+    EXPECT_EQ(std::string(got, 3), "012");
+    EXPECT_EQ(file_seek(h, 2, kFromHere), 5);
+    EXPECT_EQ(file_seek(h, -3, FILE_SEEK_END), 7);
+    EXPECT_EQ(file_seek(h, -8, FILE_SEEK_END), 2);
+    EXPECT_EQ(file_seek(h, -11, FILE_SEEK_END), -1);
+    EXPECT_EQ(file_seek(h, 0, kFromHere), 2);  // a refused seek leaves it
+
+    const int16_t copy = dos_dup(h);
+    ASSERT_GE(copy, 5);
+    EXPECT_EQ(file_write(copy, "ab", 2), 2);
+    EXPECT_EQ(file_seek(h, 0, kFromHere), 4);
+    EXPECT_EQ(file_read(h, got, 2), 2);
+    EXPECT_EQ(std::string(got, 2), "45");
+    EXPECT_EQ(file_seek(copy, 0, kFromHere), 6);
+    EXPECT_EQ(file_close(h), 0);
+    // Past the end: a write there fills the gap with zeros, as DOS does.
+    EXPECT_EQ(file_seek(copy, 12, FILE_SEEK_SET), 12);
+    EXPECT_EQ(file_read(copy, got, 1), 0);
+    EXPECT_EQ(file_write(copy, "Z", 1), 1);
+    EXPECT_EQ(file_close(copy), 0);
+    EXPECT_EQ(get(c() / "POS.DAT"), std::string("01ab456789\0\0Z", 13));
+}
+
 TEST_F(DosFiles, ReadOnlyAttribute) {
     put(c() / "RO.TXT", "keep");
     ASSERT_EQ(file_chmod("RO.TXT", 0x100), 0);
