@@ -1,14 +1,17 @@
 #!/usr/bin/env node
 "use strict";
-// Runs the scenarios of the DOS programs in DOSBox-X (WebAssembly, in this
-// process). Each prints PASS, FAIL with what differed, or SKIP with why;
+// Runs the scenarios of the DOS programs in DOSBox-X (WebAssembly, in
+// Node), each in a Node process of its own. Each prints PASS, FAIL with what differed, or SKIP with why;
 // the last line is "N passed, M failed, K skipped", and the exit status is
 // 1 when one failed.
 //   node run.js [--only TEXT] [--list] [--keep]
 
 const fs = require("fs");
 const path = require("path");
+const { spawnSync } = require("child_process");
 const { scenarios, Context, Skip, tempWork } = require("./harness/scenario");
+
+const SKIPPED = 3;
 
 for (const f of fs.readdirSync(path.join(__dirname, "scenarios")).sort()) if (f.endsWith(".js")) require(`./scenarios/${f}`);
 
@@ -19,54 +22,80 @@ function usage() {
   process.exit(2);
 }
 
+// One scenario in this process: its lines, and the exit status 0 passed,
+// 1 failed, 3 skipped.
+async function runOne(s, keep) {
+  const work = tempWork("scn");
+  const ctx = new Context(work);
+  const started = Date.now();
+  let verdict;
+  let status;
+  try {
+    const missing = s.needs.filter((n) => !fs.existsSync(ctx.program(n)));
+    if (missing.length) throw new Skip(`the DOS build lacks ${missing.join(", ")} (cmake --preset dos && cmake --build --preset dos)`);
+    await s.fn(ctx);
+    verdict = "PASS";
+    status = 0;
+  } catch (e) {
+    if (e instanceof Skip) {
+      verdict = `SKIP (${e.message})`;
+      status = SKIPPED;
+    } else {
+      verdict = `FAIL\n    ${String(e && e.stack && !e.constructor.name.startsWith("Check") ? e.stack : e.message).replace(/\n/g, "\n    ")}`;
+      status = 1;
+    }
+  }
+  const seconds = ((Date.now() - started) / 1000).toFixed(1);
+  console.log(`${verdict.split("\n")[0].startsWith("FAIL") ? "FAIL" : verdict.split(" ")[0]}  ${s.name}  (${seconds} s)`);
+  if (!verdict.startsWith("PASS") && !verdict.startsWith("SKIP")) console.log(verdict.split("\n").slice(1).join("\n"));
+  if (verdict.startsWith("SKIP")) console.log(`    ${verdict.slice(5)}`);
+  for (const t of ctx.timings) console.log(`    ${t}`);
+  if (keep) console.log(`    kept ${work}`);
+  else fs.rmSync(work, { recursive: true, force: true });
+  return status;
+}
+
 async function main() {
   const args = process.argv.slice(2);
   let only = null;
   let keep = false;
   let list = false;
+  let one = null;
   for (let i = 0; i < args.length; ++i) {
     if (args[i] === "--only" && i + 1 < args.length) only = args[++i];
     else if (args[i] === "--keep") keep = true;
     else if (args[i] === "--list") list = true;
+    else if (args[i] === "--one" && i + 1 < args.length) one = Number(args[++i]);
     else if (args[i] === "--help" || args[i] === "-h") {
       process.stdout.write(USAGE);
       return 0;
     }
     else usage();
   }
-  const chosen = scenarios.filter((s) => only === null || s.name.includes(only));
+  if (one !== null) {
+    if (!Number.isInteger(one) || !scenarios[one]) usage();
+    return runOne(scenarios[one], keep);
+  }
+  const chosen = scenarios.map((s, index) => ({ s, index })).filter(({ s }) => only === null || s.name.includes(only));
   if (list) {
-    for (const s of chosen) console.log(s.name);
+    for (const { s } of chosen) console.log(s.name);
     return 0;
   }
+  // Each scenario in a Node process of its own: an emulator session that
+  // restarted its machine can only be paused, not ended (Box.stop), and the
+  // process's end is what takes it away, before it can disturb the next.
   const counts = { passed: 0, failed: 0, skipped: 0 };
-  for (const s of chosen) {
-    const work = tempWork("scn");
-    const ctx = new Context(work);
-    const started = Date.now();
-    let verdict;
-    try {
-      const missing = s.needs.filter((n) => !fs.existsSync(ctx.program(n)));
-      if (missing.length) throw new Skip(`the DOS build lacks ${missing.join(", ")} (cmake --preset dos && cmake --build --preset dos)`);
-      await s.fn(ctx);
-      verdict = "PASS";
-      counts.passed++;
-    } catch (e) {
-      if (e instanceof Skip) {
-        verdict = `SKIP (${e.message})`;
-        counts.skipped++;
-      } else {
-        verdict = `FAIL\n    ${String(e && e.stack && !e.constructor.name.startsWith("Check") ? e.stack : e.message).replace(/\n/g, "\n    ")}`;
-        counts.failed++;
-      }
+  for (const { s, index } of chosen) {
+    const child = spawnSync(process.execPath, [__filename, "--one", String(index), ...(keep ? ["--keep"] : [])], {
+      stdio: ["ignore", "inherit", "inherit"],
+    });
+    if (child.status === 0) counts.passed++;
+    else if (child.status === SKIPPED) counts.skipped++;
+    else {
+      counts.failed++;
+      if (child.status !== 1)
+        console.log(`FAIL  ${s.name}  (its process ended ${child.signal ? `by ${child.signal}` : `with status ${child.status}`})`);
     }
-    const seconds = ((Date.now() - started) / 1000).toFixed(1);
-    console.log(`${verdict.split("\n")[0].startsWith("FAIL") ? "FAIL" : verdict.split(" ")[0]}  ${s.name}  (${seconds} s)`);
-    if (!verdict.startsWith("PASS") && !verdict.startsWith("SKIP")) console.log(verdict.split("\n").slice(1).join("\n"));
-    if (verdict.startsWith("SKIP")) console.log(`    ${verdict.slice(5)}`);
-    for (const t of ctx.timings) console.log(`    ${t}`);
-    if (keep) console.log(`    kept ${work}`);
-    else fs.rmSync(work, { recursive: true, force: true });
   }
   console.log(`${counts.passed} passed, ${counts.failed} failed, ${counts.skipped} skipped`);
   return counts.failed ? 1 : 0;
