@@ -18,7 +18,7 @@ seconds=${1:-30}
 [[ $# -gt 0 ]] && shift
 scripts/setup-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKALDRIX_FUZZ=ON -DKALDRIX_SANITIZE=ON -DKALDRIX_WERROR=OFF >/dev/null
+  -DKALDRIX_FUZZ=ON -DKALDRIX_SANITIZE=ON -DKALDRIX_WERROR=ON >/dev/null
 cmake --build build-fuzz --target fuzz_all -j "$(nproc)"
 
 targets=("$@")
