@@ -81,6 +81,8 @@ TEST_F(InstallInTerminal, InstallsFromTwoDisksAndRestartsAfterTheRewrite) {
 // (strace holds every rename back), long enough for the screen to be read
 // while an archive is being unpacked.
 TEST_F(InstallInTerminal, ShowsTheStepAndTheBarWhileItWorks) {
+    if (std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace cannot trace on this machine (ptrace not permitted)";
     std::ofstream(root_ / "C" / "CONFIG.SYS", std::ios::binary) << "FILES=30\r\n";
     const std::string slowed =
         "strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_enter=150000 env "
