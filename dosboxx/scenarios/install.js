@@ -75,22 +75,30 @@ function checkGameTree(ctx, files, what) {
   return listed.length;
 }
 
-// KALDRIX.EXE in the installed game directory, as the user would run it:
-// its verdict on every listed file (sizes and CRC-32s).
-async function kaldrixCheck(ctx, files, count) {
+// A package's installed-program check (PROGRAM) in its installed directory
+// DIR on a C: holding FILES, as the user would run it: its report under the
+// title's HEADING, then its verdict on every listed file (sizes and
+// CRC-32s), by the package's TITLE.
+async function installedCheck(ctx, files, { program, dir, heading, title, count }) {
   const c = ctx.folder("c_check");
   writeTree(files, c);
-  const box = await Box.start({ command: "KALDRIX.EXE", c, cwd: "C:\\KALDRIX", redirect: true });
+  const box = await Box.start({ command: program, c, cwd: dir, redirect: true });
   try {
     const shown = await box.waitScreen("Press any key.", 120000);
-    checkScreen(shown, "Checking the installation in C:\\KALDRIX ...", "KALDRIX.EXE's report");
+    checkScreen(shown, heading, `${program}'s report`);
+    checkScreen(shown, `Checking the installation in ${dir} ...`, `${program}'s report`);
     await box.key("Enter");
     const end = await box.waitEnd(30000);
-    checkEqual(end.status, 0, "KALDRIX.EXE's exit status");
-    checkEqual((await box.stdout()).trim(), `KALDRIX is installed and whole: ${count} files checked.`, "KALDRIX.EXE's verdict");
+    checkEqual(end.status, 0, `${program}'s exit status`);
+    checkEqual((await box.stdout()).trim(), `${title} is installed and whole: ${count} files checked.`, `${program}'s verdict`);
   } finally {
     await box.stop();
   }
+}
+
+// KALDRIX.EXE in C:\\KALDRIX.
+function kaldrixCheck(ctx, files, count) {
+  return installedCheck(ctx, files, { program: "KALDRIX.EXE", dir: "C:\\KALDRIX", heading: "K A L D R I X", title: "KALDRIX", count });
 }
 
 // The installer's screen on a colour adapter, cell by cell: what, text to
@@ -261,4 +269,4 @@ scenario(
   NEEDS,
 );
 
-module.exports = { CONFIG_LOW, CONFIG_OK, REBOOT_PROMPT, freshC, hostRewrite };
+module.exports = { CONFIG_LOW, CONFIG_OK, REBOOT_PROMPT, freshC, hostRewrite, parseList, installedCheck };

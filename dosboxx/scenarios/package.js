@@ -7,8 +7,8 @@ const fs = require("fs");
 const path = require("path");
 const { execFileSync } = require("child_process");
 const { Box } = require("../harness/box");
-const { writeTree } = require("../harness/files");
 const { scenario, check, checkEqual, checkScreen, Skip, ROOT } = require("../harness/scenario");
+const { parseList, installedCheck } = require("./install");
 
 const DATA = path.join(ROOT, "tools", "tests", "data");
 const TARGET = "C:\\GAMES\\MOONDUST";
@@ -86,21 +86,8 @@ scenario(
     for (const [p, bytes] of expected) check(got.get(p).equals(bytes), `C:\\${p.replace(/\//g, "\\")} is not the packaged file`);
 
     // MOONCHK.EXE where it was installed, as its user would run it.
-    const listed = expected.get(`${DIR}/MOONDUST.LST`).toString("latin1").split(/\r?\n/).filter((l) => l.trim() && !l.startsWith(";")).length;
-    const cCheck = ctx.folder("c_check");
-    writeTree(files, cCheck);
-    const chk = await Box.start({ command: "MOONCHK.EXE", c: cCheck, cwd: TARGET, redirect: true });
-    try {
-      const shown = await chk.waitScreen("Press any key.", 120000);
-      checkScreen(shown, "M O O N D U S T", "MOONCHK.EXE's report");
-      checkScreen(shown, `Checking the installation in ${TARGET} ...`, "MOONCHK.EXE's report");
-      await chk.key("Enter");
-      const end = await chk.waitEnd(30000);
-      checkEqual(end.status, 0, "MOONCHK.EXE's exit status");
-      checkEqual((await chk.stdout()).trim(), `MOONDUST is installed and whole: ${listed} files checked.`, "MOONCHK.EXE's verdict");
-    } finally {
-      await chk.stop();
-    }
+    const count = parseList(expected.get(`${DIR}/MOONDUST.LST`)).length;
+    await installedCheck(ctx, files, { program: "MOONCHK.EXE", dir: TARGET, heading: "M O O N D U S T", title: "MOONDUST", count });
   },
   [],
 );

@@ -80,7 +80,7 @@ class Procedure : public InstallMachine {
         const Row rows[] = {{1, "vexa.xpd", "VEXA/"},         {1, "tolm.xpd", "TOLM/"},        {1, "quarn.xpd", ""},
                             {1, "rimu_a.xpd", "RIMU/OSSA/"},  {2, "vexa_g.xpd", "VEXA/"},      {2, "sorni.xpd", ""},
                             {2, "rimu_bk.xpd", "RIMU/OSSA/"}, {2, "rimu_tul.xpd", "RIMU/TUL/"}};
-        std::vector<std::string> installed = tree(target);
+        std::vector<std::string> installed = pc::test::files_below(target);
         auto has = [&](const std::string& rel) {
             return std::find(installed.begin(), installed.end(), rel) != installed.end();
         };

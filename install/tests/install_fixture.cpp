@@ -37,8 +37,6 @@ void InstallMachine::use_disk_copies() {
     pc_->map_drive('A', disks_);
 }
 
-std::vector<std::string> InstallMachine::tree(const fs::path& dir) { return pc::test::files_below(dir); }
-
 std::string trimmed_row(const pc::test::Pc& pc, int row) {
     std::string text = pc.row_text(row);
     while (!text.empty() && text.back() == ' ') text.pop_back();

@@ -25,8 +25,6 @@ class InstallMachine : public ::testing::Test {
     void use_disk_copies();
     std::filesystem::path disk1() const { return disks_[0]; }
     std::filesystem::path disk2() const { return disks_[1]; }
-    // Files (relative paths, '/' separated, upper case) below a host folder.
-    static std::vector<std::string> tree(const std::filesystem::path& dir);
 
     pc::test::Pc& machine() { return *pc_; }
 

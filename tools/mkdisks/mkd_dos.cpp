@@ -6,7 +6,7 @@
 
 #include <zlib.h>
 
-#include <array>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -93,7 +93,8 @@ bool mkd_dos_check_names(const MkdManifest& manifest, std::string& error) {
                         "!#$%&'()-@^_`{}~ and characters 80h-FFh)";
                 return false;
             }
-            if (dos_device_name(dos->data(), dos->find('.') == std::string::npos ? dos->size() : dos->find('.'))) {
+            const size_t base = std::min(dos->find('.'), dos->size());
+            if (dos_device_name(dos->data(), base)) {
                 error = where + "\"" + f.name + "\" is the name of a DOS device (" + *dos + ")";
                 return false;
             }

@@ -116,7 +116,7 @@ int16_t Dos::Impl::open(const char* path, const OpenRequest& request) {
 
 long Dos::Impl::write(dos::OpenFile& file, const char* data, std::size_t n) {
     // Bytes past the end of the file take room on a drive that fills up;
-    // on any other drive a write needs no position or size.
+    // on any other drive a write needs no size.
     if (!file.position) return -1;  // a device copy: no file to write
     uint64_t& position = *file.position;
     if (faults.limits_room(file.drive)) {
