@@ -1,9 +1,15 @@
 #!/usr/bin/env node
 "use strict";
 // Runs the scenarios of the DOS programs in DOSBox-X (WebAssembly, in
-// Node), each in a Node process of its own. Each prints PASS, FAIL with what differed, or SKIP with why;
-// the last line is "N passed, M failed, K skipped", and the exit status is
-// 1 when one failed.
+// Node), each in a Node process of its own. Each prints PASS, FAIL with
+// what differed, or SKIP with why; the last line is "N passed, M failed,
+// K skipped", and the exit status is 1 when one failed.
+//
+// A scenario whose emulator crashed inside its WebAssembly module (a
+// RuntimeError: the emulator's own fault, not a check of ours; DOSBox-X
+// 8.4.2 does it now and then in DOS_CloseFile at the end of a program
+// whose output the shell redirected) runs once more, and the output says
+// so; a second crash is a failure.
 //   node run.js [--only TEXT] [--list] [--keep]
 
 const fs = require("fs");
@@ -12,6 +18,8 @@ const { spawnSync } = require("child_process");
 const { scenarios, Context, Skip, tempWork } = require("./harness/scenario");
 
 const SKIPPED = 3;
+const EMULATOR_CRASHED = 4;
+const CRASH_RUNS = 2;
 
 for (const f of fs.readdirSync(path.join(__dirname, "scenarios")).sort()) if (f.endsWith(".js")) require(`./scenarios/${f}`);
 
@@ -28,6 +36,18 @@ async function runOne(s, keep) {
   const work = tempWork("scn");
   const ctx = new Context(work);
   const started = Date.now();
+  // The emulator's own crash ends this process from one of its callbacks,
+  // outside the scenario's await: report it under the scenario's name.
+  const crashed = (e) => {
+    const seconds = ((Date.now() - started) / 1000).toFixed(1);
+    const wasm = e instanceof WebAssembly.RuntimeError;
+    console.log(`FAIL  ${s.name}  (${seconds} s)`);
+    console.log(`    ${wasm ? "DOSBox-X crashed inside its WebAssembly module" : "the scenario's process failed"}: ${describeCrash(e)}`);
+    if (!keep) fs.rmSync(work, { recursive: true, force: true });
+    process.exit(wasm ? EMULATOR_CRASHED : 1);
+  };
+  process.on("uncaughtException", crashed);
+  process.on("unhandledRejection", crashed);
   let verdict;
   let status;
   try {
@@ -53,6 +73,34 @@ async function runOne(s, keep) {
   if (keep) console.log(`    kept ${work}`);
   else fs.rmSync(work, { recursive: true, force: true });
   return status;
+}
+
+// The emulator module's function names, from the symbol map the package
+// ships beside it ("index:name" lines).
+function wasmSymbols() {
+  try {
+    const map = path.join(path.dirname(require.resolve("emulators")), "wdosbox-x.js.symbols");
+    const names = new Map();
+    for (const line of fs.readFileSync(map, "latin1").split("\n")) {
+      const at = line.indexOf(":");
+      if (at > 0) names.set(Number(line.slice(0, at)), line.slice(at + 1).replace(/\(.*$/, ""));
+    }
+    return names;
+  } catch {
+    return new Map();
+  }
+}
+
+// "RuntimeError: ... in DOS_CloseFile < DOS_Terminate < DOS_21Handler":
+// the error and the first functions of its stack by name where known.
+function describeCrash(e) {
+  const text = String((e && e.message) || e);
+  const name = (e && e.constructor && e.constructor.name) || "Error";
+  const frames = [...String((e && e.stack) || "").matchAll(/wasm-function\[(\d+)\]/g)].map((m) => Number(m[1]));
+  if (!frames.length) return `${name}: ${text}`;
+  const names = wasmSymbols();
+  const shown = frames.slice(0, 3).map((n) => names.get(n) || `wasm-function[${n}]`);
+  return `${name}: ${text}, in ${shown.join(" < ")}`;
 }
 
 async function main() {
@@ -84,20 +132,27 @@ async function main() {
   // Each scenario in a Node process of its own: an emulator session that
   // restarted its machine can only be paused, not ended (Box.stop), and the
   // process's end is what takes it away, before it can disturb the next.
-  const counts = { passed: 0, failed: 0, skipped: 0 };
+  const counts = { passed: 0, failed: 0, skipped: 0, again: 0 };
   for (const { s, index } of chosen) {
-    const child = spawnSync(process.execPath, [__filename, "--one", String(index), ...(keep ? ["--keep"] : [])], {
-      stdio: ["ignore", "inherit", "inherit"],
-    });
+    let child;
+    for (let run = 1; run <= CRASH_RUNS; ++run) {
+      child = spawnSync(process.execPath, [__filename, "--one", String(index), ...(keep ? ["--keep"] : [])], {
+        stdio: ["ignore", "inherit", "inherit"],
+      });
+      if (child.status !== EMULATOR_CRASHED || run === CRASH_RUNS) break;
+      counts.again++;
+      console.log("    (the emulator crashed, not a check: the scenario runs once more)");
+    }
     if (child.status === 0) counts.passed++;
     else if (child.status === SKIPPED) counts.skipped++;
     else {
       counts.failed++;
-      if (child.status !== 1)
+      if (child.status !== 1 && child.status !== EMULATOR_CRASHED)
         console.log(`FAIL  ${s.name}  (its process ended ${child.signal ? `by ${child.signal}` : `with status ${child.status}`})`);
     }
   }
-  console.log(`${counts.passed} passed, ${counts.failed} failed, ${counts.skipped} skipped`);
+  const again = counts.again ? ` (${counts.again} run again after the emulator crashed)` : "";
+  console.log(`${counts.passed} passed, ${counts.failed} failed, ${counts.skipped} skipped${again}`);
   return counts.failed ? 1 : 0;
 }
 
