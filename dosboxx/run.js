@@ -31,48 +31,44 @@ function usage() {
 }
 
 // One scenario in this process: its lines, and the exit status 0 passed,
-// 1 failed, 3 skipped.
+// 1 failed, 3 skipped, 4 the emulator crashed.
 async function runOne(s, keep) {
   const work = tempWork("scn");
   const ctx = new Context(work);
   const started = Date.now();
+  // The result's line ("PASS", "FAIL", "SKIP"), the lines that say why,
+  // the scenario's timings; then its work folder goes.
+  const report = (word, details) => {
+    const seconds = ((Date.now() - started) / 1000).toFixed(1);
+    console.log(`${word}  ${s.name}  (${seconds} s)`);
+    for (const d of details) console.log(`    ${d.replace(/\n/g, "\n    ")}`);
+    for (const t of ctx.timings) console.log(`    ${t}`);
+    if (keep) console.log(`    kept ${work}`);
+    else fs.rmSync(work, { recursive: true, force: true });
+  };
   // The emulator's own crash ends this process from one of its callbacks,
   // outside the scenario's await: report it under the scenario's name.
   const crashed = (e) => {
-    const seconds = ((Date.now() - started) / 1000).toFixed(1);
     const wasm = e instanceof WebAssembly.RuntimeError;
-    console.log(`FAIL  ${s.name}  (${seconds} s)`);
-    console.log(`    ${wasm ? "DOSBox-X crashed inside its WebAssembly module" : "the scenario's process failed"}: ${describeCrash(e)}`);
-    if (!keep) fs.rmSync(work, { recursive: true, force: true });
+    report("FAIL", [`${wasm ? "DOSBox-X crashed inside its WebAssembly module" : "the scenario's process failed"}: ${describeCrash(e)}`]);
     process.exit(wasm ? EMULATOR_CRASHED : 1);
   };
   process.on("uncaughtException", crashed);
   process.on("unhandledRejection", crashed);
-  let verdict;
-  let status;
   try {
     const missing = s.needs.filter((n) => !fs.existsSync(ctx.program(n)));
     if (missing.length) throw new Skip(`the DOS build lacks ${missing.join(", ")} (cmake --preset dos && cmake --build --preset dos)`);
     await s.fn(ctx);
-    verdict = "PASS";
-    status = 0;
+    report("PASS", []);
+    return 0;
   } catch (e) {
     if (e instanceof Skip) {
-      verdict = `SKIP (${e.message})`;
-      status = SKIPPED;
-    } else {
-      verdict = `FAIL\n    ${String(e && e.stack && !e.constructor.name.startsWith("Check") ? e.stack : e.message).replace(/\n/g, "\n    ")}`;
-      status = 1;
+      report("SKIP", [`(${e.message})`]);
+      return SKIPPED;
     }
+    report("FAIL", [String(e && e.stack && !e.constructor.name.startsWith("Check") ? e.stack : e.message)]);
+    return 1;
   }
-  const seconds = ((Date.now() - started) / 1000).toFixed(1);
-  console.log(`${verdict.split("\n")[0].startsWith("FAIL") ? "FAIL" : verdict.split(" ")[0]}  ${s.name}  (${seconds} s)`);
-  if (!verdict.startsWith("PASS") && !verdict.startsWith("SKIP")) console.log(verdict.split("\n").slice(1).join("\n"));
-  if (verdict.startsWith("SKIP")) console.log(`    ${verdict.slice(5)}`);
-  for (const t of ctx.timings) console.log(`    ${t}`);
-  if (keep) console.log(`    kept ${work}`);
-  else fs.rmSync(work, { recursive: true, force: true });
-  return status;
 }
 
 // The emulator module's function names, from the symbol map the package

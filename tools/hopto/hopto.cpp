@@ -20,8 +20,6 @@ bool drive_exists(int16_t drive) {
     return df.df_sclus != 0xFFFF;
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 // The absolute form "X:\A\B" of path on drive, without a trailing
 // backslash (except for the root "X:\").
 void absolute_path(int16_t drive, const char* path, ToolPath& out) {
@@ -29,13 +27,13 @@ void absolute_path(int16_t drive, const char* path, ToolPath& out) {
     tool_path_set(raw, "");
     tool_path_add_char(raw, static_cast<char>('A' + drive));
     tool_path_add(raw, ":\\");
-    if (path[0] == '\0' || !is_separator(path[0])) {
+    if (path[0] == '\0' || !tool_is_separator(path[0])) {
         char cwd[80] = {};
         dos_getcwd(static_cast<int16_t>(drive + 1), cwd);
         tool_path_add(raw, cwd);
         if (cwd[0] != '\0') tool_path_add_char(raw, '\\');
     }
-    for (const char* p = path; *p != '\0'; ++p) tool_path_add_char(raw, is_separator(*p) ? '\\' : *p);
+    for (const char* p = path; *p != '\0'; ++p) tool_path_add_char(raw, tool_is_separator(*p) ? '\\' : *p);
     // Collapse doubled separators and drop a trailing one.
     tool_path_set(out, "");
     out.overflow = raw.overflow;
@@ -51,9 +49,9 @@ void absolute_path(int16_t drive, const char* path, ToolPath& out) {
 bool bad_component(const char* path, ToolPath& bad) {
     const char* p = path;
     while (*p != '\0') {
-        while (is_separator(*p)) ++p;
+        while (tool_is_separator(*p)) ++p;
         const char* start = p;
-        while (*p != '\0' && !is_separator(*p)) ++p;
+        while (*p != '\0' && !tool_is_separator(*p)) ++p;
         const size_t length = static_cast<size_t>(p - start);
         if (length != 0 && !dos_name_ok(start, length)) {
             tool_path_set(bad, "");

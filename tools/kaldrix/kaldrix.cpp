@@ -116,18 +116,16 @@ void check(const char* game_dir) {
 bool whole() { return report.list_read && report.problems == 0; }
 
 void verdict(ToolPath& out) {
+    tool_path_set(out, INST_NAME);
     if (!report.list_read) {
-        tool_path_set(out, INST_NAME);
         tool_path_add(out, " is not installed here: ");
         tool_path_add(out, report.list_error.text);
         tool_path_add(out, ".");
     } else if (whole()) {
-        tool_path_set(out, INST_NAME);
         tool_path_add(out, " is installed and whole: ");
         tool_path_add_number(out, report.files);
         tool_path_add(out, " files checked.");
     } else {
-        tool_path_set(out, INST_NAME);
         tool_path_add(out, " is damaged: ");
         tool_path_add_number(out, report.problems);
         tool_path_add(out, " of ");
