@@ -34,7 +34,7 @@ set_target_properties(platform_contracts PROPERTIES EXPORT_NAME platform)
 if(KALDRIX_DOS)
   list(APPEND _kaldrix_libraries dosrt)
 else()
-  list(APPEND _kaldrix_libraries platform_host)
+  list(APPEND _kaldrix_libraries platform_formats platform_host)
 endif()
 install(TARGETS ${_kaldrix_libraries} EXPORT kaldrix-${_kaldrix_machine}-targets
         ARCHIVE DESTINATION ${_kaldrix_libdir} COMPONENT development
@@ -94,7 +94,7 @@ else()
   # The host tools, under names that do not shadow the system's programs.
   install(TARGETS pcrun mkdisks RUNTIME DESTINATION bin COMPONENT tools)
   # The demo disk set's manifest, for mkdisks OUT MANIFEST outside this tree.
-  install(FILES ${PROJECT_SOURCE_DIR}/demo/disks.txt DESTINATION share/kaldrix/demo COMPONENT tools)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/demo/disks.txt DESTINATION share/kaldrix/demo COMPONENT tools)
   foreach(program install tunesys)
     set(target ${program})
     if(TARGET ${program}_exe)

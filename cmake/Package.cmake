@@ -1,13 +1,15 @@
 # The installer's manifest: inst_package.h, the constants that a package
-# description turns into (build/bin/mkpackage --header; tools/mkdisks).
+# description turns into (build/bin/mkpackage --header; packaging/).
 #
 # KALDRIX_INST_MANIFEST names a generated manifest to build the installer
 # for (scripts/package.sh gives it to a dos build of its own). Empty: the
-# installer is KALDRIX's, generated from demo/kaldrix.pkg and the demo
+# installer is KALDRIX's, generated from packaging/demo/kaldrix.pkg and the demo
 # game's folder at build time (host build), or taken from the host build
 # (dos preset, which cannot run host tools).
 set(KALDRIX_INST_MANIFEST "" CACHE FILEPATH "Generated installer manifest (mkpackage --header); empty: KALDRIX's")
-set(KALDRIX_PACKAGE_DESCRIPTION ${PROJECT_SOURCE_DIR}/demo/kaldrix.pkg)
+set(KALDRIX_PACKAGE_DESCRIPTION ${PROJECT_SOURCE_DIR}/packaging/demo/kaldrix.pkg)
+# The demo disk set's manifest (mkdisks' default, the tools' test disks).
+set(KALDRIX_DEMO_MANIFEST ${PROJECT_SOURCE_DIR}/packaging/demo/disks.txt)
 
 # kaldrix_inst_manifest(<library>): gives <library> the manifest's folder,
 # and in the host build has the manifest made before it (the installer and
@@ -30,14 +32,14 @@ function(kaldrix_inst_manifest library)
     endif()
     configure_file(${host_header} ${header} COPYONLY)
   else()
-    # The demo game's files, generated from the seed of demo/disks.txt, in
+    # The demo game's files, generated from the seed of packaging/demo/disks.txt, in
     # the folder that the description packages.
     set(game ${dir}/game)
     add_custom_command(OUTPUT ${dir}/game.made
                        COMMAND ${CMAKE_COMMAND} -E rm -rf ${game}
-                       COMMAND mkpackage --game-folder ${PROJECT_SOURCE_DIR}/demo/disks.txt ${game}
+                       COMMAND mkpackage --game-folder ${PROJECT_SOURCE_DIR}/packaging/demo/disks.txt ${game}
                        COMMAND ${CMAKE_COMMAND} -E touch ${dir}/game.made
-                       DEPENDS mkpackage ${PROJECT_SOURCE_DIR}/demo/disks.txt
+                       DEPENDS mkpackage ${PROJECT_SOURCE_DIR}/packaging/demo/disks.txt
                        COMMENT "Generating the demo game's files in ${game}")
     add_custom_command(OUTPUT ${header}
                        COMMAND mkpackage --header ${header} ${KALDRIX_PACKAGE_DESCRIPTION} ${game}

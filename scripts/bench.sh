@@ -59,7 +59,7 @@ if ((dosbox)); then
     before=(--before "$old/disks")
   fi
   echo
-  bench/dosbox/bench_dosbox.py --reps "${BENCH_DOSBOX_REPS:-3}" --cycles "${BENCH_DOSBOX_CYCLES:-3000}" \
+  harness/bench/dosbox/bench_dosbox.py --reps "${BENCH_DOSBOX_REPS:-3}" --cycles "${BENCH_DOSBOX_CYCLES:-3000}" \
     --disks "$build/dos-disks" "${before[@]}" || worse $?
 fi
 

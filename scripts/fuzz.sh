@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of fuzz/ (clang, libFuzzer, AddressSanitizer and
+# Builds the fuzz targets of harness/fuzz/ (clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build-fuzz/ and runs each one for a bounded
 # time, starting from its checked-in seeds and the corpus earlier runs grew.
 #
@@ -7,7 +7,7 @@
 #   scripts/fuzz.sh 600             600 s per target: the long run
 #   scripts/fuzz.sh 120 store dos_paths   only the named targets
 #
-# A target with a dictionary fuzz/dict/<target>.dict (tokens of its input)
+# A target with a dictionary harness/fuzz/dict/<target>.dict (tokens of its input)
 # gets it as libFuzzer's -dict. Targets run side by side, as many at a time
 # as there are cores (FUZZ_JOBS overrides). A target that finds a fault
 # leaves the input in build-fuzz/fuzz-runs/<target>/crash-* (rerun it:
@@ -23,7 +23,7 @@ cmake --build build-fuzz --target fuzz_all -j "$(nproc)"
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  for dir in fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
+  for dir in harness/fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
 fi
 jobs=${FUZZ_JOBS:-$(nproc)}
 runs=build-fuzz/fuzz-runs
@@ -33,9 +33,9 @@ run_target() {
   mkdir -p "$dir/corpus"
   rm -f "$dir"/crash-* "$dir"/leak-* "$dir"/timeout-* "$dir"/oom-*
   local dict=()
-  [[ -f fuzz/dict/$t.dict ]] && dict=(-dict="fuzz/dict/$t.dict")
+  [[ -f harness/fuzz/dict/$t.dict ]] && dict=(-dict="harness/fuzz/dict/$t.dict")
   if build-fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 "${dict[@]}" \
-       -print_final_stats=1 -artifact_prefix="$dir/" "$dir/corpus" "fuzz/corpus/$t" >"$dir/log" 2>&1; then
+       -print_final_stats=1 -artifact_prefix="$dir/" "$dir/corpus" "harness/fuzz/corpus/$t" >"$dir/log" 2>&1; then
     echo ok >"$dir/result"
   else
     echo FAILED >"$dir/result"

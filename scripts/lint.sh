@@ -30,7 +30,7 @@ trap 'rm -rf "$tmp"' EXIT
 # ---- naming (clang-tidy) -----------------------------------------------------
 tidy=clang-tidy-14
 # Diagnostics in headers count when the header is the project's own.
-header_filter="^$root/(bench|config|faults|field|fuzz|hoardix|install|platform|textwin|tools)/"
+header_filter="^$root/(config|field|harness|hoardix|install|packaging|platform|textwin|tools)/"
 cmake --preset default >/dev/null
 cmake --preset dos >/dev/null
 # The dos build's compile commands are g++'s; clang-tidy's clang reads them

@@ -23,7 +23,7 @@ scripts/lint.sh || status=1
 echo "== fuzz: every target for about 30 s"
 scripts/fuzz.sh 30 || status=1
 # The real DOS programs: the dos preset (g++ -m16, platform/dos), then
-# their scenarios in DOSBox (dosbox/tests).
+# their scenarios in DOSBox (harness/dosbox/tests).
 echo "== build: dos"
 { cmake --preset dos >/dev/null && cmake --build --preset dos -j "$jobs"; } || status=1
 # README.md's size table must be what this build gives, and each program's
@@ -35,11 +35,11 @@ platform/dos/tests/cpu_check_test.py || status=1
 echo "== build: DOS disk set"
 build/bin/mkdisks --dos build-dos/disks || status=1
 echo "== tests: DOS programs in DOSBox"
-dosbox/tests/run_scenarios.py || status=1
+harness/dosbox/tests/run_scenarios.py || status=1
 # The same programs installed from the floppy images in DOSBox-X
 # (WebAssembly, the pinned npm package, run in Node).
 echo "== tests: the floppy images in DOSBox-X"
-{ (cd dosboxx && npm ci --no-audit --no-fund --loglevel=error) && node dosboxx/run.js; } || status=1
+{ (cd harness/dosboxx && npm ci --no-audit --no-fund --loglevel=error) && node harness/dosboxx/run.js; } || status=1
 # The installer in a web page, in headless chromium: scripts/web.sh builds
 # build/web from the disk set above, the browser test drives it.
 echo "== tests: the installer page in a browser"

@@ -16,7 +16,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(HERE, "..", "..", "dosbox", "harness"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "harness", "dosbox", "harness"))
 
 import dbx_keys as k  # noqa: E402
 from dbx_run import Dosbox, RunError  # noqa: E402

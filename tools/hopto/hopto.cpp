@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/common/names/dos_names.h"
-#include "tools/common/tool_text.h"
+#include "tools/kit/tool_text.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tools/common/tool_list_line.h"
-#include "tools/common/tool_text.h"
+#include "tools/kit/tool_list_line.h"
+#include "tools/kit/tool_text.h"
 #include "install/inst_manifest.h"
 #include "platform/console.h"
 #include "platform/dos.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/tool_list.h"
+#include "tools/kit/tool_list.h"
 #include "platform/common/names/dos_names.h"
-#include "tools/common/tool_path.h"
-#include "tools/common/tool_text.h"
+#include "tools/kit/tool_path.h"
+#include "tools/kit/tool_text.h"
 #include "tools/xpand/xpd_names.h"
 
 namespace {

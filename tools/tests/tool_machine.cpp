@@ -12,7 +12,7 @@
 #include "tools/hopto/hopto.h"
 #include "tools/kaldrix/kaldrix.h"
 #include "platform/dos.h"
-#include "platform/host/runtime/program_file.h"
+#include "platform/formats/program_file.h"
 #include "tools/xpand/xpand.h"
 
 namespace fs = std::filesystem;

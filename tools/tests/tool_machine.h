@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/mkdisks/mkd_build.h"
-#include "tools/mkdisks/mkd_manifest.h"
+#include "packaging/disks/mkd_build.h"
+#include "packaging/disks/mkd_manifest.h"
 #include "platform/host/testing/pc_harness.h"
 
 // The demo disk set as mkdisks makes it, in a folder that lives as long as

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/common/tool_path.h"
+#include "tools/kit/tool_path.h"
 #include "tool_machine.h"
 
 namespace fs = std::filesystem;

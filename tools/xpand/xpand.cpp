@@ -11,7 +11,7 @@
 #include "tools/xpand/xpd_inflate.h"
 #include "tools/xpand/xpd_names.h"
 #include "tools/xpand/xpd_output.h"
-#include "tools/common/tool_text.h"
+#include "tools/kit/tool_text.h"
 #include "tools/xpand/xpd_zip.h"
 
 namespace {

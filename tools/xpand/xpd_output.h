@@ -6,7 +6,7 @@
 // behind: its temporaries are deleted and no directory has been made.
 #include <cstdint>
 
-#include "tools/common/tool_text.h"
+#include "tools/kit/tool_text.h"
 
 // The directory for the temporaries on the way to dest ("" is the current
 // directory; a drive or a root always counts as existing).

@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "platform/host/dos/dos_names.h"
+#include "platform/formats/dos_path_text.h"
 
 namespace pc::dos {
 namespace fs = std::filesystem;

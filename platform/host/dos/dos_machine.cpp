@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "platform/host/dos/dos_free_space.h"
-#include "platform/host/dos/dos_names.h"
+#include "platform/formats/dos_path_text.h"
 #include "platform/host/dos/dos_state.h"
 
 namespace pc {

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/host/dos/dos_beneath.h"
-#include "platform/host/dos/dos_names.h"
+#include "platform/formats/dos_path_text.h"
 
 namespace pc::dos {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/host/machine/machine.h"
 #include "platform/dos.h"
-#include "platform/host/runtime/program_file.h"
+#include "platform/formats/program_file.h"
 #include "platform/host/runtime/program_table.h"
 
 namespace pc {

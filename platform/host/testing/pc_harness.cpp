@@ -16,7 +16,7 @@
 #include "platform/host/frontend/headless.h"
 #include "platform/host/heap/heap_faults.h"
 #include "platform/host/machine/machine.h"
-#include "platform/host/runtime/program_file.h"
+#include "platform/formats/program_file.h"
 #include "platform/host/runtime/program_table.h"
 #include "platform/host/runtime/spawn.h"
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/host/dos/dos_names.h"
+#include "platform/formats/dos_path_text.h"
 #include "platform/host/dos/tests/dos_fixture.h"
 
 namespace pc::dos_test {

@@ -1,0 +1,151 @@
+#include "packaging/disks/mkd_build.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <set>
+
+#include "packaging/disks/mkd_zip.h"
+
+namespace {
+
+uint32_t crc_of(const std::string& bytes) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    return static_cast<uint32_t>(crc);
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string in_game_dir(const std::string& dest, const std::string& path) {
+    return dest.empty() ? path : dest + "\\" + path;
+}
+
+std::string zip_path(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+std::string list_text(const std::vector<ToolListEntry>& entries) {
+    std::string text = "; KALDRIX: the files of an installation, as size, CRC-32 and path.\r\n";
+    for (const ToolListEntry& e : entries) text += tool_list_format(e) + "\r\n";
+    return text;
+}
+
+uint64_t clusters(uint64_t bytes, uint32_t cluster) { return (bytes + cluster - 1) / cluster * cluster; }
+
+}  // namespace
+
+bool mkd_make_set(const MkdManifest& manifest, const MkdProgramFile& program_file, MkdSet& set, std::string& error) {
+    MkdSet result;
+    std::set<std::string> seen;  // installed paths, upper case as DOS sees them
+    auto install = [&](const std::string& path, const std::string& bytes) {
+        if (!seen.insert(upper(path)).second) {
+            error = "two files are installed as " + path;
+            return false;
+        }
+        result.installed.push_back({path, static_cast<uint32_t>(bytes.size()), crc_of(bytes)});
+        result.installed_bytes += bytes.size();
+        return true;
+    };
+
+    // First every file's bytes, since the list of installed files (one of
+    // the members) must know all the others.
+    struct Pending {
+        size_t disk;
+        const MkdDiskFile* file;
+        std::string bytes;                  // program or payload
+        std::vector<MkdZipMember> members;  // archive; the list left empty for now
+        int list_member = -1;
+    };
+    std::vector<Pending> pending;
+    for (size_t d = 0; d < manifest.disks.size(); ++d) {
+        for (const MkdDiskFile& f : manifest.disks[d].files) {
+            Pending p{d, &f, {}, {}, -1};
+            switch (f.type) {
+            case MkdDiskFile::Type::program:
+                // The program-file head, then padding to a size a real
+                // program of its kind would have.
+                p.bytes = program_file(f.program);
+                if (p.bytes.size() < f.size)
+                    p.bytes += mkd_generate(manifest.seed, f.name, f.size - static_cast<uint32_t>(p.bytes.size()),
+                                            MkdKind::data);
+                break;
+            case MkdDiskFile::Type::payload:
+                p.bytes = mkd_generate(manifest.seed, f.name, f.size, f.kind);
+                break;
+            case MkdDiskFile::Type::archive:
+                for (const MkdMember& m : f.members) {
+                    if (m.is_list) {
+                        if (p.list_member >= 0) {
+                            error = "archive " + f.name + " lists the installed files twice";
+                            return false;
+                        }
+                        p.list_member = static_cast<int>(p.members.size());
+                        p.members.push_back({zip_path(m.path), {}});
+                        seen.insert(upper(in_game_dir(f.dest, m.path)));
+                        continue;
+                    }
+                    std::string bytes = mkd_generate(manifest.seed, f.name + "/" + m.path, m.size, m.kind);
+                    if (!install(in_game_dir(f.dest, m.path), bytes)) return false;
+                    p.members.push_back({zip_path(m.path), std::move(bytes)});
+                }
+                break;
+            }
+            if (f.type != MkdDiskFile::Type::archive && !f.installed.empty() && !install(f.installed, p.bytes))
+                return false;
+            pending.push_back(std::move(p));
+        }
+    }
+
+    std::string list = list_text(result.installed);
+    for (const MkdDisk& disk : manifest.disks) result.disks.push_back({disk.number, disk.capacity, 0, {}});
+    for (Pending& p : pending) {
+        if (p.file->type == MkdDiskFile::Type::archive) {
+            if (p.list_member >= 0) p.members[static_cast<size_t>(p.list_member)].bytes = list;
+            if (!mkd_zip(p.members, p.bytes, error)) {
+                error = "archive " + p.file->name + ": " + error;
+                return false;
+            }
+        }
+        MkdDiskImage& image = result.disks[p.disk];
+        image.used += clusters(p.bytes.size(), manifest.disks[p.disk].cluster);
+        image.files.push_back({p.file->name, std::move(p.bytes)});
+    }
+    for (const MkdDiskImage& image : result.disks) {
+        if (image.used > image.capacity) {
+            error = "disk " + std::to_string(image.number) + " does not fit: its files take " +
+                    std::to_string(image.used) + " bytes, the disk holds " + std::to_string(image.capacity);
+            return false;
+        }
+    }
+    set = std::move(result);
+    return true;
+}
+
+bool mkd_write_set(const MkdSet& set, const std::filesystem::path& out, std::string& error) {
+    std::error_code ec;
+    for (const MkdDiskImage& image : set.disks) {
+        std::filesystem::path dir = out / ("disk" + std::to_string(image.number));
+        std::filesystem::remove_all(dir, ec);
+        if (!std::filesystem::create_directories(dir, ec) && ec) {
+            error = "cannot make " + dir.string() + ": " + ec.message();
+            return false;
+        }
+        for (const MkdDiskImage::File& f : image.files) {
+            std::ofstream file(dir / f.name, std::ios::binary);
+            file.write(f.bytes.data(), static_cast<std::streamsize>(f.bytes.size()));
+            file.close();
+            if (!file) {
+                error = "cannot write " + (dir / f.name).string();
+                return false;
+            }
+        }
+    }
+    return true;
+}
