@@ -32,6 +32,7 @@ packages=(
   chromium
   dpkg-dev
   clang-tidy-14
+  clang-format-14
   shellcheck
   flake8
 )

@@ -18,7 +18,8 @@ for preset in default asan clang; do
   echo "== tests: $preset"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
-# Naming (clang-tidy), shell scripts (shellcheck), Python (flake8).
+# Layout (clang-format), naming (clang-tidy), shell scripts (shellcheck),
+# Python (flake8).
 scripts/lint.sh || status=1
 echo "== fuzz: every target for about 30 s"
 scripts/fuzz.sh 30 || status=1

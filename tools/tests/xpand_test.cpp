@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/dos.h"
 #include "tools/kit/tool_path.h"
 #include "tool_machine.h"
 
@@ -323,6 +324,39 @@ TEST_F(Xpand, FullDiskLeavesOnlyWholeFiles) {
         EXPECT_EQ(sum.size, e->size);
         EXPECT_EQ(sum.crc, e->crc);
     }
+}
+
+TEST_F(Xpand, ARunCutShortLeavesNoBlockForTheNextRunToFree) {
+    // A run the power cut short does not clean up after itself (the machine
+    // takes back its DOS memory blocks); the next run must not free blocks
+    // by that run's segments, which another program may hold by then.
+    m_.pc.write_file("C:\\TWO.XPD", zip_of({{"A.TXT", "a"}, {"B.TXT", "b"}}, false));
+    const uint64_t start = m_.pc.io_count();
+    ASSERT_EQ(xpand({"-r", "C:\\TWO", "WHOLE"}), 0) << m_.pc.out();
+    const uint64_t whole_run = m_.pc.io_count() - start;
+    m_.pc.cut_power_after(whole_run - 2);  // while its files are put in place: its blocks are held
+    const pc::test::RunResult cut = m_.pc.run([&] {
+        const char* argv[] = {"-r", "C:\\TWO", "CUT", nullptr};
+        dos_spawn("C:\\XPAND.COM", argv);
+    });
+    ASSERT_TRUE(cut.power_cut);
+    m_.pc.clear_faults();
+
+    // A caller that holds every low paragraph, where the cut run's blocks
+    // were, runs the extractor on an archive with no entries (it then takes
+    // no blocks of its own).
+    m_.pc.write_file("C:\\NONE.XPD", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    int status = -1;
+    int lost = 0;
+    m_.pc.run([&] {
+        std::vector<uint16_t> held;
+        for (int i = 0; i < 0x1800; ++i) held.push_back(dos_allocmem(1));
+        const char* argv[] = {"-r", "C:\\NONE", "NONE", nullptr};
+        status = dos_spawn("C:\\XPAND.COM", argv);
+        for (uint16_t segment : held) lost += dos_freemem(segment) != 0;
+    });
+    EXPECT_EQ(status, 0) << m_.pc.out();
+    EXPECT_EQ(lost, 0) << "the extractor freed blocks of its caller";
 }
 
 TEST_F(Xpand, SwitchesOtherThanRecursiveGetTheUsageLine) {

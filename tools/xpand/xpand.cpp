@@ -27,40 +27,45 @@ constexpr NameKey KEY_DIRECTORY = 1;
 NameKey name_key(uint64_t hash, bool directory) { return (hash & ~KEY_DIRECTORY) | (directory ? KEY_DIRECTORY : 0); }
 bool key_is_file(NameKey key) { return (key & KEY_DIRECTORY) == 0; }
 
-// One run's state, static: a real-mode program has a small stack.
-XpdZip zip;
-XpdEntry entry;
-char entry_path[TOOL_PATH_MAX];
-bool entry_is_dir = false;
-ToolPath archive_path;
-ToolPath target;
-ToolPath temp_dir;
-ToolPath temp;
-const char* dest = "";
-uint16_t next_temp = 0;  // the next temporary number to try
-// Per entry, in DOS memory blocks outside the data segment (which on DOS
-// the inflater's window nearly fills), so that the number of entries is
-// bounded by conventional memory only: the names' keys (8 bytes each,
-// sorted) and the numbers of the temporaries (2 bytes each, NO_TEMP: none).
-uint16_t keys_segment = 0;
-uint16_t temps_segment = 0;
+// One run of the extractor. It lives in static storage (see xpand_main):
+// a real-mode program has a small stack.
+struct XpdRun {
+    XpdZip zip;
+    XpdEntry entry;
+    char entry_path[TOOL_PATH_MAX];  // the entry's relative DOS path
+    bool entry_is_dir;
+    ToolPath archive_path;  // ARCHIVE.xpd
+    const char* dest;       // DESTINATION as given; "" the current directory
+    ToolPath target;        // the entry's path below dest
+    ToolPath temp_dir;      // where the temporaries are made
+    ToolPath temp;          // a temporary's path
+    uint16_t next_temp;     // the next temporary number to try
+    // Per entry, in DOS memory blocks outside the data segment (which on
+    // DOS the inflater's window nearly fills), so that the number of
+    // entries is bounded by conventional memory only: the names' keys (8
+    // bytes each, sorted) and the numbers of the temporaries (2 bytes each,
+    // NO_TEMP: none). 0: no block.
+    uint16_t keys_segment;
+    uint16_t temps_segment;
+    XpdInflater inflater;
+};
 
-NameKey key_at(uint16_t k) {
+NameKey key_at(const XpdRun& run, uint16_t k) {
     NameKey key;
-    far_read(&key, far_ptr(static_cast<uint16_t>(keys_segment + k / 2), static_cast<uint16_t>(k % 2 * 8)), 8);
+    far_read(&key, far_ptr(static_cast<uint16_t>(run.keys_segment + k / 2), static_cast<uint16_t>(k % 2 * 8)), 8);
     return key;
 }
 
-void set_key(uint16_t k, NameKey key) {
-    far_write(far_ptr(static_cast<uint16_t>(keys_segment + k / 2), static_cast<uint16_t>(k % 2 * 8)), &key, 8);
+void set_key(XpdRun& run, uint16_t k, NameKey key) {
+    far_write(far_ptr(static_cast<uint16_t>(run.keys_segment + k / 2), static_cast<uint16_t>(k % 2 * 8)), &key, 8);
 }
 
-uint16_t temp_at(uint16_t k) {
-    return peek16(static_cast<uint16_t>(temps_segment + k / 8), static_cast<uint16_t>(k % 8 * 2));
+uint16_t temp_at(const XpdRun& run, uint16_t k) {
+    return peek16(static_cast<uint16_t>(run.temps_segment + k / 8), static_cast<uint16_t>(k % 8 * 2));
 }
 
-void set_temp(uint16_t k, uint16_t n) {
-    poke16(static_cast<uint16_t>(temps_segment + k / 8), static_cast<uint16_t>(k % 8 * 2), n);
+void set_temp(XpdRun& run, uint16_t k, uint16_t n) {
+    poke16(static_cast<uint16_t>(run.temps_segment + k / 8), static_cast<uint16_t>(k % 8 * 2), n);
 }
 
 // A DOS memory block of at least bytes; its segment, or 0.
@@ -88,8 +93,8 @@ int16_t say(int16_t status, const char* a, const char* b = "", const char* c = "
 }
 
 // A failure of this archive: "xpand: ARCHIVE.xpd: ..."
-int16_t refuse(const char* a, const char* b = "", const char* c = "", const char* d = "") {
-    return say(XPAND_FAILED, archive_path.text, ": ", a, b, c, d);
+int16_t refuse(const XpdRun& run, const char* a, const char* b = "", const char* c = "", const char* d = "") {
+    return say(XPAND_FAILED, run.archive_path.text, ": ", a, b, c, d);
 }
 
 // The range [first, end) of names with the hash of path[0..len).
@@ -98,82 +103,85 @@ struct KeyRange {
     bool any_file;
 };
 
-KeyRange find_keys(const char* path, size_t len) {
+KeyRange find_keys(const XpdRun& run, const char* path, size_t len) {
     NameKey h = name_key(xpd_name_hash(path, len), false);
-    uint16_t lo = 0, hi = zip.entries;
+    uint16_t lo = 0, hi = run.zip.entries;
     while (lo < hi) {
         uint16_t mid = static_cast<uint16_t>(lo + (hi - lo) / 2);
-        if (key_at(mid) < h)
+        if (key_at(run, mid) < h)
             lo = static_cast<uint16_t>(mid + 1);
         else
             hi = mid;
     }
     KeyRange r{lo, lo, false};
-    for (NameKey key; r.end < zip.entries && ((key = key_at(r.end)) & ~KEY_DIRECTORY) == h; ++r.end)
+    for (NameKey key; r.end < run.zip.entries && ((key = key_at(run, r.end)) & ~KEY_DIRECTORY) == h; ++r.end)
         r.any_file |= key_is_file(key);
     return r;
 }
 
-void sort_names() {
+void sort_names(XpdRun& run) {
     // Shell sort: in place, no recursion, and quick enough for 65535 keys.
-    uint16_t n = zip.entries;
+    uint16_t n = run.zip.entries;
     uint32_t gap = 1;
     while (gap < n / 3u) gap = gap * 3 + 1;
     for (; gap > 0; gap /= 3) {
         for (uint32_t i = gap; i < n; ++i) {
-            NameKey key = key_at(static_cast<uint16_t>(i));
+            NameKey key = key_at(run, static_cast<uint16_t>(i));
             uint32_t j = i;
-            for (NameKey before; j >= gap && key < (before = key_at(static_cast<uint16_t>(j - gap))); j -= gap)
-                set_key(static_cast<uint16_t>(j), before);
-            set_key(static_cast<uint16_t>(j), key);
+            for (NameKey before; j >= gap && key < (before = key_at(run, static_cast<uint16_t>(j - gap))); j -= gap)
+                set_key(run, static_cast<uint16_t>(j), before);
+            set_key(run, static_cast<uint16_t>(j), key);
         }
     }
 }
 
-// The next entry of the directory, its name turned into entry_path. A
+// The next entry of the directory, its name turned into run.entry_path. A
 // refusal (or damage) is reported, and status set.
-bool next_entry(XpdNext& next, int16_t& status) {
+bool next_entry(XpdRun& run, XpdNext& next, int16_t& status) {
     const char* problem = "";
-    next = xpd_zip_next(zip, entry, problem);
+    next = xpd_zip_next(run.zip, run.entry, problem);
     if (next == XpdNext::end) return false;
     if (next == XpdNext::error) {
-        status = refuse("damaged archive: ", problem);
+        status = refuse(run, "damaged archive: ", problem);
         return false;
     }
-    XpdNameCheck check = xpd_entry_path(entry.name, entry.name_len, entry_path, sizeof entry_path, entry_is_dir);
+    XpdNameCheck check =
+        xpd_entry_path(run.entry.name, run.entry.name_len, run.entry_path, sizeof run.entry_path, run.entry_is_dir);
     if (check == XpdNameCheck::ok) {
-        tool_path_join(target, dest, entry_path);
-        if (target.overflow) check = XpdNameCheck::too_long;
+        tool_path_join(run.target, run.dest, run.entry_path);
+        if (run.target.overflow) check = XpdNameCheck::too_long;
     }
     if (check != XpdNameCheck::ok) {
-        status = refuse("refused entry name \"", entry.name, "\": ", xpd_name_problem(check));
+        status = refuse(run, "refused entry name \"", run.entry.name, "\": ", xpd_name_problem(check));
         return false;
     }
-    entry_is_dir = entry_is_dir || entry.directory;
+    run.entry_is_dir = run.entry_is_dir || run.entry.directory;
     return true;
 }
 
 // Every entry acceptable before anything is written: names, kinds and
 // local headers; the names' keys gathered and the inflater told the sizes.
-int16_t check_entries() {
-    xpd_zip_rewind(zip);
+int16_t check_entries(XpdRun& run) {
+    const XpdEntry& entry = run.entry;
+    xpd_zip_rewind(run.zip);
     XpdNext next;
     int16_t status = XPAND_OK;
-    for (uint16_t i = 0; next_entry(next, status); ++i) {
-        if (entry.encrypted) return refuse("encrypted entry ", entry.name);
+    for (uint16_t i = 0; next_entry(run, next, status); ++i) {
+        if (entry.encrypted) return refuse(run, "encrypted entry ", entry.name);
         if (!entry.regular && !entry.directory)
-            return refuse("entry ", entry.name, " is neither a file nor a directory");
+            return refuse(run, "entry ", entry.name, " is neither a file nor a directory");
         const char* problem = "";
         uint32_t data_start = 0;
-        if (!xpd_zip_local(zip, entry, data_start, problem)) return refuse("damaged entry ", entry.name, ": ", problem);
-        if (!entry_is_dir) {
+        if (!xpd_zip_local(run.zip, entry, data_start, problem))
+            return refuse(run, "damaged entry ", entry.name, ": ", problem);
+        if (!run.entry_is_dir) {
             if (entry.method != 0 && entry.method != 8)
-                return refuse("damaged entry ", entry.name, ": unsupported compression method");
+                return refuse(run, "damaged entry ", entry.name, ": unsupported compression method");
             if (entry.method == 0 && entry.packed_size != entry.size)
-                return refuse("damaged entry ", entry.name, ": stored entry with two sizes");
-            xpd_inflater_expect(entry.packed_size, entry.size);
+                return refuse(run, "damaged entry ", entry.name, ": stored entry with two sizes");
+            xpd_inflater_expect(run.inflater, entry.packed_size, entry.size);
         }
-        set_key(i, name_key(xpd_name_hash(entry_path, std::strlen(entry_path)), entry_is_dir));
+        set_key(run, i, name_key(xpd_name_hash(run.entry_path, std::strlen(run.entry_path)), run.entry_is_dir));
     }
     return status;
 }
@@ -181,18 +189,19 @@ int16_t check_entries() {
 // No two entries name the same file (a directory may be named twice), and
 // no entry lies below one that is a file. The first entry of a pair is the
 // one named.
-int16_t check_names() {
-    sort_names();
-    xpd_zip_rewind(zip);
+int16_t check_names(XpdRun& run) {
+    const char* path = run.entry_path;
+    sort_names(run);
+    xpd_zip_rewind(run.zip);
     XpdNext next;
     int16_t status = XPAND_OK;
-    for (uint16_t i = 0; next_entry(next, status); ++i) {
-        KeyRange same = find_keys(entry_path, std::strlen(entry_path));
+    while (next_entry(run, next, status)) {
+        KeyRange same = find_keys(run, path, std::strlen(path));
         if (same.end - same.first > 1 && same.any_file)
-            return refuse("refused entry name \"", entry.name, "\": ", "names the same file as another entry");
-        for (size_t len = 0; entry_path[len] != '\0'; ++len) {
-            if (entry_path[len] == '\\' && find_keys(entry_path, len).any_file)
-                return refuse("refused entry name \"", entry.name, "\": ", "below a file of the archive");
+            return refuse(run, "refused entry name \"", run.entry.name, "\": ", "names the same file as another entry");
+        for (size_t len = 0; path[len] != '\0'; ++len) {
+            if (path[len] == '\\' && find_keys(run, path, len).any_file)
+                return refuse(run, "refused entry name \"", run.entry.name, "\": ", "below a file of the archive");
         }
     }
     return status;
@@ -209,111 +218,122 @@ bool write_temp(void* context, const uint8_t* data, uint32_t size) {
     return t.written;
 }
 
-// A free temporary name in temp_dir: no file has it, and no entry of the
-// archive (the destination may be temp_dir itself).
-bool open_temp(uint16_t index, int16_t& handle) {
-    for (; next_temp != NO_TEMP; ++next_temp) {
+// A free temporary name in run.temp_dir for entry index: no file has it,
+// and no entry of the archive (the destination may be temp_dir itself).
+bool open_temp(XpdRun& run, uint16_t index, int16_t& handle) {
+    for (; run.next_temp != NO_TEMP; ++run.next_temp) {
         char name[13];
-        xpd_temp_name(next_temp, name);
-        KeyRange taken = find_keys(name, 12);
+        xpd_temp_name(run.next_temp, name);
+        KeyRange taken = find_keys(run, name, 12);
         if (taken.end != taken.first) continue;
-        tool_path_join(temp, temp_dir.text, name);
-        if (temp.overflow) return false;
-        if (file_access(temp.text, 0) == 0) continue;
-        handle = file_open(temp.text, FILE_WRITE_CREATE, FILE_MODE_RW);
+        tool_path_join(run.temp, run.temp_dir.text, name);
+        if (run.temp.overflow) return false;
+        if (file_access(run.temp.text, 0) == 0) continue;
+        handle = file_open(run.temp.text, FILE_WRITE_CREATE, FILE_MODE_RW);
         if (handle < 0) return false;
-        set_temp(index, next_temp++);
+        set_temp(run, index, run.next_temp++);
         return true;
     }
     return false;
 }
 
+// run.temp set to the path of temporary number n.
+void temp_path(XpdRun& run, uint16_t n) {
+    char name[13];
+    xpd_temp_name(n, name);
+    tool_path_join(run.temp, run.temp_dir.text, name);
+}
+
 // Each file inflated once, into its temporary, checked as it is written.
-int16_t unpack_entries() {
-    xpd_temp_dir(dest, temp_dir);
-    xpd_zip_rewind(zip);
+int16_t unpack_entries(XpdRun& run) {
+    const XpdEntry& entry = run.entry;
+    xpd_temp_dir(run.dest, run.temp_dir);
+    xpd_zip_rewind(run.zip);
     XpdNext next;
     int16_t status = XPAND_OK;
-    for (uint16_t i = 0; next_entry(next, status); ++i) {
-        if (entry_is_dir) continue;
+    for (uint16_t i = 0; next_entry(run, next, status); ++i) {
+        if (run.entry_is_dir) continue;
         const char* problem = "";
         uint32_t data_start = 0;
-        if (!xpd_zip_local(zip, entry, data_start, problem)) return refuse("damaged entry ", entry.name, ": ", problem);
+        if (!xpd_zip_local(run.zip, entry, data_start, problem))
+            return refuse(run, "damaged entry ", entry.name, ": ", problem);
         TempFile t{-1, true};
-        if (!open_temp(i, t.handle)) return refuse("cannot create ", target.text);
-        XpdData result = xpd_entry_data(zip, data_start, entry, write_temp, &t, problem);
+        if (!open_temp(run, i, t.handle)) return refuse(run, "cannot create ", run.target.text);
+        XpdData result = xpd_entry_data(run.zip, run.inflater, data_start, entry, write_temp, &t, problem);
         bool closed = file_close(t.handle) == 0;
         if (result == XpdData::sink_failed || (result == XpdData::ok && !closed))
-            return refuse("disk full or write error on ", target.text);
-        if (result != XpdData::ok) return refuse("damaged entry ", entry.name, ": ", problem);
+            return refuse(run, "disk full or write error on ", run.target.text);
+        if (result != XpdData::ok) return refuse(run, "damaged entry ", entry.name, ": ", problem);
     }
     return status;
 }
 
 // The archive proved sound: its directories made, its files put in place.
-int16_t place_entries() {
+int16_t place_entries(XpdRun& run) {
     ToolPath failed;
-    if (!xpd_make_dirs(dest, failed)) return refuse("cannot create ", failed.text, " (a directory)");
+    if (!xpd_make_dirs(run.dest, failed)) return refuse(run, "cannot create ", failed.text, " (a directory)");
     ToolPath made;  // the last directory made, which the next entries often share
-    tool_path_set(made, dest);
-    xpd_zip_rewind(zip);
+    tool_path_set(made, run.dest);
+    xpd_zip_rewind(run.zip);
     XpdNext next;
     int16_t status = XPAND_OK;
-    while (next_entry(next, status)) {
-        // A directory entry's own path; a file's directory.
-        ToolPath dir = target;
-        if (!entry_is_dir) {
+    while (next_entry(run, next, status)) {
+        // A directory entry's own path; a file's directory: the target cut
+        // back to it in place (next_entry sets it anew), no copy on the
+        // small stack.
+        ToolPath& dir = run.target;
+        if (!run.entry_is_dir) {
             while (dir.length > 0 && dir.text[dir.length - 1] != '\\') --dir.length;
             if (dir.length > 0) --dir.length;
             dir.text[dir.length] = '\0';
         }
         if (std::strcmp(dir.text, made.text) == 0) continue;
-        if (!xpd_make_dirs(dir.text, failed)) return refuse("cannot create ", failed.text, " (a directory)");
+        if (!xpd_make_dirs(dir.text, failed)) return refuse(run, "cannot create ", failed.text, " (a directory)");
         made = dir;
     }
     if (status != XPAND_OK) return status;
-    xpd_zip_rewind(zip);
-    for (uint16_t i = 0; next_entry(next, status); ++i) {
-        uint16_t n = temp_at(i);
+    xpd_zip_rewind(run.zip);
+    for (uint16_t i = 0; next_entry(run, next, status); ++i) {
+        uint16_t n = temp_at(run, i);
         if (n == NO_TEMP) continue;
-        char name[13];
-        xpd_temp_name(n, name);
-        tool_path_join(temp, temp_dir.text, name);
-        if (!xpd_put_in_place(temp.text, target.text)) return refuse("cannot put ", target.text, " in place");
-        set_temp(i, NO_TEMP);
+        temp_path(run, n);
+        if (!xpd_put_in_place(run.temp.text, run.target.text))
+            return refuse(run, "cannot put ", run.target.text, " in place");
+        set_temp(run, i, NO_TEMP);
     }
     return status;
 }
 
-void delete_temps() {
-    if (temps_segment == 0) return;
-    for (uint16_t i = 0; i < zip.entries; ++i) {
-        uint16_t n = temp_at(i);
+void delete_temps(XpdRun& run) {
+    if (run.temps_segment == 0) return;
+    for (uint16_t i = 0; i < run.zip.entries; ++i) {
+        uint16_t n = temp_at(run, i);
         if (n == NO_TEMP) continue;
-        char name[13];
-        xpd_temp_name(n, name);
-        tool_path_join(temp, temp_dir.text, name);
-        file_unlink(temp.text);
-        set_temp(i, NO_TEMP);
+        temp_path(run, n);
+        file_unlink(run.temp.text);
+        set_temp(run, i, NO_TEMP);
     }
 }
 
-int16_t extract() {
+// The archive (open in run.zip.handle) checked whole, then unpacked; its
+// temporaries gone whichever way it ends.
+int16_t extract(XpdRun& run) {
+    XpdZip& zip = run.zip;
     const char* problem = "";
-    if (!xpd_zip_open(zip, zip.handle, problem)) return refuse("damaged archive: ", problem);
+    if (!xpd_zip_open(zip, zip.handle, problem)) return refuse(run, "damaged archive: ", problem);
     if (zip.entries != 0) {
-        keys_segment = block_of(static_cast<uint32_t>(zip.entries) * sizeof(NameKey));
-        temps_segment = block_of(static_cast<uint32_t>(zip.entries) * sizeof(uint16_t));
-        if (keys_segment == 0 || temps_segment == 0) return refuse("not enough memory for its entries");
-        for (uint16_t i = 0; i < zip.entries; ++i) set_temp(i, NO_TEMP);
+        run.keys_segment = block_of(static_cast<uint32_t>(zip.entries) * sizeof(NameKey));
+        run.temps_segment = block_of(static_cast<uint32_t>(zip.entries) * sizeof(uint16_t));
+        if (run.keys_segment == 0 || run.temps_segment == 0) return refuse(run, "not enough memory for its entries");
+        for (uint16_t i = 0; i < zip.entries; ++i) set_temp(run, i, NO_TEMP);
     }
-    int16_t status = check_entries();
-    if (status == XPAND_OK) status = check_names();
-    if (status == XPAND_OK && !xpd_inflater_open())
-        status = refuse("not enough memory for the inflater beside its entries");
-    if (status == XPAND_OK) status = unpack_entries();
-    if (status == XPAND_OK) status = place_entries();
-    delete_temps();
+    int16_t status = check_entries(run);
+    if (status == XPAND_OK) status = check_names(run);
+    if (status == XPAND_OK && !xpd_inflater_open(run.inflater))
+        status = refuse(run, "not enough memory for the inflater beside its entries");
+    if (status == XPAND_OK) status = unpack_entries(run);
+    if (status == XPAND_OK) status = place_entries(run);
+    delete_temps(run);
     return status;
 }
 
@@ -330,6 +350,11 @@ void usage() {
 }  // namespace
 
 int16_t xpand_main() {
+    // The run's state, owned here and handed down; static, as a real-mode
+    // program has a small stack. A run broken off (the machine lost power)
+    // may have left it set: everything a run reads before it writes it is
+    // set again below.
+    static XpdRun run;
     ToolWords args;
     bool split = tool_split_words(dos_command_tail(), args);
     if (split && args.count >= 1 && is_help(args.word[0])) {
@@ -338,18 +363,21 @@ int16_t xpand_main() {
     }
     if (!split || args.count < 2 || args.count > 3 || !is_switch(args.word[0]))
         return say(XPAND_USAGE, "usage: xpand -r ARCHIVE [DESTINATION]");
-    tool_path_set(archive_path, args.word[1]);
-    tool_path_add(archive_path, ".xpd");
-    dest = args.count == 3 ? args.word[2] : "";
+    tool_path_set(run.archive_path, args.word[1]);
+    tool_path_add(run.archive_path, ".xpd");
+    run.dest = args.count == 3 ? args.word[2] : "";
 
-    zip.handle = archive_path.overflow ? int16_t{-1} : file_open(archive_path.text, FILE_READ_EXISTING);
-    if (zip.handle < 0) return say(XPAND_FAILED, "cannot read ", archive_path.text);
-    next_temp = 0;
-    int16_t status = extract();
-    xpd_inflater_close();
-    if (keys_segment != 0) dos_freemem(keys_segment);
-    if (temps_segment != 0) dos_freemem(temps_segment);
-    keys_segment = temps_segment = 0;
+    XpdZip& zip = run.zip;
+    zip.handle = run.archive_path.overflow ? int16_t{-1} : file_open(run.archive_path.text, FILE_READ_EXISTING);
+    if (zip.handle < 0) return say(XPAND_FAILED, "cannot read ", run.archive_path.text);
+    run.next_temp = 0;
+    run.keys_segment = run.temps_segment = 0;
+    xpd_inflater_start(run.inflater);
+    int16_t status = extract(run);
+    xpd_inflater_close(run.inflater);
+    if (run.keys_segment != 0) dos_freemem(run.keys_segment);
+    if (run.temps_segment != 0) dos_freemem(run.temps_segment);
+    run.keys_segment = run.temps_segment = 0;
     file_close(zip.handle);
     return status;
 }

@@ -26,8 +26,8 @@ bool checked_sink(void* context, const uint8_t* data, uint32_t size) {
 
 }  // namespace
 
-XpdData xpd_entry_data(const XpdZip& zip, uint32_t data_start, const XpdEntry& entry, XpdSink sink, void* context,
-                       const char*& problem) {
+XpdData xpd_entry_data(const XpdZip& zip, XpdInflater& inflater, uint32_t data_start, const XpdEntry& entry,
+                       XpdSink sink, void* context, const char*& problem) {
     if (entry.method != 0 && entry.method != 8) {
         problem = "unsupported compression method";
         return XpdData::damaged;
@@ -41,7 +41,8 @@ XpdData xpd_entry_data(const XpdZip& zip, uint32_t data_start, const XpdEntry& e
         return XpdData::damaged;
     }
     Checked c{sink, context, entry.size, 0, 0, false};
-    XpdData r = xpd_inflate(zip.handle, entry.method == 8, entry.packed_size, entry.size, checked_sink, &c, problem);
+    XpdData r =
+        xpd_inflate(inflater, zip.handle, entry.method == 8, entry.packed_size, entry.size, checked_sink, &c, problem);
     if (c.overrun) {
         problem = "more data than the directory says";
         return XpdData::damaged;

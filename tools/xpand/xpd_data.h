@@ -7,5 +7,5 @@
 #include "tools/xpand/xpd_inflate.h"
 #include "tools/xpand/xpd_zip.h"
 
-XpdData xpd_entry_data(const XpdZip& zip, uint32_t data_start, const XpdEntry& entry, XpdSink sink, void* context,
-                       const char*& problem);
+XpdData xpd_entry_data(const XpdZip& zip, XpdInflater& inflater, uint32_t data_start, const XpdEntry& entry,
+                       XpdSink sink, void* context, const char*& problem);

@@ -15,16 +15,6 @@ constexpr uint32_t WHOLE_LIMIT = 32u << 20;
 constexpr uint16_t STREAM_BUFFER = 0x8000;
 constexpr uint16_t READ_PIECE = 0xF000;  // the DOS services move at most 64 KB at a time
 
-uint32_t whole_packed = 0;  // largest packed size of an entry inflated whole
-uint32_t whole_size = 0;
-bool streams = false;  // an entry too big to inflate whole
-
-uint8_t* whole_in = nullptr;
-uint8_t* whole_out = nullptr;
-uint8_t* stream_in = nullptr;
-uint8_t* stream_out = nullptr;
-libdeflate_decompressor* decompressor = nullptr;
-
 bool whole(uint32_t packed, uint32_t size) { return packed <= WHOLE_LIMIT && size <= WHOLE_LIMIT; }
 
 bool read_all(int16_t handle, uint8_t* buf, uint32_t count) {
@@ -39,60 +29,63 @@ bool read_all(int16_t handle, uint8_t* buf, uint32_t count) {
 
 }  // namespace
 
-void xpd_inflater_expect(uint32_t packed_size, uint32_t size) {
+void xpd_inflater_start(XpdInflater& inf) {
+    // The decompressor is the one thing not on the program's heap.
+    if (inf.decompressor != nullptr) libdeflate_free_decompressor(inf.decompressor);
+    inf = XpdInflater{};
+}
+
+void xpd_inflater_expect(XpdInflater& inf, uint32_t packed_size, uint32_t size) {
     if (!whole(packed_size, size)) {
-        streams = true;
+        inf.streams = true;
         return;
     }
-    if (packed_size > whole_packed) whole_packed = packed_size;
-    if (size > whole_size) whole_size = size;
+    if (packed_size > inf.largest_packed) inf.largest_packed = packed_size;
+    if (size > inf.largest_size) inf.largest_size = size;
 }
 
-bool xpd_inflater_open() {
-    // A run broken off before its close (the machine lost power) left its
-    // state: its decompressor is freed here, its heap buffers went with
-    // that program.
-    if (decompressor != nullptr) libdeflate_free_decompressor(decompressor);
-    decompressor = nullptr;
+bool xpd_inflater_open(XpdInflater& inf) {
     // One spare byte past the largest entry: output that runs over its
     // stated size is seen as damage, not cut off.
-    whole_in = static_cast<uint8_t*>(heap_alloc(whole_packed + 1));
-    whole_out = static_cast<uint8_t*>(heap_alloc(whole_size + 1));
-    decompressor = libdeflate_alloc_decompressor();
-    if (whole_in == nullptr || whole_out == nullptr || decompressor == nullptr) return false;
-    if (!streams) return true;
-    stream_in = static_cast<uint8_t*>(heap_alloc(STREAM_BUFFER));
-    stream_out = static_cast<uint8_t*>(heap_alloc(STREAM_BUFFER));
-    return stream_in != nullptr && stream_out != nullptr && xpd_zstream_open();
+    inf.whole_in = static_cast<uint8_t*>(heap_alloc(inf.largest_packed + 1));
+    inf.whole_out = static_cast<uint8_t*>(heap_alloc(inf.largest_size + 1));
+    inf.decompressor = libdeflate_alloc_decompressor();
+    if (inf.whole_in == nullptr || inf.whole_out == nullptr || inf.decompressor == nullptr) return false;
+    if (!inf.streams) return true;
+    inf.in_size = inf.out_size = STREAM_BUFFER;
+    inf.in = static_cast<uint8_t*>(heap_alloc(STREAM_BUFFER));
+    inf.out = static_cast<uint8_t*>(heap_alloc(STREAM_BUFFER));
+    return inf.in != nullptr && inf.out != nullptr && xpd_zstream_open(inf.zstream);
 }
 
-void xpd_inflater_close() {
-    xpd_zstream_close();
-    if (decompressor != nullptr) libdeflate_free_decompressor(decompressor);
-    decompressor = nullptr;
-    uint8_t** buffers[] = {&whole_in, &whole_out, &stream_in, &stream_out};
+void xpd_inflater_close(XpdInflater& inf) {
+    xpd_zstream_close(inf.zstream);
+    if (inf.decompressor != nullptr) libdeflate_free_decompressor(inf.decompressor);
+    inf.decompressor = nullptr;
+    uint8_t** buffers[] = {&inf.whole_in, &inf.whole_out, &inf.in, &inf.out};
     for (uint8_t** buf : buffers) {
         heap_free(*buf);
         *buf = nullptr;
     }
-    whole_packed = whole_size = 0;
-    streams = false;
+    inf.largest_packed = inf.largest_size = 0;
+    inf.streams = false;
 }
 
-XpdData xpd_inflate(int16_t handle, bool deflated, uint32_t packed, uint32_t size, XpdSink sink, void* context,
-                    const char*& problem) {
+XpdData xpd_inflate(XpdInflater& inf, int16_t handle, bool deflated, uint32_t packed, uint32_t size, XpdSink sink,
+                    void* context, const char*& problem) {
     if (!whole(packed, size)) {
-        if (!deflated) return xpd_stored_copy(handle, packed, stream_out, STREAM_BUFFER, sink, context, problem);
-        return xpd_zstream_inflate(handle, packed, stream_in, STREAM_BUFFER, stream_out, STREAM_BUFFER, sink, context,
-                                   problem);
+        if (!deflated) return xpd_stored_copy(handle, packed, inf.out, inf.out_size, sink, context, problem);
+        return xpd_zstream_inflate(inf.zstream, handle, packed, inf.in, inf.in_size, inf.out, inf.out_size, sink,
+                                   context, problem);
     }
-    if (!read_all(handle, whole_in, packed)) {
+    if (!read_all(handle, inf.whole_in, packed)) {
         problem = "truncated data";
         return XpdData::damaged;
     }
-    if (!deflated) return sink(context, whole_in, packed) ? XpdData::ok : XpdData::sink_failed;
+    if (!deflated) return sink(context, inf.whole_in, packed) ? XpdData::ok : XpdData::sink_failed;
     size_t produced = 0;
-    libdeflate_result r = libdeflate_deflate_decompress(decompressor, whole_in, packed, whole_out, size + 1, &produced);
+    libdeflate_result r =
+        libdeflate_deflate_decompress(inf.decompressor, inf.whole_in, packed, inf.whole_out, size + 1, &produced);
     if (r == LIBDEFLATE_INSUFFICIENT_SPACE) {
         problem = "more data than the directory says";
         return XpdData::damaged;
@@ -101,7 +94,7 @@ XpdData xpd_inflate(int16_t handle, bool deflated, uint32_t packed, uint32_t siz
         problem = "invalid compressed data";
         return XpdData::damaged;
     }
-    return sink(context, whole_out, static_cast<uint32_t>(produced)) ? XpdData::ok : XpdData::sink_failed;
+    return sink(context, inf.whole_out, static_cast<uint32_t>(produced)) ? XpdData::ok : XpdData::sink_failed;
 }
 
 uint32_t xpd_crc32(uint32_t crc, const uint8_t* data, uint32_t size) { return libdeflate_crc32(crc, data, size); }

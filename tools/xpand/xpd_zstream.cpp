@@ -7,9 +7,6 @@
 
 namespace {
 
-z_stream stream;
-bool stream_ready = false;
-
 // Real mode: one block holds at most a segment's bytes.
 voidpf zalloc_heap(voidpf, uInt items, uInt size) {
     uint32_t bytes = static_cast<uint32_t>(items) * size;
@@ -24,27 +21,25 @@ uint16_t piece(uint32_t remaining, uint16_t limit) {
 
 }  // namespace
 
-bool xpd_zstream_open() {
-    // Set up anew on every open: a stream still marked ready was left by a
-    // run broken off before its close (the machine lost power), and its
-    // blocks went with that program's heap.
-    stream.zalloc = zalloc_heap;
-    stream.zfree = zfree_heap;
-    stream.opaque = Z_NULL;
-    stream.next_in = Z_NULL;
-    stream.avail_in = 0;
-    stream_ready = inflateInit2(&stream, -MAX_WBITS) == Z_OK;
-    return stream_ready;
+bool xpd_zstream_open(XpdZstream& z) {
+    z.stream.zalloc = zalloc_heap;
+    z.stream.zfree = zfree_heap;
+    z.stream.opaque = Z_NULL;
+    z.stream.next_in = Z_NULL;
+    z.stream.avail_in = 0;
+    z.ready = inflateInit2(&z.stream, -MAX_WBITS) == Z_OK;
+    return z.ready;
 }
 
-void xpd_zstream_close() {
-    if (stream_ready) inflateEnd(&stream);
-    stream_ready = false;
+void xpd_zstream_close(XpdZstream& z) {
+    if (z.ready) inflateEnd(&z.stream);
+    z.ready = false;
 }
 
-XpdData xpd_zstream_inflate(int16_t handle, uint32_t packed, uint8_t* in, uint16_t in_size, uint8_t* out,
+XpdData xpd_zstream_inflate(XpdZstream& z, int16_t handle, uint32_t packed, uint8_t* in, uint16_t in_size, uint8_t* out,
                             uint16_t out_size, XpdSink sink, void* context, const char*& problem) {
-    if (!stream_ready || inflateReset(&stream) != Z_OK) {
+    z_stream& stream = z.stream;
+    if (!z.ready || inflateReset(&stream) != Z_OK) {
         problem = "no memory for the inflater";
         return XpdData::damaged;
     }

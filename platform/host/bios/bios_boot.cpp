@@ -6,6 +6,8 @@
 #include "platform/host/cpu/handler_registry.h"
 #include "platform/host/cpu/vector_table.h"
 #include "platform/host/machine/machine.h"
+#include "platform/host/console/console_state.h"
+#include "platform/host/xms/xms_driver.h"
 #include "platform/host/runtime/break_handler.h"
 #include "platform/host/xms/multiplex.h"
 
@@ -35,7 +37,7 @@ void Machine::boot_bios() {
     set_bda16(bda::kWarmBootFlag, 0);
     keyboard::reset(*this);
     video::set_mode(*this, 3);
-    console_ = ConsoleState{};
+    *console_ = ConsoleState{};
 }
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/host/machine/machine.h"
+#include "platform/host/memory/physical_memory.h"
 
 namespace pc::ext_memory {
 

@@ -2,6 +2,9 @@
 
 #include "platform/host/bios/bios_data_area.h"
 #include "platform/host/machine/machine.h"
+#include "platform/host/console/speaker.h"
+#include "platform/host/frontend/frontend.h"
+#include "platform/host/memory/physical_memory.h"
 
 namespace pc::video {
 

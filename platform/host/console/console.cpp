@@ -6,6 +6,7 @@
 
 #include "platform/host/bios/video_bios.h"
 #include "platform/host/machine/machine.h"
+#include "platform/host/console/console_state.h"
 
 port::ConsoleView& port::console_view() { return pc::machine().console().view; }
 

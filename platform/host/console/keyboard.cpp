@@ -10,6 +10,7 @@
 #include "platform/common/console/keyboard_port.h"
 #include "platform/host/bios/keyboard_bios.h"
 #include "platform/host/machine/machine.h"
+#include "platform/host/console/console_state.h"
 
 namespace {
 constexpr uint32_t kIdlePolls = 64;

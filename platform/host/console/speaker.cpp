@@ -2,6 +2,7 @@
 #include "platform/host/console/speaker.h"
 
 #include "platform/host/machine/machine.h"
+#include "platform/host/frontend/frontend.h"
 #include "platform/console.h"
 
 namespace pc {

@@ -3,6 +3,8 @@
 // that its end puts the vector back.
 #include "platform/host/cpu/vector_table.h"
 #include "platform/host/machine/machine.h"
+#include "platform/host/memory/physical_memory.h"
+#include "platform/host/runtime/programs.h"
 #include "platform/dos.h"
 
 namespace pc {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/host/machine/machine.h"
+#include "platform/host/memory/physical_memory.h"
 #include "platform/dos.h"
 #include "platform/far.h"
 #include "platform/host/dos/dos_machine.h"

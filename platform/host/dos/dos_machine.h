@@ -59,15 +59,10 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host/dos/dos_drive_config.h"
 #include "platform/host/dos/dos_faults.h"
 
 namespace pc {
-
-struct DriveConfig {
-    char letter = 'C';                         // 'A' to 'Z'
-    std::vector<std::filesystem::path> disks;  // one folder per disk, the first in the drive
-    std::optional<uint32_t> free_kb;           // reported free KB instead of the host's
-};
 
 // The program now running on the machine (its files are tagged with it).
 // Implemented by the programs runtime.

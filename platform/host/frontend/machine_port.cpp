@@ -4,6 +4,8 @@
 #include "platform/host/bios/keyboard_bios.h"
 #include "platform/host/bios/video_bios.h"
 #include "platform/host/machine/machine.h"
+#include "platform/host/dos/dos_machine.h"
+#include "platform/host/memory/physical_memory.h"
 
 namespace pc {
 

@@ -2,10 +2,20 @@
 
 #include <stdexcept>
 
+#include "platform/interrupts.h"
 #include "platform/host/bios/bios_data_area.h"
 #include "platform/host/bios/keyboard_bios.h"
+#include "platform/host/console/console_state.h"
+#include "platform/host/console/speaker.h"
+#include "platform/host/console/standard_output.h"
+#include "platform/host/dos/dos_machine.h"
+#include "platform/host/frontend/frontend.h"
 #include "platform/host/frontend/headless.h"
 #include "platform/host/frontend/machine_port.h"
+#include "platform/host/memory/physical_memory.h"
+#include "platform/host/runtime/dos_memory.h"
+#include "platform/host/runtime/programs.h"
+#include "platform/host/xms/xms_driver.h"
 
 namespace pc {
 
@@ -17,10 +27,16 @@ constexpr uint32_t kTicksPerPoll = 256;
 }  // namespace
 
 Machine::Machine(const MachineSettings& settings)
-    : settings_(settings), memory_(settings.extended_kb), output_(settings.stdout_is_console), programs_(*this) {
+    : settings_(settings),
+      memory_(std::make_unique<PhysicalMemory>(settings.extended_kb)),
+      console_(std::make_unique<ConsoleState>()),
+      output_(std::make_unique<StandardOutput>(settings.stdout_is_console)),
+      speaker_(std::make_unique<Speaker>()),
+      programs_(std::make_unique<Programs>(*this)),
+      dos_memory_(std::make_unique<DosMemory>()) {
     if (g_current) throw std::logic_error("an emulated PC already exists in this process");
     dos_ = std::make_unique<Dos>(settings.drives, settings.cwd);
-    if (settings.xms) xms_.emplace(settings.extended_kb);
+    if (settings.xms) xms_ = std::make_unique<XmsDriver>(settings.extended_kb);
     port_ = std::make_unique<MachinePort>(*this);
     g_current = this;
     Dos::set_active(dos_.get());
@@ -39,17 +55,17 @@ Machine& machine() {
     return *g_current;
 }
 
-uint8_t Machine::bda8(uint16_t off) const { return memory_.low()[bda::kBase + off]; }
+uint8_t Machine::bda8(uint16_t off) const { return memory_->low()[bda::kBase + off]; }
 
 uint16_t Machine::bda16(uint16_t off) const {
-    const uint8_t* p = memory_.low() + bda::kBase + off;
+    const uint8_t* p = memory_->low() + bda::kBase + off;
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-void Machine::set_bda8(uint16_t off, uint8_t value) { memory_.low()[bda::kBase + off] = value; }
+void Machine::set_bda8(uint16_t off, uint8_t value) { memory_->low()[bda::kBase + off] = value; }
 
 void Machine::set_bda16(uint16_t off, uint16_t value) {
-    uint8_t* p = memory_.low() + bda::kBase + off;
+    uint8_t* p = memory_->low() + bda::kBase + off;
     p[0] = static_cast<uint8_t>(value & 0xFF);
     p[1] = static_cast<uint8_t>(value >> 8);
 }
@@ -76,16 +92,16 @@ void Machine::ctrl_break() {
     int_call(0x1B, regs);
 }
 
-void Machine::request_break_exit() { break_exit_program_ = programs_.current_id(); }
+void Machine::request_break_exit() { break_exit_program_ = programs_->current_id(); }
 
 void Machine::dos_call() {
     // DOS's break check: a Ctrl-Break that DOS's own INT 1Bh handler took
     // ends the program it came to at its next DOS call. A program that
     // ended before making one takes the break with it.
     if (break_exit_program_ != 0) {
-        const bool same_program = break_exit_program_ == programs_.current_id();
+        const bool same_program = break_exit_program_ == programs_->current_id();
         break_exit_program_ = 0;
-        if (same_program) programs_.exit(kBreakExitStatus);
+        if (same_program) programs_->exit(kBreakExitStatus);
     }
     tick();
 }

@@ -5,21 +5,23 @@
 // current machine.
 #include <cstdint>
 #include <memory>
-#include <optional>
 
-#include "platform/host/console/console_state.h"
-#include "platform/host/console/speaker.h"
-#include "platform/host/console/standard_output.h"
-#include "platform/host/dos/dos_machine.h"
-#include "platform/host/frontend/frontend.h"
 #include "platform/host/machine/machine_settings.h"
-#include "platform/host/memory/physical_memory.h"
-#include "platform/host/runtime/dos_memory.h"
-#include "platform/host/runtime/programs.h"
-#include "platform/host/xms/xms_driver.h"
 
 namespace pc {
 
+// The parts a machine owns; each room's own header defines its part, and
+// a file that uses one includes that header.
+class PhysicalMemory;
+class Dos;
+struct ConsoleState;
+class StandardOutput;
+class Speaker;
+class XmsDriver;
+class Programs;
+class DosMemory;
+class Frontend;
+class FrontendPort;
 class MachinePort;
 
 class Machine {
@@ -39,15 +41,16 @@ class Machine {
     // Segment of display page 0 in video memory.
     uint16_t video_segment() const { return settings_.mono ? 0xB000 : 0xB800; }
 
-    PhysicalMemory& memory() { return memory_; }
-    const PhysicalMemory& memory() const { return memory_; }
+    PhysicalMemory& memory() { return *memory_; }
+    const PhysicalMemory& memory() const { return *memory_; }
     Dos& dos() { return *dos_; }
-    ConsoleState& console() { return console_; }
-    StandardOutput& output() { return output_; }
-    Speaker& speaker() { return speaker_; }
-    XmsDriver* xms() { return xms_ ? &*xms_ : nullptr; }
-    Programs& programs() { return programs_; }
-    DosMemory& dos_memory() { return dos_memory_; }
+    ConsoleState& console() { return *console_; }
+    StandardOutput& output() { return *output_; }
+    Speaker& speaker() { return *speaker_; }
+    // Null when the machine has no XMS driver.
+    XmsDriver* xms() { return xms_.get(); }
+    Programs& programs() { return *programs_; }
+    DosMemory& dos_memory() { return *dos_memory_; }
 
     // BIOS data area words and bytes.
     uint8_t bda8(uint16_t off) const;
@@ -89,14 +92,15 @@ class Machine {
     void boot_bios();
 
     MachineSettings settings_;
-    PhysicalMemory memory_;
+    // In the order they are made; they go in the reverse order.
+    std::unique_ptr<PhysicalMemory> memory_;
     std::unique_ptr<Dos> dos_;
-    ConsoleState console_;
-    StandardOutput output_;
-    Speaker speaker_;
-    std::optional<XmsDriver> xms_;
-    Programs programs_;
-    DosMemory dos_memory_;
+    std::unique_ptr<ConsoleState> console_;
+    std::unique_ptr<StandardOutput> output_;
+    std::unique_ptr<Speaker> speaker_;
+    std::unique_ptr<XmsDriver> xms_;
+    std::unique_ptr<Programs> programs_;
+    std::unique_ptr<DosMemory> dos_memory_;
     uint16_t cpu_flags_ = 0x0202;  // IF set
     bool break_pending_ = false;
     int break_exit_program_ = 0;  // id of the program a break is to end; 0: none

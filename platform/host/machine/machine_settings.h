@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/dos/dos_machine.h"
+#include "platform/host/dos/dos_drive_config.h"
 
 namespace pc {
 

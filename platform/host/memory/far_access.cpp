@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/host/machine/machine.h"
+#include "platform/host/memory/physical_memory.h"
 
 namespace {
 

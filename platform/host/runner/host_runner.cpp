@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "platform/host/frontend/headless.h"
+#include "platform/host/console/standard_output.h"
+#include "platform/host/dos/dos_machine.h"
 #include "platform/host/machine/machine.h"
+#include "platform/host/runtime/programs.h"
 #include "platform/host/runtime/spawn.h"
 #include "platform/host/settings/settings.h"
 

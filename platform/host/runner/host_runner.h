@@ -13,7 +13,7 @@
 //   124  the key script ran out while the program waited for a key
 //   126  the machine failed (a host error); one line on standard error
 //   254  the program restarted the machine (sys_reboot)
-#include "platform/host/runtime/programs.h"
+#include "platform/host/runtime/program_entry.h"
 
 namespace pc {
 

@@ -1,6 +1,8 @@
 // The program calls of dos.h other than dos_spawn: command tail, exit,
 // restart, DOS memory blocks.
 #include "platform/host/machine/machine.h"
+#include "platform/host/runtime/dos_memory.h"
+#include "platform/host/runtime/programs.h"
 #include "platform/dos.h"
 
 const char* dos_command_tail() { return pc::machine().programs().command_tail(); }

@@ -5,7 +5,7 @@
 // their own.
 #include <string>
 
-#include "platform/host/runtime/programs.h"
+#include "platform/host/runtime/program_entry.h"
 
 namespace pc {
 

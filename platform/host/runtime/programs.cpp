@@ -3,8 +3,10 @@
 #include <stdexcept>
 
 #include "platform/host/cpu/vector_table.h"
+#include "platform/host/dos/dos_machine.h"
 #include "platform/host/heap/heap_faults.h"
 #include "platform/host/machine/machine.h"
+#include "platform/host/runtime/dos_memory.h"
 
 namespace pc {
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/interrupts.h"
+#include "platform/host/runtime/program_entry.h"
 
 namespace pc {
 
@@ -36,8 +37,6 @@ struct MachineReboot {};
 inline constexpr uint8_t kBreakExitStatus = 3;
 // Host exit status after sys_reboot.
 inline constexpr int kRebootExitStatus = 254;
-
-using ProgramEntry = int16_t (*)();
 
 class Programs {
   public:

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "platform/host/machine/machine.h"
+#include "platform/host/dos/dos_machine.h"
+#include "platform/host/runtime/dos_memory.h"
+#include "platform/host/runtime/programs.h"
 #include "platform/dos.h"
 #include "platform/formats/program_file.h"
 #include "platform/host/runtime/program_table.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/runtime/programs.h"
+#include "platform/host/runtime/program_entry.h"
 
 namespace pc {
 

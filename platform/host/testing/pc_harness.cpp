@@ -12,12 +12,16 @@
 #include "platform/host/bios/bios_data_area.h"
 #include "platform/host/bios/keyboard_bios.h"
 #include "platform/host/bios/video_bios.h"
+#include "platform/host/console/speaker.h"
+#include "platform/host/console/standard_output.h"
 #include "platform/host/dos/dos_faults.h"
+#include "platform/host/dos/dos_machine.h"
 #include "platform/host/frontend/headless.h"
 #include "platform/host/heap/heap_faults.h"
 #include "platform/host/machine/machine.h"
 #include "platform/formats/program_file.h"
 #include "platform/host/runtime/program_table.h"
+#include "platform/host/runtime/programs.h"
 #include "platform/host/runtime/spawn.h"
 
 namespace pc::test {

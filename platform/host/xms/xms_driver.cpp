@@ -5,6 +5,7 @@
 #include "platform/host/bios/ext_memory_bios.h"
 #include "platform/host/cpu/handler_registry.h"
 #include "platform/host/machine/machine.h"
+#include "platform/host/memory/physical_memory.h"
 
 namespace pc {
 

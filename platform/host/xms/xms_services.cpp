@@ -4,7 +4,7 @@
 // entry that INT 2Fh gave.
 #include "platform/host/bios/bios_data_area.h"
 #include "platform/host/cpu/handler_registry.h"
-#include "platform/host/machine/machine.h"
+#include "platform/host/xms/xms_driver.h"
 #include "platform/dos.h"
 #include "platform/host/xms/multiplex.h"
 
