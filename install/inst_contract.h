@@ -1,11 +1,11 @@
 #pragma once
 // What the installer and the packager that makes its floppies agree on: the
 // names of the installer's own files on disk 1 and in the target, the limits
-// a package must keep to be installable, and the installer's wording that a
-// package's title and start command are set into. Freestanding (constexpr
-// values and string literals only): the real-mode installer and the host
-// packager include it alike. A package's own values come from the manifest
-// the packager generates (inst_package.h, through inst_manifest.h).
+// a package must keep to be installable, the installer's wording that a
+// package's title and start command are set into, and the format of the
+// package's manifest, which carries a package's own values to the installer
+// and the check. Freestanding (constexpr values and string literals only):
+// the real-mode installer and the host packager include it alike.
 #include <cstddef>
 #include <cstdint>
 
@@ -32,6 +32,46 @@ inline constexpr const char* INST_INSTALLER = "install.exe";
 // The tools' standard output and error go to this file in the target
 // directory while they run; it stays after a failure, for its full story.
 inline constexpr const char* INST_TOOL_LOG = "INSTALL.LOG";
+
+// ---- the package's manifest: what the packager writes for a package, read
+// once at start by the installer and by the installed-program check.
+//
+// A record is its body, then a tail of INST_RECORD_TAIL bytes: the body's
+// length (uint16), INST_RECORD_VERSION (uint8), the kind (uint8), the
+// CRC-32 of the body (uint32: the ZIP and zlib CRC) and INST_RECORD_MARK,
+// numbers little-endian. A record ends the file that carries it, so that it
+// is found from the end: the installer's record is disk 1's INST_MANIFEST,
+// that file alone; the check's ends the check's program file (DOS loads
+// only the image its MZ header counts).
+//
+// Bodies: a head of numbers (uint16, little-endian) and counts (uint8),
+// then texts, each ending in a NUL, at most INST_RECORD_TEXT_MAX characters
+// (the packager keeps to it; the programs' buffers are bounded all the
+// same). The installer's body: the free KB the target drive must have; the
+// counts of directory rows (the last, empty, the target itself), of the
+// files to copy (the extractor first and the checker last), and of disks, then
+// each disk's count of archives; then the texts: the dialog's title, the
+// package's title, the default target, the completion line, the deepest
+// directory below the target, the usage that "/?" prints (its lines joined
+// by line feeds, the one text that may be longer); the directory suffixes; each file's source on
+// disk 1 and destination; and each disk's archives (the extractor's archive
+// argument and the destination), after the first disk followed by its probe
+// and the first line of its prompt. The check's body: the texts of the
+// package's title, the name the check answers to, and its list's name.
+inline constexpr char INST_MANIFEST_SOURCE[] = "A:\\install.dat";
+inline constexpr const char* INST_MANIFEST = INST_MANIFEST_SOURCE + INST_FLOPPY_ROOT_LENGTH;
+inline constexpr const char* INST_RECORD_MARK = "KXMF";
+inline constexpr uint8_t INST_RECORD_VERSION = 1;
+inline constexpr uint8_t INST_RECORD_INSTALLER = 'I';
+inline constexpr uint8_t INST_RECORD_CHECK = 'C';
+inline constexpr uint16_t INST_RECORD_TAIL = 12;
+inline constexpr size_t INST_RECORD_TEXT_MAX = 79;
+// What the installer reads into: the body's bytes, its texts and its disks.
+inline constexpr uint16_t INST_MANIFEST_MAX = 4096;
+inline constexpr uint16_t INST_MAX_TEXTS = 320;
+inline constexpr uint16_t INST_MAX_DISKS = 16;
+// What the check reads into: its body's bytes.
+inline constexpr uint16_t INST_CHECK_MANIFEST_MAX = 256;
 
 // An archive's file on its disk is its name with this extension; the
 // installer names the archive to the extractor without it.

@@ -4,7 +4,7 @@
 
 #include "hoardix/hx_query.h"
 #include "hoardix/mem_guard.h"
-#include "install/inst_manifest.h"
+#include "install/inst_package.h"
 #include "install/inst_progress.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -13,22 +13,10 @@ namespace {
 
 constexpr uint16_t COPY_BUFFER_BYTES = 32768;
 
-// The file table: the extractor first, the package's files, the checker last.
-constexpr InstFile EXTRACTOR_FILE = {INST_EXTRACTOR_SOURCE, INST_EXTRACTOR};
-constexpr InstFile CHECKER_FILE = {INST_CHECKER_SOURCE, INST_CHECKER};
-
-// One step a copied file and a step an archive of any disk.
-constexpr uint16_t total_steps() {
-    size_t steps = INST_FILES.count + 2;
-    for (const InstDisk& disk : INST_DISKS) steps += disk.count;
-    return static_cast<uint16_t>(steps);
-}
-constexpr uint16_t STEPS = total_steps();
-
 // How the steps of a run ended.
 enum class Ending {
     done,
-    no_room,      // free_kb below INST_MIN_FREE_KB
+    no_room,      // free_kb below the manifest's min_free_kb
     failed,       // failure holds the whole reason
     tool_failed,  // failure holds "<what> failed: "; the tool's result says the rest
 };
@@ -183,8 +171,9 @@ void close_log(Run& run) {
 
 Ending make_tree(Run& run) {
     char path[INST_PATH_MAX];
-    for (const char* suffix : INST_DIRECTORIES) {
-        join_path(path, run.target, suffix);
+    const InstManifest& m = inst_package();
+    for (uint16_t i = 0; i < m.directory_count; ++i) {
+        join_path(path, run.target, m.directories[i]);
         const int16_t result = inst_make_dir(path, run.log);
         if (result != 0) return fail_tool(run, "Making ", path, INST_DIRECTORY_TOOL, result);
     }
@@ -202,22 +191,23 @@ uint32_t size_of(const char* path) {
 
 void archive_file(char* dst, const char* archive) { join_path(dst, archive, INST_ARCHIVE_EXTENSION); }
 
-uint32_t archives_size(const InstArchive* archives, size_t count) {
+// The sizes of a disk's archives (rows of archive and destination).
+uint32_t archives_size(const InstDisk& disk) {
     uint32_t total = 0;
     char path[INST_PATH_MAX];
-    for (size_t i = 0; i < count; ++i) {
-        archive_file(path, archives[i].archive);
+    for (size_t i = 0; i < disk.count; ++i) {
+        archive_file(path, disk.archives[2 * i]);
         total += size_of(path);
     }
     return total;
 }
 
 // The row of the file table: the extractor, the package's files, the checker.
-const InstFile& file_row(size_t i) {
-    if (i == 0) return EXTRACTOR_FILE;
-    return i <= INST_FILES.count ? INST_FILES.files[i - 1] : CHECKER_FILE;
+InstFile file_row(size_t i) {
+    const char* const* texts = inst_package().files.texts;
+    return {texts[2 * i], texts[2 * i + 1]};
 }
-constexpr size_t FILE_ROWS = INST_FILES.count + 2;
+size_t file_rows() { return inst_package().files.count; }
 
 // The reason of a failed copy of f into the target.
 Ending fail_copy(Run& run, const InstFile& f, int16_t result) {
@@ -251,9 +241,10 @@ Ending fail_copy(Run& run, const InstFile& f, int16_t result) {
 
 // Copies the file table, steps 1 onwards.
 Ending copy_files(Run& run) {
-    for (size_t i = 0; i < FILE_ROWS; ++i) {
-        const InstFile& f = file_row(i);
-        inst_progress_step("Copying", f.source, static_cast<uint16_t>(i + 1), STEPS);
+    const uint16_t steps = inst_package().steps;
+    for (size_t i = 0; i < file_rows(); ++i) {
+        const InstFile f = file_row(i);
+        inst_progress_step("Copying", f.source, static_cast<uint16_t>(i + 1), steps);
         if (i == 0) run.extractor_copied = true;
         const int16_t result = inst_copy_file(f.source, f.dest);
         if (result != INST_COPY_OK) return fail_copy(run, f, result);
@@ -264,12 +255,13 @@ Ending copy_files(Run& run) {
 // Unpacks the archives of disk in order, steps first + 1 onwards.
 Ending unpack(Run& run, const InstDisk& disk, uint16_t first) {
     char path[INST_PATH_MAX];
+    const uint16_t steps = inst_package().steps;
     for (size_t i = 0; i < disk.count; ++i) {
-        const InstArchive& a = disk.archives[i];
-        inst_progress_step("Unpacking", a.archive, static_cast<uint16_t>(first + i + 1), STEPS);
-        const int16_t result = inst_extract(a.archive, a.dest, run.log);
-        if (result != 0) return fail_tool(run, "Unpacking ", a.archive, INST_EXTRACTOR, result);
-        archive_file(path, a.archive);
+        const char* archive = disk.archives[2 * i];
+        inst_progress_step("Unpacking", archive, static_cast<uint16_t>(first + i + 1), steps);
+        const int16_t result = inst_extract(archive, disk.archives[2 * i + 1], run.log);
+        if (result != 0) return fail_tool(run, "Unpacking ", archive, INST_EXTRACTOR, result);
+        archive_file(path, archive);
         inst_progress_add(size_of(path));
     }
     return Ending::done;
@@ -299,22 +291,23 @@ Ending run_steps(Run& run) {
     Ending ending = make_tree(run);
     if (ending != Ending::done) return ending;
 
+    const InstManifest& m = inst_package();
     run.free_kb = static_cast<uint16_t>(hx_query_free(HX_SWAP, dos_getdisk()));
-    if (run.free_kb < INST_MIN_FREE_KB) return Ending::no_room;
+    if (run.free_kb < m.min_free_kb) return Ending::no_room;
 
-    uint32_t disk1 = archives_size(INST_DISKS[0].archives, INST_DISKS[0].count);
-    for (size_t i = 0; i < FILE_ROWS; ++i) disk1 += size_of(file_row(i).source);
+    uint32_t disk1 = archives_size(m.disks[0]);
+    for (size_t i = 0; i < file_rows(); ++i) disk1 += size_of(file_row(i).source);
     inst_progress_disk(disk1);
     ending = copy_files(run);
     if (ending != Ending::done) return ending;
-    uint16_t step = static_cast<uint16_t>(FILE_ROWS);
-    for (size_t d = 0; d < INST_DISK_COUNT; ++d) {
-        const InstDisk& disk = INST_DISKS[d];
+    uint16_t step = static_cast<uint16_t>(file_rows());
+    for (size_t d = 0; d < m.disk_count; ++d) {
+        const InstDisk& disk = m.disks[d];
         if (d != 0) {
             wait_for_disk(disk);
             con_textattr(INST_ATTR_TEXT);
             show_working(INST_MSG_INSTALLING);
-            inst_progress_disk(archives_size(disk.archives, disk.count));
+            inst_progress_disk(archives_size(disk));
         }
         ending = unpack(run, disk, step);
         if (ending != Ending::done) return ending;
@@ -323,18 +316,19 @@ Ending run_steps(Run& run) {
     return Ending::done;
 }
 
-// Less than INST_MIN_FREE_KB on the target drive: the spec'd message on
+// Less than the manifest's min_free_kb on the target drive: the spec'd message on
 // the middle row, and the figures on the last; the same figures are the
 // reason the installer repeats on standard output once the window is gone.
 void show_no_room(Run& run) {
     const char drive = static_cast<char>('A' + dos_getdisk());
     show_working(INST_MSG_NO_ROOM);
     InstFailure figures;  // a line of the failure's size, whose code is there already
-    figures.add("              ").add_uint(INST_MIN_FREE_KB).add(" KB needed, ").add_uint(run.free_kb);
+    const uint16_t needed = inst_package().min_free_kb;
+    figures.add("              ").add_uint(needed).add(" KB needed, ").add_uint(run.free_kb);
     figures.add(" KB free on ").add(drive).add(':');
     inst_show_row(3, figures.text, INST_ATTR_TEXT);
     run.failure.add("Not enough room on ").add(drive).add(": ");
-    run.failure.add_uint(INST_MIN_FREE_KB).add(" KB needed, ").add_uint(run.free_kb).add(" KB free");
+    run.failure.add_uint(needed).add(" KB needed, ").add_uint(run.free_kb).add(" KB free");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "install/inst_manifest.h"
+#include "install/inst_package.h"
 #include "install/inst_text.h"
 #include "platform/common/names/dos_names.h"
 #include "platform/dos.h"
@@ -71,7 +71,7 @@ bool drive_exists(int16_t drive) {
 }  // namespace
 
 int16_t inst_target_max_length() {
-    const size_t deepest = length_of(INST_DEEPEST_DIR);
+    const size_t deepest = length_of(inst_package().deepest_dir);
     const size_t by_dir = INST_DOS_DIR_MAX + 3 - deepest;
     const size_t by_file = DOS_PATH_MAX - deepest - 1 - DOS_NAME_MAX;
     return static_cast<int16_t>(by_dir < by_file ? by_dir : by_file);
@@ -81,13 +81,13 @@ const char* inst_check_target(const char* target) {
     const size_t n = length_of(target);
     const char letter = upper(target[0]);
     if (n < 3 || letter < 'A' || letter > 'Z' || target[1] != ':' || target[2] != '\\') {
-        return refuse("Type the whole path, drive and backslash: ", INST_DEFAULT_TARGET);
+        return refuse("Type the whole path, drive and backslash: ", inst_package().default_target);
     }
     const char drive[] = {letter, ':', '\0'};
     if (letter == 'A' || letter == 'B') return refuse(drive, " is a floppy drive; choose a hard disk, such as C:");
     if (!drive_exists(static_cast<int16_t>(letter - 'A')))
         return refuse("There is no drive ", drive, " on this machine");
-    if (n == 3) return refuse("Choose a directory below the root, such as ", INST_DEFAULT_TARGET);
+    if (n == 3) return refuse("Choose a directory below the root, such as ", inst_package().default_target);
     if (target[n - 1] == '\\') return refuse("Leave out the backslash at the end");
     for (size_t start = 3; start <= n;) {
         size_t end = start;

@@ -5,6 +5,7 @@
 #include "config/cfg_files.h"
 #include "field/field.h"
 #include "hoardix/mem_guard.h"
+#include "install/inst_package.h"
 #include "install/inst_procedure.h"
 #include "install/inst_progress.h"
 #include "install/inst_target.h"
@@ -27,7 +28,6 @@ constexpr int16_t DIALOG_LEFT = 10, DIALOG_TOP = 12, DIALOG_BOTTOM = 14;
 constexpr int16_t DIALOG_RIGHT = DIALOG_LEFT + INST_DIALOG_WIDTH - 1;
 constexpr int16_t DIALOG_STYLE = 2;
 constexpr uint16_t DIALOG_FRAME_ATTR = 0x1F00;
-constexpr const char* DIALOG_TITLE = INST_TITLE;
 constexpr uint16_t DIALOG_TITLE_ATTR = 0x4E00;
 constexpr int16_t DIALOG_BG = 1, DIALOG_FG = 15;
 
@@ -69,7 +69,7 @@ void keep_first_token(char* target) {
 // its reason on the row under the field, and the field again with the
 // path as typed; nothing has been made on disk.
 int16_t ask_target(char* target) {
-    const char* initial = INST_DEFAULT_TARGET;
+    const char* initial = inst_package().default_target;
     char refused[INST_PATH_MAX];
     for (;;) {
         con_gotoxy(1, 1);
@@ -88,7 +88,7 @@ int16_t ask_target(char* target) {
         if (key == KEY_ESC_CODE) return key;
         if (target[0] == '\0') {
             // A blank field: show the label and the default again.
-            initial = INST_DEFAULT_TARGET;
+            initial = inst_package().default_target;
             con_clrscr();
             continue;
         }
@@ -127,6 +127,11 @@ IntVector break_guard(IntFrame&) {
 }
 
 int16_t install_main() {
+    // The package's manifest first: without it nothing is shown or made.
+    if (const char* why = inst_load_package()) {
+        out_puts(why);
+        return 1;
+    }
     if (usage_asked()) {
         inst_print_usage();
         return 0;
@@ -140,7 +145,7 @@ int16_t install_main() {
 
     // The first window settles the video segment that the backdrop needs.
     Window* dialog = win_create(DIALOG_LEFT, DIALOG_TOP, DIALOG_RIGHT, DIALOG_BOTTOM, DIALOG_STYLE, DIALOG_FRAME_ATTR,
-                                DIALOG_TITLE, DIALOG_TITLE_ATTR, DIALOG_BG, DIALOG_FG);
+                                inst_package().title, DIALOG_TITLE_ATTR, DIALOG_BG, DIALOG_FG);
     if (dialog == nullptr) {
         // No memory for the dialog's record: end as any other allocation
         // failure does (dos_exit puts the break vector back).
@@ -178,7 +183,7 @@ int16_t install_main() {
     }
 
     out_puts("Install ok ...");
-    out_puts(INST_MSG_PLAY);
+    out_puts(inst_package().play);
     if (cfg_files_ok() != -1) return 0;
 
     cfg_set_files(false);

@@ -5,12 +5,10 @@
 # header outside a short list that a freestanding runtime can provide.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
-# The installer's generated manifest (inst_package.h) from a host build.
-package=${2:-$root/build/package}
 cd "$root"
 allowed='cstdint|cstddef|climits|cstring|cstdlib|array|type_traits|limits|new'
 flags=(-std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie
-       -Wall -Wextra -Werror -I platform/include -I . -I "$package")
+       -Wall -Wextra -Werror -I platform/include -I .)
 mapfile -t sources < <(find config textwin field hoardix install -type f \( -name '*.cpp' -o -name '*.h' \) \
                         -not -path '*/tests/*' -not -path '*/host/*' 2>/dev/null | sort)
 status=0

@@ -13,7 +13,7 @@ elif (($#)); then
 fi
 scripts/setup-deps.sh
 jobs=$(nproc)
-cmake --preset default >/dev/null && cmake --build --preset default -j "$jobs" --target mkdisks inst_package >/dev/null
+cmake --preset default >/dev/null && cmake --build --preset default -j "$jobs" --target mkdisks demo_manifest >/dev/null
 cmake --preset dos >/dev/null && cmake --build --preset dos -j "$jobs" >/dev/null
 build/bin/mkdisks --dos build-dos/disks
 (cd build-dos/disks && sha256sum disk1.img disk2.img > SHA256SUMS && cat SHA256SUMS)

@@ -24,7 +24,7 @@ scripts/setup-deps.sh
 jobs=$(nproc)
 echo "web: building the DOS programs and the floppy images" >&2
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$jobs" --target mkdisks inst_package >/dev/null
+cmake --build --preset default -j "$jobs" --target mkdisks demo_manifest >/dev/null
 cmake --preset dos >/dev/null
 cmake --build --preset dos -j "$jobs" >/dev/null
 build/bin/mkdisks --dos build-dos/disks >/dev/null

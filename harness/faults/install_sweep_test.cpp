@@ -135,8 +135,8 @@ TEST_P(InstallSweep, SaysOkOnlyWhenTheGameIsWhole) {
                 EXPECT_TRUE(o.run.exit_code == 1 || o.run.exit_code == 255) << "exit status " << o.run.exit_code;
                 if (o.run.exit_code == 1) {
                     const bool one_line = o.out.ends_with("\r\n") && o.out.find('\n') == o.out.size() - 1;
-                    const bool says_why =
-                        o.out.find(" failed: ") != std::string::npos || o.out.starts_with("Cannot write ");
+                    const bool says_why = o.out.find(" failed: ") != std::string::npos ||
+                                          o.out.starts_with("Cannot write ") || o.out.starts_with("Cannot install: ");
                     EXPECT_TRUE(one_line && says_why) << "no reason line: \"" << o.out << "\"";
                     EXPECT_TRUE(std::find(o.game_files.begin(), o.game_files.end(), "XPAND.COM") == o.game_files.end())
                         << "the extractor's copy stayed after a failure";

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "install/inst_manifest.h"
+#include "install/inst_package.h"
 #include "install/inst_procedure.h"
 #include "install/inst_target.h"
 #include "install_fixture.h"
@@ -197,7 +197,7 @@ TEST_F(Procedure, DiskPromptText) {
     // Stop at the prompt: the keys run out while it waits.
     install("C:\\KALDRIX", {});
     EXPECT_TRUE(last_run_.keys_ran_out);
-    std::string line1 = std::string(9, ' ') + (INST_MSG_DISK2_LINE1 + 3);
+    std::string line1 = std::string(9, ' ') + (inst_package().disks[1].prompt + 3);
     line1.erase(line1.find_last_not_of(' ') + 1);
     EXPECT_EQ(trimmed_row(machine(), 13), line1);
     EXPECT_EQ(trimmed_row(machine(), 14), std::string(9, ' ') + (INST_MSG_DISK2_LINE2 + 2));
@@ -236,7 +236,7 @@ TEST_F(Procedure, DeepestDirectoryIsTheDiskSets) {
             if (dir.size() > deepest.size()) deepest = dir;
         }
     }
-    std::string manifest = INST_DEEPEST_DIR;
+    std::string manifest = inst_package().deepest_dir;
     for (char& c : manifest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(deepest, manifest);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "install/inst_package.h"
 #include "platform/host/runtime/program_table.h"
 
 namespace fs = std::filesystem;
@@ -22,6 +23,7 @@ pc::test::Pc& InstallMachine::fresh(pc::test::Options options) {
     disks_ = {disk_set() / "disk1", disk_set() / "disk2"};
     pc_->map_drive('A', disks_);
     pc_->set_free_kb('C', 20000);
+    load_package();
     return *pc_;
 }
 
@@ -35,6 +37,13 @@ void InstallMachine::use_disk_copies() {
     }
     disks_ = copies;
     pc_->map_drive('A', disks_);
+    load_package();
+}
+
+void InstallMachine::load_package() {
+    const char* why = "not read";
+    pc_->run([&] { why = inst_load_package(); });
+    ASSERT_EQ(why, nullptr) << why;
 }
 
 std::string trimmed_row(const pc::test::Pc& pc, int row) {

@@ -23,6 +23,9 @@ class InstallMachine : public ::testing::Test {
     // Copies the demo disks into the machine's folder so a test may damage
     // them, and puts them into drive A:.
     void use_disk_copies();
+    // Reads the package's manifest from disk 1 as the installer does at
+    // start, for the steps a test runs without install_main.
+    void load_package();
     std::filesystem::path disk1() const { return disks_[0]; }
     std::filesystem::path disk2() const { return disks_[1]; }
 

@@ -75,9 +75,27 @@ bool mkd_make_set(const MkdManifest& manifest, const MkdProgramFile& program_fil
                 if (p.bytes.size() < f.size)
                     p.bytes += mkd_generate(manifest.seed, f.name, f.size - static_cast<uint32_t>(p.bytes.size()),
                                             MkdKind::data);
+                if (f.program == MKD_CHECK_PROGRAM) {
+                    if (manifest.check_record.empty()) {
+                        error = f.name +
+                                " is the installed-program check, and no package manifest with its "
+                                "record was given (--manifest FILE, which mkpackage --manifest makes)";
+                        return false;
+                    }
+                    p.bytes += manifest.check_record;
+                }
                 break;
             case MkdDiskFile::Type::payload:
                 p.bytes = mkd_generate(manifest.seed, f.name, f.size, f.kind);
+                break;
+            case MkdDiskFile::Type::manifest:
+                if (manifest.installer_record.empty()) {
+                    error = "disk " + std::to_string(manifest.disks[d].number) + ": " + f.name +
+                            " is the installer's manifest, and no package manifest was given (--manifest FILE, which "
+                            "mkpackage --manifest makes)";
+                    return false;
+                }
+                p.bytes = manifest.installer_record;
                 break;
             case MkdDiskFile::Type::archive:
                 for (const MkdMember& m : f.members) {

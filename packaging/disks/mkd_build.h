@@ -28,11 +28,16 @@ struct MkdSet {
     uint64_t installed_bytes = 0;
 };
 
+// The host program of the installed-program check, whose program files end
+// in the check's record of the package manifest.
+inline constexpr const char* MKD_CHECK_PROGRAM = "kaldrix";
+
 // The head of a program file that runs the named host program.
 using MkdProgramFile = std::function<std::string(const std::string& program)>;
 
 // False with a one-line reason: a disk that does not hold its files, two
-// files installed at one path, a failing archive writer.
+// files installed at one path, a failing archive writer, a manifest file or
+// a check without the package manifest's record for it.
 bool mkd_make_set(const MkdManifest& manifest, const MkdProgramFile& program_file, MkdSet& set, std::string& error);
 
 // Writes each disk as the folder out/diskN, replacing an earlier one.

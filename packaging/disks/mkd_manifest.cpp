@@ -51,7 +51,7 @@ bool mkd_parse_manifest(std::istream& in, MkdManifest& manifest, std::string& er
             uint64_t cluster = 0;
             if (!number(w[3], cluster) || cluster == 0) return fail("bad cluster size");
             m.disks.push_back({static_cast<int>(a), b, static_cast<uint32_t>(cluster), {}});
-        } else if (op == "program" || op == "payload" || op == "archive") {
+        } else if (op == "program" || op == "payload" || op == "archive" || op == "manifest") {
             if (m.disks.empty()) return fail("\"" + op + "\" before the first \"disk\"");
             MkdDiskFile f;
             f.name = w[1 % w.size()];
@@ -66,6 +66,8 @@ bool mkd_parse_manifest(std::istream& in, MkdManifest& manifest, std::string& er
                 f.size = static_cast<uint32_t>(a);
                 f.kind = kind;
                 f.installed = installed_path(w[4]);
+            } else if (op == "manifest" && w.size() == 2) {
+                f.type = MkdDiskFile::Type::manifest;
             } else if (op == "archive" && w.size() == 3) {
                 f.type = MkdDiskFile::Type::archive;
                 f.dest = w[2] == "." ? "" : backslashes(w[2]);

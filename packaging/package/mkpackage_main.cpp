@@ -1,19 +1,29 @@
-// mkpackage: installation floppies for a program described by a package
-// description (packaging/package/pkg_description.h).
+// mkpackage (installed as kaldrix-package): installation floppies for a
+// program described by a package description
+// (packaging/package/pkg_description.h).
 //
-//   mkpackage [--dos-bin DIR] [--header FILE] DESC FOLDER [OUT]
+//   mkpackage [--strict] [--host | --dos-bin DIR] DESC FOLDER [OUT]
 //       Builds the disk set of DESC from the files in FOLDER (alone: only
-//       checks that it can be built, writing nothing). --header
-//       writes the installer's manifest for it to FILE. OUT gets the disk
-//       folders OUT/diskN and the check's list; with --dos-bin the disks
-//       carry the DOS programs of DIR and are also written as floppy images
-//       OUT/diskN.img. Given both --header and OUT, a FILE that does not
-//       already hold the manifest of this layout is rewritten and nothing
-//       else is written: exit 3, the installer must be built again.
+//       checks that it can be built, writing nothing). OUT gets the disk
+//       folders OUT/diskN, their floppy images OUT/diskN.img and the
+//       check's list. The disks carry the kit's prebuilt DOS programs (the
+//       installed kit's, else the dos preset's build-dos/bin; DIR names
+//       others) and the package's manifest: the installer's on disk 1, the
+//       check's at the end of the check. --host puts the emulated machine's
+//       program files on them instead (for pcrun) and makes no images. Each
+//       file of FOLDER that no line names is said on standard error;
+//       --strict refuses them instead.
+//   mkpackage [--host | --dos-bin DIR] --manifest FILE DESC FOLDER
+//       Writes the package manifest alone (the installer's record, then
+//       the check's) for a disk manifest's set (mkdisks --manifest).
+//   mkpackage --describe OUT
+//       Prints what the page of a package needs of the set in OUT, read
+//       from its disk 1: title, default target, disks, the check's path.
 //   mkpackage --game-folder MANIFEST OUT
 //       Writes the files an installation of a disk manifest (mkd_manifest.h)
 //       leaves, at their places below OUT: the generated game files that a
 //       description then packages. Program files and the list are left out.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -21,13 +31,18 @@
 #include <string>
 #include <vector>
 
+#include "install/inst_manifest.h"
 #include "packaging/disks/mkd_build.h"
+#include "packaging/disks/mkd_count.h"
 #include "packaging/disks/mkd_dos.h"
+#include "packaging/disks/mkd_kit.h"
 #include "packaging/disks/mkd_manifest.h"
 #include "packaging/disks/mkd_payload.h"
 #include "packaging/disks/mkd_program.h"
 #include "packaging/package/pkg_description.h"
+#include "packaging/package/pkg_folder.h"
 #include "packaging/package/pkg_manifest.h"
+#include "packaging/package/pkg_paths.h"
 #include "packaging/package/pkg_set.h"
 #include "packaging/package/pkg_texts.h"
 
@@ -35,19 +50,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int EXIT_REBUILD = 3;
+// The name the program was started by, for its messages.
+std::string g_self = "mkpackage";
 
 const char* const USAGE =
-    "usage: mkpackage [--dos-bin DIR] [--header FILE] DESC FOLDER [OUT]\n"
-    "       mkpackage --game-folder MANIFEST OUT\n";
+    "usage: NAME [--strict] [--host | --dos-bin DIR] DESC FOLDER [OUT]\n"
+    "       NAME [--host | --dos-bin DIR] --manifest FILE DESC FOLDER\n"
+    "       NAME --describe OUT\n"
+    "       NAME --game-folder MANIFEST OUT\n";
+
+std::string usage_text() {
+    std::string text = USAGE;
+    for (size_t at = text.find("NAME"); at != std::string::npos; at = text.find("NAME", at))
+        text.replace(at, 4, g_self);
+    return text;
+}
 
 int usage() {
-    std::cerr << USAGE;
+    std::cerr << usage_text();
     return 2;
 }
 
 int failed(const std::string& why) {
-    std::cerr << "mkpackage: " << why << "\n";
+    std::cerr << g_self << ": " << why << "\n";
     return 1;
 }
 
@@ -101,27 +126,118 @@ int game_folder(const std::string& manifest_path, const fs::path& out) {
             }
         }
     }
-    std::cout << out.string() << ": " << files << " files\n";
+    std::cout << out.string() << ": " << mkd_count(files, "file", "files") << "\n";
     return 0;
+}
+
+// text as a JSON string.
+std::string json(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) continue;
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The file of disk 1's folder that DOS opens as name (any case), or "".
+fs::path on_disk(const fs::path& disk, const std::string& name) {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(disk, ec))
+        if (pkg_upper(e.path().filename().string()) == pkg_upper(name)) return e.path();
+    return {};
+}
+
+// What the page needs of the set in out: its manifest on disk 1 and the
+// check among disk 1's files (the one that ends in the check's record).
+int describe(const fs::path& out) {
+    const fs::path disk1 = out / "disk1";
+    const fs::path file = on_disk(disk1, INST_MANIFEST);
+    const std::string bytes = file.empty() ? std::string() : slurp(file);
+    const std::string where = (disk1 / INST_MANIFEST).string();
+    const char* body = nullptr;
+    uint16_t length = 0;
+    const char* why = inst_record_at_end(bytes.data(), bytes.size(), INST_RECORD_INSTALLER, body, length);
+    if (why == nullptr && body != bytes.data()) why = "holds a damaged manifest.";
+    InstManifestTables tables;
+    InstManifest m{};
+    if (why == nullptr) why = inst_parse_manifest(body, length, tables, m);
+    if (why != nullptr) return failed(where + " " + why + " Make the set again with " + g_self + ".");
+
+    std::string check;
+    for (uint16_t i = 0; i < m.files.count && check.empty(); ++i) {
+        const char* source = m.files.texts[2 * i];
+        const char* dest = m.files.texts[2 * i + 1];
+        const fs::path program = on_disk(disk1, source + INST_FLOPPY_ROOT_LENGTH);
+        const std::string text = program.empty() ? std::string() : slurp(program);
+        const char* record = nullptr;
+        uint16_t record_length = 0;
+        if (inst_record_at_end(text.data(), text.size(), INST_RECORD_CHECK, record, record_length) == nullptr)
+            check = std::string(m.default_target) + "\\" + pkg_upper(pkg_plain(dest));
+    }
+    std::cout << "{\"title\": " << json(m.name) << ", \"target\": " << json(m.default_target)
+              << ", \"play\": " << json(m.play) << ", \"disks\": " << m.disk_count << ", \"check\": " << json(check)
+              << "}\n";
+    return 0;
+}
+
+// The program files the disks carry: the emulated machine's, or the DOS
+// programs of dos_bin.
+bool load_programs(bool host, const fs::path& dos_bin, MkdDosPrograms& dos_programs, PkgPrograms& programs,
+                   std::string& error) {
+    if (host) {
+        programs = mkd_program_file;
+        return true;
+    }
+    for (const auto& [program, file] : MKD_DOS_PROGRAMS) {
+        fs::path path = dos_bin / file;
+        std::string bytes = slurp(path);
+        if (bytes.size() < 2 || bytes.compare(0, 2, "MZ") != 0) {
+            error = "cannot read the DOS program " + path.string() +
+                    " (the kit's DOS programs; --dos-bin DIR names others, --host the emulated machine's)";
+            return false;
+        }
+        dos_programs[program] = std::move(bytes);
+    }
+    programs = [&dos_programs](const std::string& program) { return dos_programs.at(program); };
+    return true;
+}
+
+// The disk file of the check, by the name it has on disk 1, or "".
+std::string check_file(const PkgDescription& desc) {
+    for (const PkgCopy& c : desc.copies)
+        if (c.is_check) return pkg_upper(c.disk_name);
+    return {};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dos_bin, header, game_manifest;
-    bool game = false;
+    if (argc > 0) g_self = fs::path(argv[0]).filename().string();
+    std::string dos_bin = mkd_kit_path(MKD_KIT_DOS, KALDRIX_DOS_BIN).string();
+    std::string manifest_file;
+    bool game = false, describe_set = false, host = false, strict = false, named_bin = false;
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--dos-bin" || a == "--header") {
+        if (a == "--dos-bin" || a == "--manifest") {
             if (++i == argc) return usage();
-            (a == "--dos-bin" ? dos_bin : header) = argv[i];
+            (a == "--dos-bin" ? dos_bin : manifest_file) = argv[i];
+            named_bin = named_bin || a == "--dos-bin";
         } else if (a == "--game-folder") {
             game = true;
+        } else if (a == "--describe") {
+            describe_set = true;
+        } else if (a == "--host") {
+            host = true;
+        } else if (a == "--strict") {
+            strict = true;
         } else if (a == "-h" || a == "--help" || a == "/?") {
-            std::cout << USAGE
+            std::cout << usage_text()
                       << "Builds the installation disks of package description DESC from the files in FOLDER\n"
-                         "(see the README, \"Packaging your own program\"); scripts/package.sh runs it.\n";
+                         "into OUT: the disks as folders and as floppy images, and the check's list. See the\n"
+                         "guide in the kit's README (\"Packaging your own program\").\n";
             return 0;
         } else if (a.size() > 1 && a[0] == '-') {
             return usage();
@@ -129,8 +245,13 @@ int main(int argc, char** argv) {
             words.push_back(a);
         }
     }
-    if (game) return words.size() == 2 && dos_bin.empty() && header.empty() ? game_folder(words[0], words[1]) : usage();
-    if (words.size() < 2 || words.size() > 3) return usage();
+    const bool packaging = !game && !describe_set;
+    if ((host && named_bin) || (!packaging && (host || named_bin || strict || !manifest_file.empty())) ||
+        (!manifest_file.empty() && strict) || (game && describe_set))
+        return usage();
+    if (game) return words.size() == 2 ? game_folder(words[0], words[1]) : usage();
+    if (describe_set) return words.size() == 1 ? describe(words[0]) : usage();
+    if (words.size() < 2 || words.size() > 3 || (!manifest_file.empty() && words.size() != 2)) return usage();
 
     const std::string& desc_path = words[0];
     std::ifstream in(desc_path);
@@ -140,45 +261,50 @@ int main(int argc, char** argv) {
     if (!pkg_parse(in, desc, error)) return failed(desc_path + ": " + error);
 
     MkdDosPrograms dos_programs;
-    PkgPrograms programs = mkd_program_file;
-    if (!dos_bin.empty()) {
-        for (const auto& [program, file] : MKD_DOS_PROGRAMS) {
-            fs::path path = fs::path(dos_bin) / file;
-            std::string bytes = slurp(path);
-            if (bytes.size() < 2 || bytes.compare(0, 2, "MZ") != 0)
-                return failed("cannot read the DOS program " + path.string());
-            dos_programs[program] = std::move(bytes);
-        }
-        programs = [&dos_programs](const std::string& program) { return dos_programs.at(program); };
-    }
+    PkgPrograms programs;
+    if (!load_programs(host, dos_bin, dos_programs, programs, error)) return failed(error);
 
     MkdSet set;
     PkgLayout layout;
     if (!pkg_make_set(desc, words[1], programs, set, layout, error)) return failed(desc_path + ": " + error);
 
-    if (!header.empty()) {
-        std::string text = pkg_manifest_header(desc, layout, fs::path(desc_path).filename().string());
-        bool same = fs::exists(header) && slurp(header) == text;
-        if (!same && !put(header, text, error)) return failed(error);
-        if (!same && words.size() == 3) {
-            std::cout << header << " rewritten for this layout: the installer is built again\n";
-            return EXIT_REBUILD;
-        }
+    // The folder's files that no line names: said, or refused.
+    PkgFolder folder;
+    if (!pkg_scan_folder(words[1], folder, error)) return failed(error);
+    const std::vector<fs::path> unlisted = pkg_unlisted(desc, folder);
+    for (const fs::path& rel : unlisted) {
+        const std::string file = (fs::path(words[1]) / rel).string();
+        if (strict) return failed(desc_path + ": " + file + " is in the folder, and no line names it (--strict)");
+        std::cerr << g_self << ": " << file << " is in the folder, and no line of " << desc_path
+                  << " names it: it is left off the disks\n";
+    }
+
+    if (!manifest_file.empty()) {
+        std::string records;
+        if (!pkg_installer_record(desc, layout, records, error)) return failed(desc_path + ": " + error);
+        records += pkg_check_record(desc);
+        if (!put(manifest_file, records, error)) return failed(error);
+        std::cout << manifest_file << ": the package manifest of " << desc.title << "\n";
+        return 0;
     }
     if (words.size() == 3) {
         fs::path out = words[2];
         if (!mkd_write_set(set, out, error) ||
             (!layout.list_name.empty() && !put(out / layout.list_name, layout.list, error)) ||
-            (!dos_bin.empty() &&
+            (!host &&
              !mkd_dos_images(set, out, error, desc.format.kb, desc.format.image_bytes, pkg_volume_label(desc.title))))
             return failed(error);
         for (const MkdDiskImage& disk : set.disks)
-            std::cout << "disk" << disk.number << ": " << disk.files.size() << " files, " << disk.used << " of "
-                      << disk.capacity << " bytes"
-                      << (dos_bin.empty() ? "" : ", floppy image disk" + std::to_string(disk.number) + ".img") << "\n";
+            std::cout << "disk" << disk.number << ": " << mkd_count(disk.files.size(), "file", "files") << ", "
+                      << disk.used << " of " << disk.capacity << " bytes"
+                      << (host ? "" : ", floppy image disk" + std::to_string(disk.number) + ".img") << "\n";
     }
-    std::cout << desc.title << ": " << set.disks.size() << " disks of " << desc.format.kb << " KB, "
-              << set.installed.size() << " installed files, " << set.installed_bytes << " bytes, " << layout.space_kb
-              << " KB needed\n";
+    std::cout << desc.title << ": " << mkd_count(set.disks.size(), "disk", "disks") << " of " << desc.format.kb
+              << " KB, " << mkd_count(set.installed.size(), "installed file", "installed files") << ", "
+              << mkd_count(set.installed_bytes, "byte", "bytes") << ", " << layout.space_kb << " KB needed\n";
+    const std::string check = check_file(desc);
+    if (!check.empty())
+        std::cout << "its check: " << desc.target << "\\" << check << " (" << pkg_check_name(desc) << " /?), reads "
+                  << layout.list_name << "\n";
     return 0;
 }

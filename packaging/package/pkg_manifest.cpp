@@ -1,6 +1,8 @@
 #include "packaging/package/pkg_manifest.h"
 
-#include <sstream>
+#include <zlib.h>
+
+#include <algorithm>
 
 #include "install/inst_contract.h"
 #include "packaging/package/pkg_paths.h"
@@ -8,24 +10,16 @@
 
 namespace {
 
-// A C++ string literal of text.
-std::string literal(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '\\' || c == '"') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\a') {
-            out += "\\a";
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
+void add_text(std::string& body, const std::string& text) {
+    body += text;
+    body += '\0';
+}
+
+void add_count(std::string& body, size_t n) { body += static_cast<char>(static_cast<uint8_t>(n)); }
+
+void add_word(std::string& body, uint32_t n) {
+    body += static_cast<char>(n & 0xFF);
+    body += static_cast<char>((n >> 8) & 0xFF);
 }
 
 // The archive's name as the extractor is given it: on disk 1's drive,
@@ -34,90 +28,109 @@ std::string archive_argument(const PkgArchive& arc) {
     return INST_FLOPPY_ROOT + arc.name.substr(0, arc.name.size() - std::string(INST_ARCHIVE_EXTENSION).size());
 }
 
-// The name the installed-program check answers to: its file's name without
-// the extension, else the title.
-std::string check_name(const PkgDescription& desc) {
+// "the installer takes at most N" when count passes most.
+bool within(size_t count, size_t most, const std::string& what, std::string& error) {
+    if (count <= most) return true;
+    error = "the package has " + std::to_string(count) + " " + what + "; the installer takes at most " +
+            std::to_string(most);
+    return false;
+}
+
+}  // namespace
+
+std::string pkg_record(uint8_t kind, const std::string& body) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    std::string record = body;
+    add_word(record, static_cast<uint32_t>(body.size()));
+    record += static_cast<char>(INST_RECORD_VERSION);
+    record += static_cast<char>(kind);
+    add_word(record, static_cast<uint32_t>(crc & 0xFFFF));
+    add_word(record, static_cast<uint32_t>(crc >> 16));
+    record += INST_RECORD_MARK;
+    return record;
+}
+
+bool pkg_installer_record(const PkgDescription& desc, const PkgLayout& layout, std::string& record,
+                          std::string& error) {
+    const size_t count = layout.disk_archives.size();
+    // The head: the numbers and counts (each a byte) before the texts.
+    const size_t dirs = desc.dirs.size() + 1;  // the target itself the last
+    size_t texts = 6 + dirs + 2 * (desc.copies.size() + 2) + 2 * (count - 1);
+    for (const std::vector<size_t>& disk : layout.disk_archives) texts += 2 * disk.size();
+    size_t most_archives = 0;
+    for (const std::vector<size_t>& disk : layout.disk_archives) most_archives = std::max(most_archives, disk.size());
+    if (!within(dirs, 255, "directories with the target itself", error) ||
+        !within(desc.copies.size() + 2, 255, "files to copy with the extractor and the checker", error) ||
+        !within(most_archives, 255, "archives on one disk", error) || !within(count, INST_MAX_DISKS, "disks", error) ||
+        !within(texts, INST_MAX_TEXTS, "texts in its manifest (directories, files, archives)", error))
+        return false;
+
+    std::string body;
+    add_word(body, layout.space_kb);
+    add_count(body, dirs);
+    add_count(body, desc.copies.size() + 2);
+    add_count(body, count);
+    for (const std::vector<size_t>& disk : layout.disk_archives) add_count(body, disk.size());
+
+    add_text(body, pkg_dialog_title(desc.title));
+    add_text(body, desc.title);
+    add_text(body, desc.target);
+    add_text(body, pkg_play_line(desc.start));
+    add_text(body, layout.deepest_dir.empty() ? "" : "\\" + layout.deepest_dir);
+    add_text(body, pkg_usage(desc.title, desc.target, count));
+    for (const auto& [line, dir] : desc.dirs) add_text(body, "\\" + dir);
+    add_text(body, "");
+    // The extractor first and the checker last, the installer's own files.
+    add_text(body, INST_EXTRACTOR_SOURCE);
+    add_text(body, INST_EXTRACTOR);
+    for (const PkgCopy& c : desc.copies) {
+        add_text(body, INST_FLOPPY_ROOT + c.disk_name);
+        add_text(body, c.dest);
+    }
+    add_text(body, INST_CHECKER_SOURCE);
+    add_text(body, INST_CHECKER);
+    for (size_t d = 0; d < count; ++d) {
+        for (size_t a : layout.disk_archives[d]) {
+            const PkgArchive& arc = desc.archives[a];
+            add_text(body, archive_argument(arc));
+            add_text(body, arc.dest);
+        }
+        if (d > 0) {
+            add_text(body, INST_PROBE_ROOT + layout.probes[d]);
+            add_text(body, pkg_disk_prompt(desc.title, d + 1, count));
+        }
+    }
+    if (body.size() > INST_MANIFEST_MAX) {
+        error = "the installer's manifest of the package takes " + std::to_string(body.size()) +
+                " bytes; the installer reads at most " + std::to_string(INST_MANIFEST_MAX) +
+                " (fewer archives, directories or files)";
+        return false;
+    }
+    record = pkg_record(INST_RECORD_INSTALLER, body);
+    return true;
+}
+
+std::string pkg_check_name(const PkgDescription& desc) {
     std::string name = pkg_upper(desc.title);
     for (const PkgCopy& c : desc.copies)
         if (c.is_check) name = pkg_upper(c.disk_name.substr(0, c.disk_name.find('.')));
     return name;
 }
 
-// The texts and values that name the package.
-void write_values(std::ostream& h, const PkgDescription& desc, const PkgLayout& layout) {
-    h << "inline constexpr const char* INST_TITLE = " << literal(pkg_dialog_title(desc.title)) << ";\n";
-    h << "inline constexpr const char* INST_DEFAULT_TARGET = " << literal(desc.target) << ";\n";
-    h << "inline constexpr const char* INST_MSG_PLAY = " << literal(pkg_play_line(desc.start)) << ";\n";
-    h << "inline constexpr uint16_t INST_MIN_FREE_KB = " << layout.space_kb << ";\n";
-    h << "inline constexpr const char* INST_NAME = " << literal(desc.title) << ";\n";
-    h << "// The deepest directory the installation leaves below the target.\n";
-    h << "inline constexpr const char* INST_DEEPEST_DIR = "
-      << literal(layout.deepest_dir.empty() ? "" : "\\" + layout.deepest_dir) << ";\n\n";
-
-    h << "inline constexpr const char* INST_DIRECTORIES[] = {\n";
-    for (const auto& [line, dir] : desc.dirs) h << "    " << literal("\\" + dir) << ",\n";
-    h << "    \"\",\n};\n\n";
-
-    // The installed-program check and the list it reads in its directory.
-    h << "inline constexpr const char* INST_CHECK_NAME = " << literal(check_name(desc)) << ";\n";
-    h << "inline constexpr const char* INST_CHECK_LIST = " << literal(layout.list_name) << ";\n\n";
-}
-
-// The package's files, copied in order between the extractor and the checker.
-void write_files(std::ostream& h, const PkgDescription& desc) {
-    if (!desc.copies.empty()) {
-        h << "inline constexpr InstFile INST_PACKAGE_FILES[] = {\n";
-        for (const PkgCopy& c : desc.copies)
-            h << "    {" << literal(INST_FLOPPY_ROOT + c.disk_name) << ", " << literal(c.dest) << "},\n";
-        h << "};\n";
-    }
-    h << "inline constexpr InstFileList INST_FILES = {"
-      << (desc.copies.empty() ? std::string("nullptr") : std::string("INST_PACKAGE_FILES")) << ", "
-      << desc.copies.size() << "};\n\n";
-}
-
-// Each disk's archives, and each later disk's probe and prompt.
-void write_disks(std::ostream& h, const PkgDescription& desc, const PkgLayout& layout) {
-    size_t count = layout.disk_archives.size();
-    for (size_t d = 0; d < count; ++d) {
-        std::string n = std::to_string(d + 1);
-        if (!layout.disk_archives[d].empty()) {
-            h << "inline constexpr InstArchive INST_DISK" << n << "_ARCHIVES[] = {\n";
-            for (size_t a : layout.disk_archives[d]) {
-                const PkgArchive& arc = desc.archives[a];
-                h << "    {" << literal(archive_argument(arc)) << ", " << literal(arc.dest) << "},\n";
-            }
-            h << "};\n";
-        }
-        if (d > 0) {
-            h << "inline constexpr const char* INST_DISK" << n
-              << "_PROBE = " << literal(INST_PROBE_ROOT + layout.probes[d]) << ";\n";
-            h << "inline constexpr const char* INST_MSG_DISK" << n
-              << "_LINE1 = " << literal(pkg_disk_prompt(desc.title, d + 1, count)) << ";\n";
-        }
-        h << "\n";
-    }
-    h << "inline constexpr InstDisk INST_DISKS[] = {\n";
-    for (size_t d = 0; d < count; ++d) {
-        std::string n = std::to_string(d + 1);
-        bool any = !layout.disk_archives[d].empty();
-        h << "    {" << (any ? "INST_DISK" + n + "_ARCHIVES" : std::string("nullptr")) << ", "
-          << layout.disk_archives[d].size() << ", "
-          << (d > 0 ? "INST_DISK" + n + "_PROBE, INST_MSG_DISK" + n + "_LINE1" : std::string("nullptr, nullptr"))
-          << "},\n";
-    }
-    h << "};\n";
-}
-
-}  // namespace
-
-std::string pkg_manifest_header(const PkgDescription& desc, const PkgLayout& layout, const std::string& source) {
-    std::ostringstream h;
-    h << "#pragma once\n"
-      << "// The installer's manifest, made by mkpackage from " << source << ".\n"
-      << "// Included by install/inst_manifest.h, which declares its types.\n\n";
-    write_values(h, desc, layout);
-    write_files(h, desc);
-    write_disks(h, desc, layout);
-    return h.str();
+std::string pkg_check_record(const PkgDescription& desc) {
+    bool has_check = false;
+    for (const PkgCopy& c : desc.copies) has_check = has_check || c.is_check;
+    // The list the check reads: the description's "list" line (the set
+    // builder refuses a check without one, and a second one).
+    std::string list;
+    for (const PkgArchive& arc : desc.archives)
+        for (const PkgMember& m : arc.members)
+            if (m.is_list && list.empty()) list = pkg_upper(m.path);
+    if (!has_check || list.empty()) return {};
+    std::string body;
+    add_text(body, desc.title);
+    add_text(body, pkg_check_name(desc));
+    add_text(body, list);
+    return pkg_record(INST_RECORD_CHECK, body);
 }

@@ -10,6 +10,8 @@
 
 #include "install/inst_contract.h"
 #include "packaging/disks/mkd_zip.h"
+#include "packaging/package/pkg_folder.h"
+#include "packaging/package/pkg_manifest.h"
 #include "packaging/package/pkg_paths.h"
 #include "packaging/package/pkg_texts.h"
 
@@ -27,7 +29,6 @@ constexpr SystemFile DIRECTORY_TOOL = {INST_DIRECTORY_TOOL_NAME, "hopto"};
 constexpr SystemFile EXTRACTOR = {INST_EXTRACTOR, "xpand"};
 constexpr SystemFile CHECKER = {INST_CHECKER, "tunesys"};
 constexpr SystemFile INSTALLER = {INST_INSTALLER, "install"};
-constexpr const char* CHECK_PROGRAM = "kaldrix";
 
 // The highest free-space figure DOS's query can report, in KB.
 constexpr uint64_t SPACE_MAX_KB = 65534;
@@ -45,8 +46,10 @@ uint64_t clusters(uint64_t bytes, uint32_t cluster) { return (bytes + cluster - 
 struct Build {
     const PkgDescription& desc;
     const fs::path& folder;
+    const PkgFolder& files;  // the folder's files by their DOS names
     std::string& error;
-    MkdSet set{};  // the installed files; the disks at the end
+    uint64_t manifest_room;  // bytes kept on disk 1 for the installer's manifest
+    MkdSet set{};            // the installed files; the disks at the end
     std::vector<MkdDiskImage> disks = std::vector<MkdDiskImage>(1);
     std::map<std::string, int> installed_at{};  // installed paths, folded, to their line (0: the installer's own)
     std::map<std::string, int> disk_names{};    // every disk's file names, folded, to their line
@@ -77,13 +80,15 @@ std::string other(int line) {
     return line > 0 ? "the file of line " + std::to_string(line) : std::string("the installer's own file");
 }
 
-// The folder's file at its installed place, read whole into bytes.
+// The folder's file at its installed place, whatever the case of its
+// name, read whole into bytes.
 bool read_file(Build& b, int line, const std::string& installed, std::string& bytes) {
     std::string rel = installed;
     std::replace(rel.begin(), rel.end(), '\\', '/');
-    fs::path path = b.folder / rel;
+    fs::path path = pkg_folder_file(b.files, installed);
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return fail(b, line, path.string() + ": no such file");
+    if (path.empty() || !fs::is_regular_file(path, ec))
+        return fail(b, line, (b.folder / rel).string() + ": no such file");
     std::ifstream in(path, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) return fail(b, line, path.string() + ": cannot be read");
@@ -159,7 +164,7 @@ bool lay_out_disk1(Build& b, const PkgPrograms& programs) {
         const std::string dest = pkg_plain(c.dest);
         std::string bytes;
         if (c.is_check) {
-            bytes = programs(CHECK_PROGRAM);
+            bytes = programs(MKD_CHECK_PROGRAM) + pkg_check_record(b.desc);
         } else if (!read_file(b, c.line, dest, bytes)) {
             return false;
         }
@@ -169,7 +174,8 @@ bool lay_out_disk1(Build& b, const PkgPrograms& programs) {
     }
     std::string checker = programs(CHECKER.program);
     if (!install(b, 0, CHECKER.disk_name, checker) || !add_to_disk(b, 0, 0, CHECKER.disk_name, checker) ||
-        !add_to_disk(b, 0, 0, INSTALLER.disk_name, programs(INSTALLER.program)))
+        !add_to_disk(b, 0, 0, INSTALLER.disk_name, programs(INSTALLER.program)) ||
+        !add_to_disk(b, 0, 0, INST_MANIFEST, std::string(b.manifest_room, '\0')))
         return false;
     const PkgFormat& format = b.desc.format;
     if (b.disks[0].used > format.capacity)
@@ -333,11 +339,11 @@ bool space_needed(Build& b, uint32_t& space_kb) {
     return true;
 }
 
-}  // namespace
-
-bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgPrograms& programs, MkdSet& set,
-                  PkgLayout& layout, std::string& error) {
-    Build b{desc, folder, error};
+// The set with room for the installer's manifest on disk 1 (its bytes
+// left as zeros).
+bool build_set(const PkgDescription& desc, const PkgFolder& files, const PkgPrograms& programs, uint64_t manifest_room,
+               MkdSet& set, PkgLayout& layout, std::string& error) {
+    Build b{desc, files.root, files, error, manifest_room};
     std::vector<Zipped> zipped;
     ListPlace list;
     if (!make_dirs(b) || !lay_out_disk1(b, programs) || !read_members(b, zipped, list) || !check_has_list(b, list))
@@ -353,4 +359,36 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
     set = std::move(b.set);
     layout = std::move(laid);
     return true;
+}
+
+}  // namespace
+
+bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgPrograms& programs, MkdSet& set,
+                  PkgLayout& layout, std::string& error) {
+    // The installer's manifest lies on disk 1 and names the layout, which
+    // its own size helps decide: the set is laid out with room for it until
+    // the manifest of that layout fits the room. The room only grows, and
+    // the manifest is bounded, so this ends.
+    PkgFolder files;
+    if (!pkg_scan_folder(folder, files, error)) return false;
+    const uint32_t cluster = desc.format.cluster;
+    uint64_t room = cluster;
+    for (;;) {
+        MkdSet built;
+        PkgLayout laid;
+        std::string record;
+        if (!build_set(desc, files, programs, room, built, laid, error) ||
+            !pkg_installer_record(desc, laid, record, error))
+            return false;
+        if (record.size() <= room) {
+            MkdDiskImage& disk1 = built.disks.front();
+            for (MkdDiskImage::File& f : disk1.files)
+                if (f.name == INST_MANIFEST) f.bytes = record;
+            disk1.used = disk1.used - clusters(room, cluster) + clusters(record.size(), cluster);
+            set = std::move(built);
+            layout = std::move(laid);
+            return true;
+        }
+        room = clusters(record.size(), cluster);
+    }
 }

@@ -34,8 +34,10 @@ using PkgPrograms = MkdProgramFile;
 // fold to one, paths too long under the default target, directories that
 // are not made, an archive larger than a disk, disks that do not hold their
 // files) and builds the disks: disk 1 holds the installer's own programs
-// (inst_contract.h) and the copied files, then the archives follow in order,
-// a new disk starting when the next one does not fit. False with "line N:
+// (inst_contract.h), the copied files (the check carrying its record of
+// the manifest, pkg_manifest.h) and the installer's manifest, then the
+// archives follow in order, a new disk starting when the next one does not
+// fit. False with "line N:
 // why" or "FILE: why"; set and layout are written only on success.
 bool pkg_make_set(const PkgDescription& desc, const std::filesystem::path& folder, const PkgPrograms& programs,
                   MkdSet& set, PkgLayout& layout, std::string& error);

@@ -25,6 +25,22 @@ std::string pkg_disk_prompt(const std::string& title, size_t n, size_t count) {
 
 size_t pkg_prompt_width(const std::string& prompt) { return prompt.size() - INST_PROMPT_CONTROLS; }
 
+std::string pkg_usage(const std::string& title, const std::string& target, size_t disks) {
+    // The disk counts that are written as words.
+    static const char* const WORDS[] = {"", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    std::string its = disks == 1                               ? "its floppy disk"
+                      : disks < sizeof WORDS / sizeof WORDS[0] ? std::string("its ") + WORDS[disks] + " floppy disks"
+                                                               : "its " + std::to_string(disks) + " floppy disks";
+    std::string asks = disks == 2  ? "asks for disk 2 when it needs it, "
+                       : disks > 2 ? "asks for disks 2 to " + std::to_string(disks) + " when it needs them, "
+                                   : "";
+    return "INSTALL puts " + title + " from " + its + " in drive A: onto a hard disk.\n" +
+           "Run it from disk 1 with no arguments: A:\\INSTALL.EXE\n" + "It asks for the target directory (" + target +
+           " unless you type another),\n" + asks + "and checks that C:\\CONFIG.SYS sets FILES\n" +
+           "to 20 or more. Exit status 0 when installed or left with Esc, 1 when the\n" +
+           "installation failed (the reason is shown, and written here).";
+}
+
 std::string pkg_volume_label(const std::string& title) {
     std::string label;
     for (char c : title)

@@ -19,6 +19,12 @@ std::string pkg_disk_prompt(const std::string& title, size_t n, size_t count);
 // characters take none).
 size_t pkg_prompt_width(const std::string& prompt);
 
+// What "INSTALL.EXE /?" prints for the package: what it installs from how
+// many disks, how to start it, its default target, the later disks it asks
+// for and its exit status; the lines joined by line feeds (standard
+// output writes each as CR LF).
+std::string pkg_usage(const std::string& title, const std::string& target, size_t disks);
+
 // The floppy images' volume label before the disk number: the title's
 // letters and digits in upper case, at most 10.
 std::string pkg_volume_label(const std::string& title);

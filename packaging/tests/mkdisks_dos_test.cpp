@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "packaging/disks/mkd_package.h"
 #include "tools/tests/tool_temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -81,7 +82,13 @@ TEST_F(MkdisksDos, CarriesTheDosProgramsAsBuiltAndTheRestAsTheHostSet) {
         {"hopto.com", "HOPTO.COM"},     {"XPAND.com", "XPAND.COM"},     {"kaldrix.exe", "KALDRIX.EXE"},
         {"tunesys.exe", "TUNESYS.EXE"}, {"install.exe", "INSTALL.EXE"},
     };
-    for (const auto& [name, dos_name] : on_disk1) EXPECT_EQ(slurp(dos / "disk1" / name), programs_[dos_name]) << name;
+    // As built; the check with the check's record of the package manifest
+    // after it, as the host set's check has it.
+    std::string installer, record, error;
+    ASSERT_TRUE(mkd_read_package_manifest(KALDRIX_DEMO_PACKAGE_MANIFEST, installer, record, error)) << error;
+    EXPECT_EQ(slurp(dos / "disk1" / "install.dat"), installer);
+    for (const auto& [name, dos_name] : on_disk1)
+        EXPECT_EQ(slurp(dos / "disk1" / name), programs_[dos_name] + (name == "kaldrix.exe" ? record : "")) << name;
     for (const char* disk : {"disk1", "disk2"}) {
         for (const auto& e : fs::directory_iterator(host / disk)) {
             std::string name = e.path().filename().string();
@@ -95,7 +102,7 @@ TEST_F(MkdisksDos, CarriesTheDosProgramsAsBuiltAndTheRestAsTheHostSet) {
     ASSERT_EQ(run("unzip -p " + quoted(dos / "disk1" / "quarn.xpd") + " KALDRIX.LST", &list, tmp_.path() / "list"), 0);
     for (const auto& [dos_name, installed] :
          std::map<std::string, std::string>{{"KALDRIX.EXE", "kaldrix.exe"}, {"TUNESYS.EXE", "tunesys.exe"}}) {
-        const std::string& bytes = programs_[dos_name];
+        const std::string bytes = programs_[dos_name] + (dos_name == "KALDRIX.EXE" ? record : "");
         std::string line = std::to_string(bytes.size()) + " " + hex_crc(bytes) + " " + installed + "\r\n";
         EXPECT_NE(list.find(line), std::string::npos) << line << " not in\n" << list;
     }

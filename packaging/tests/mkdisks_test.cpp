@@ -99,7 +99,17 @@ TEST(MkDisks, DemoSetFitsItsFloppiesAndPassesUnzip) {
 
     EXPECT_EQ(names_in(out / "disk1"),
               (std::set<std::string>{"hopto.com", "XPAND.com", "kaldrix.exe", "molv.exe", "rimu.exe", "sorni.exe",
-                                     "tunesys.exe", "install.exe", "vexa.xpd", "tolm.xpd", "quarn.xpd", "rimu_a.xpd"}));
+                                     "tunesys.exe", "install.exe", "install.dat", "vexa.xpd", "tolm.xpd", "quarn.xpd",
+                                     "rimu_a.xpd"}));
+    // The package manifest's records: the installer's alone on disk 1, the
+    // check's at the end of the check.
+    const std::string records = slurp(KALDRIX_DEMO_PACKAGE_MANIFEST);
+    const std::string installer = slurp(out / "disk1" / "install.dat");
+    const std::string check = slurp(out / "disk1" / "kaldrix.exe");
+    ASSERT_LT(installer.size(), records.size());
+    EXPECT_EQ(records.substr(0, installer.size()), installer);
+    const std::string check_record = records.substr(installer.size());
+    EXPECT_EQ(check.substr(check.size() - check_record.size()), check_record);
     EXPECT_EQ(names_in(out / "disk2"),
               (std::set<std::string>{"vexa_g.xpd", "sorni.xpd", "rimu_bk.xpd", "rimu_tul.xpd"}));
     // The .COM and .EXE files that stand for host programs name them.
@@ -167,6 +177,8 @@ TEST(MkDisks, SameManifestGivesTheSameBytes) {
     MkdManifest m;
     std::string error;
     ASSERT_TRUE(mkd_parse_manifest(in, m, error)) << error;
+    m.installer_record = "the installer's record";
+    m.check_record = "the check's record";
     MkdSet a, b;
     ASSERT_TRUE(mkd_make_set(m, fake_program, a, error)) << error;
     ASSERT_TRUE(mkd_make_set(m, fake_program, b, error)) << error;
@@ -231,6 +243,17 @@ TEST(MkDisks, ManifestMistakesNameTheirLine) {
                                     "archive B.XPD .\nfile x.dat 10 text\nend\n"),
                               fake_program, set, error));
     EXPECT_NE(error.find("two files are installed as x.dat"), std::string::npos) << error;
+
+    // The installer's manifest file and the check carry the package
+    // manifest's records: without them the set is refused.
+    EXPECT_FALSE(mkd_make_set(parse("seed 1\ndisk 1 100000 512\nmanifest install.dat\n"), fake_program, set, error));
+    EXPECT_NE(error.find("install.dat is the installer's manifest, and no package manifest was given"),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(mkd_make_set(parse("seed 1\ndisk 1 100000 512\nprogram check.exe 10 kaldrix check.exe\n"),
+                              fake_program, set, error));
+    EXPECT_NE(error.find("check.exe is the installed-program check, and no package manifest"), std::string::npos)
+        << error;
 }
 
 }  // namespace

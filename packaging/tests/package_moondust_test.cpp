@@ -1,20 +1,22 @@
 // The second package installed end to end in the headless machine: its
-// installer is built for its generated manifest, its disks made from its
-// folder by the packaging tool; three disk prompts, and the installed-program
-// check confirms every file.
+// disks made from its folder by the packaging tool, the installer and the
+// check the same programs as KALDRIX's, each reading the package's manifest
+// (disk 1's, and the end of the check's own file); three disk prompts, and
+// the installed-program check confirms every file.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "install/inst_package.h"
 #include "install/inst_procedure.h"
 #include "install/install.h"
 #include "tools/kaldrix/kaldrix.h"
 #include "tools/hopto/hopto.h"
 #include "packaging/disks/mkd_build.h"
 #include "packaging/package/pkg_description.h"
-#include "packaging/package/pkg_manifest.h"
 #include "packaging/package/pkg_set.h"
+#include "platform/dos.h"
 #include "platform/formats/program_file.h"
 #include "platform/host/testing/pc_harness.h"
 #include "tools/tests/tool_files.h"
@@ -34,8 +36,6 @@ class MoondustPackage : public ::testing::Test {
         std::string error;
         ASSERT_TRUE(pkg_parse(in, desc_, error)) << error;
         ASSERT_TRUE(pkg_make_set(desc_, PACKAGE_GAME, pc::program_file_contents, set_, layout_, error)) << error;
-        // The installer under test was built for exactly this layout.
-        ASSERT_EQ(pkg_manifest_header(desc_, layout_, "moondust.pkg"), tool_slurp(PACKAGE_HEADER));
         ASSERT_TRUE(mkd_write_set(set_, pc_.root() / "floppies", error)) << error;
         pc_.register_program("hopto", hopto_main);
         pc_.register_program("xpand", xpand_main);
@@ -48,6 +48,16 @@ class MoondustPackage : public ::testing::Test {
         pc_.write_file("C:\\CONFIG.SYS", "FILES=30\r\n");
     }
 
+    // Runs the installed check from its program file, as its user would.
+    int check(const std::vector<std::string>& args) {
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        argv.push_back(nullptr);
+        int status = -1;
+        pc_.run([&] { status = dos_spawn((std::string(TARGET) + "\\MOONCHK.EXE").c_str(), argv.data()); });
+        return status;
+    }
+
     PkgDescription desc_;
     MkdSet set_;
     PkgLayout layout_;
@@ -55,8 +65,13 @@ class MoondustPackage : public ::testing::Test {
 };
 
 TEST_F(MoondustPackage, InstallsFromThreeDisksAndTheCheckConfirmsEveryFile) {
-    EXPECT_STREQ(INST_MSG_DISK2_LINE1, "\n\r\a              Please inster Moondust disk 2/3  into A:  ");
-    EXPECT_STREQ(INST_MSG_DISK3_LINE1, "\n\r\a              Please inster Moondust disk 3/3  into A:  ");
+    // The prompts as the installer reads them from disk 1's manifest.
+    const char* why = "not read";
+    pc_.run([&] { why = inst_load_package(); });
+    ASSERT_EQ(why, nullptr) << why;
+    ASSERT_EQ(inst_package().disk_count, 3u);
+    EXPECT_STREQ(inst_package().disks[1].prompt, "\n\r\a              Please inster Moondust disk 2/3  into A:  ");
+    EXPECT_STREQ(inst_package().disks[2].prompt, "\n\r\a              Please inster Moondust disk 3/3  into A:  ");
     // Enter on the default target; disk 2; a key with disk 2 still in the
     // drive (disk 3's probe fails and its prompt comes back); disk 3.
     pc_.script({key(KEY_ENTER), swap_disk('A'), key(KEY_ENTER), key(KEY_ENTER), swap_disk('A'), key(KEY_ENTER)});
@@ -89,13 +104,12 @@ TEST_F(MoondustPackage, InstallsFromThreeDisksAndTheCheckConfirmsEveryFile) {
     // Its report stays on the screen until the key: a script that runs out
     // there shows it.
     pc_.script({});
-    pc_.run_main(kaldrix_main, {TARGET});
+    check({TARGET});
     EXPECT_EQ(pc_.row_text(2).substr(0, 17), "  M O O N D U S T");
     EXPECT_EQ(pc_.row_text(3).substr(0, 18), "  --------------- ");
     pc_.clear_out();
     pc_.script({key(KEY_ENTER)});
-    RunResult check = pc_.run_main(kaldrix_main, {TARGET});
-    EXPECT_EQ(check.exit_code, 0);
+    EXPECT_EQ(check({TARGET}), 0);
     EXPECT_EQ(pc_.out(),
               "MOONDUST is installed and whole: " + std::to_string(set_.installed.size()) + " files checked.\r\n");
 
@@ -103,13 +117,11 @@ TEST_F(MoondustPackage, InstallsFromThreeDisksAndTheCheckConfirmsEveryFile) {
     pc_.write_file(std::string(TARGET) + "\\DATA\\LEVELS\\WORLD2.LVL", "changed");
     pc_.clear_out();
     pc_.script({key(KEY_ENTER)});
-    check = pc_.run_main(kaldrix_main, {TARGET});
-    EXPECT_EQ(check.exit_code, 1);
+    EXPECT_EQ(check({TARGET}), 1);
     EXPECT_EQ(pc_.out(),
               "MOONDUST is damaged: 1 of " + std::to_string(set_.installed.size()) + " files missing or changed.\r\n");
     pc_.clear_out();
-    check = pc_.run_main(kaldrix_main, {"/?"});
-    EXPECT_EQ(check.exit_code, 0);
+    EXPECT_EQ(check({"/?"}), 0);
     EXPECT_EQ(pc_.out().substr(0, pc_.out().find("\r\n")), "Usage: MOONCHK [gamedir]");
     EXPECT_NE(pc_.out().find("against the list MOONDUST.LST there."), std::string::npos) << pc_.out();
 }
@@ -130,13 +142,12 @@ TEST_F(MoondustPackage, UsageNamesThePackageAndItsDisks) {
 // Too little room for the space the description's files need: the
 // installer stops before copying anything.
 TEST_F(MoondustPackage, RefusesATargetWithLessThanTheComputedSpace) {
-    EXPECT_EQ(INST_MIN_FREE_KB, layout_.space_kb);
-    pc_.set_free_kb('C', static_cast<uint32_t>(INST_MIN_FREE_KB - 1));
+    pc_.set_free_kb('C', layout_.space_kb - 1);
     pc_.script({key(KEY_ENTER), key(KEY_ENTER)});
     RunResult r = pc_.run_main(install_main);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(pc_.out(), "Not enough room on C: " + std::to_string(INST_MIN_FREE_KB) + " KB needed, " +
-                             std::to_string(INST_MIN_FREE_KB - 1) + " KB free\r\n");
+    EXPECT_EQ(pc_.out(), "Not enough room on C: " + std::to_string(layout_.space_kb) + " KB needed, " +
+                             std::to_string(layout_.space_kb - 1) + " KB free\r\n");
     EXPECT_FALSE(pc_.exists(std::string(TARGET) + "\\MOON.EXE"));
 }
 

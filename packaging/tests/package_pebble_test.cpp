@@ -1,5 +1,6 @@
-// A one-disk package installed in the headless machine by an installer
-// built for its manifest: no prompt for another disk, every file in place.
+// A one-disk package installed in the headless machine by the installer,
+// which reads the package's manifest from the disk: no prompt for another
+// disk, every file in place.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,7 +10,6 @@
 #include "install/install.h"
 #include "packaging/disks/mkd_build.h"
 #include "packaging/package/pkg_description.h"
-#include "packaging/package/pkg_manifest.h"
 #include "packaging/package/pkg_set.h"
 #include "platform/formats/program_file.h"
 #include "platform/host/testing/pc_harness.h"
@@ -19,23 +19,29 @@
 namespace fs = std::filesystem;
 using namespace pc::test;
 
-TEST(PebblePackage, InstallsFromOneDiskWithoutAPrompt) {
+namespace {
+
+// The package's one disk, made by the packaging tool, in pc's drive A:.
+void put_disk(Pc& pc, MkdSet& set) {
     std::ifstream in(PACKAGE_DESCRIPTION);
     PkgDescription desc;
-    MkdSet set;
     PkgLayout layout;
     std::string error;
     ASSERT_TRUE(pkg_parse(in, desc, error)) << error;
     ASSERT_TRUE(pkg_make_set(desc, PACKAGE_GAME, pc::program_file_contents, set, layout, error)) << error;
-    ASSERT_EQ(pkg_manifest_header(desc, layout, "pebble.pkg"), tool_slurp(PACKAGE_HEADER));
     ASSERT_EQ(set.disks.size(), 1u);
-    EXPECT_EQ(std::size(INST_DISKS), 1u);
-
-    Pc pc;
     ASSERT_TRUE(mkd_write_set(set, pc.root() / "floppies", error)) << error;
+    pc.map_drive('A', {pc.root() / "floppies" / "disk1"});
+}
+
+}  // namespace
+
+TEST(PebblePackage, InstallsFromOneDiskWithoutAPrompt) {
+    Pc pc;
+    MkdSet set;
+    put_disk(pc, set);
     pc.register_program("hopto", hopto_main);
     pc.register_program("xpand", xpand_main);
-    pc.map_drive('A', {pc.root() / "floppies" / "disk1"});
     pc.set_free_kb('C', 20000);
     pc.write_file("C:\\CONFIG.SYS", "FILES=30\r\n");
     // Only Enter on the default target: a prompt for a disk would wait for
@@ -56,6 +62,8 @@ TEST(PebblePackage, InstallsFromOneDiskWithoutAPrompt) {
 // The usage of a one-disk package asks for no other disk.
 TEST(PebblePackage, UsageNamesItsOneDisk) {
     Pc pc;
+    MkdSet set;
+    put_disk(pc, set);
     RunResult r = pc.run_main(install_main, {"/?"});
     EXPECT_EQ(r.exit_code, 0);
     const std::string out = pc.out();

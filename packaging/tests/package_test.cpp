@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "install/inst_manifest.h"
 #include "packaging/disks/mkd_build.h"
 #include "packaging/disks/mkd_manifest.h"
 #include "packaging/package/pkg_description.h"
@@ -65,6 +66,31 @@ void small_folder(const fs::path& dir) {
     tool_put(dir / "data/LEVEL.DAT", mkd_generate(1, "level", 100000, MkdKind::noise));
 }
 
+// A record's body, checked as the programs check it; "" (and a failure)
+// when it is not a sound record of kind alone.
+std::string body_of(const std::string& record, uint8_t kind) {
+    const char* body = nullptr;
+    uint16_t length = 0;
+    const char* why = inst_record_at_end(record.data(), record.size(), kind, body, length);
+    if (why == nullptr && body != record.data()) why = "bytes before the record";
+    EXPECT_EQ(why, nullptr) << why;
+    return why == nullptr ? std::string(body, length) : std::string();
+}
+
+// The installer's manifest as it reads it from disk 1 of set.
+struct ReadManifest {
+    std::string body;
+    InstManifestTables tables{};
+    InstManifest manifest{};
+};
+void read_manifest(const MkdSet& set, ReadManifest& read) {
+    for (const MkdDiskImage::File& f : set.disks.front().files)
+        if (f.name == INST_MANIFEST) read.body = body_of(f.bytes, INST_RECORD_INSTALLER);
+    const char* why =
+        inst_parse_manifest(read.body.data(), static_cast<uint16_t>(read.body.size()), read.tables, read.manifest);
+    ASSERT_EQ(why, nullptr) << why;
+}
+
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
@@ -77,19 +103,11 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 // The demo manifest's disk set with the programs carried as they are (as
 // mkdisks --dos has it) and the set from KALDRIX's description and the
 // generated game folder: the same disks, file for file and byte for byte,
-// archives and the list of installed files included.
+// archives, the list of installed files and the package manifest's records
+// included; and the build's package manifest is that of the description.
 TEST(Package, KaldrixDescriptionReproducesTheDemoDiskSet) {
     ToolTempDir tmp;
     std::string error;
-    std::ifstream manifest_in(KALDRIX_DEMO_MANIFEST);
-    MkdManifest manifest;
-    ASSERT_TRUE(mkd_parse_manifest(manifest_in, manifest, error)) << error;
-    for (MkdDisk& disk : manifest.disks)
-        for (MkdDiskFile& f : disk.files)
-            if (f.type == MkdDiskFile::Type::program) f.size = 0;
-    MkdSet expected;
-    ASSERT_TRUE(mkd_make_set(manifest, fake_program, expected, error)) << error;
-
     std::string said;
     fs::path game = tmp.path() / "game";
     ASSERT_EQ(run(std::string(MKPACKAGE_BIN) + " --game-folder " + quoted(KALDRIX_DEMO_MANIFEST) + " " + quoted(game),
@@ -102,6 +120,18 @@ TEST(Package, KaldrixDescriptionReproducesTheDemoDiskSet) {
     MkdSet set;
     PkgLayout layout;
     ASSERT_TRUE(pkg_make_set(desc, game, fake_program, set, layout, error)) << error;
+
+    std::ifstream manifest_in(KALDRIX_DEMO_MANIFEST);
+    MkdManifest manifest;
+    ASSERT_TRUE(mkd_parse_manifest(manifest_in, manifest, error)) << error;
+    for (MkdDisk& disk : manifest.disks)
+        for (MkdDiskFile& f : disk.files)
+            if (f.type == MkdDiskFile::Type::program) f.size = 0;
+    ASSERT_TRUE(pkg_installer_record(desc, layout, manifest.installer_record, error)) << error;
+    manifest.check_record = pkg_check_record(desc);
+    EXPECT_EQ(tool_slurp(KALDRIX_DEMO_PACKAGE_MANIFEST), manifest.installer_record + manifest.check_record);
+    MkdSet expected;
+    ASSERT_TRUE(mkd_make_set(manifest, fake_program, expected, error)) << error;
 
     ASSERT_EQ(set.disks.size(), expected.disks.size());
     for (size_t d = 0; d < set.disks.size(); ++d) {
@@ -122,7 +152,7 @@ TEST(Package, KaldrixDescriptionReproducesTheDemoDiskSet) {
     EXPECT_EQ(layout.deepest_dir, "rimu\\tul\\TOOLS");
 }
 
-// The manifest text of the second package: three disks, one archive each,
+// The manifest of the second package: three disks, one archive each,
 // prompts "n/3" and each later disk probed by its own archive.
 TEST(Package, SecondPackageLaysOutThreeDisksWithTheirPrompts) {
     std::ifstream in(MOONDUST_DESCRIPTION);
@@ -137,29 +167,35 @@ TEST(Package, SecondPackageLaysOutThreeDisksWithTheirPrompts) {
     for (const MkdDiskImage& disk : set.disks) EXPECT_LE(disk.used, 730112u);
     // The installed bytes (the folder's files, the check and the checker)
     // rounded up to whole KB, plus the margin.
-    uint64_t bytes = fake_program("kaldrix").size() + fake_program("tunesys").size();
+    uint64_t bytes = fake_program("kaldrix").size() + pkg_check_record(desc).size() + fake_program("tunesys").size();
     for (const auto& e : fs::recursive_directory_iterator(MOONDUST_GAME))
         if (e.is_regular_file()) bytes += e.file_size();
     EXPECT_EQ(layout.space_kb, (bytes + 1023) / 1024 + PKG_SPACE_MARGIN_KB);
 
-    std::string header = pkg_manifest_header(desc, layout, "moondust.pkg");
-    for (const char* text : {
-             R"(INST_TITLE = " MOONDUST INSTALL ";)",
-             R"(INST_DEFAULT_TARGET = "C:\\GAMES\\MOONDUST";)",
-             R"(INST_MSG_PLAY = "Please enter MOON to play.";)",
-             // The package's own files only: the installer copies its
-             // extractor before them and its checker after them.
-             R"(INST_PACKAGE_FILES[] = {
-    {"A:\\moonchk.exe", "moonchk.exe"},
-    {"A:\\moon.exe", "moon.exe"},
-    {"A:\\setup.exe", "moonedit\\setup.exe"},
-};
-inline constexpr InstFileList INST_FILES = {INST_PACKAGE_FILES, 3};)",
-             R"(INST_DISK3_PROBE = "a:\\c.xpd";)",
-             R"(INST_MSG_DISK3_LINE1 = "\n\r\a              Please inster Moondust disk 3/3  into A:  ";)",
-             R"({INST_DISK2_ARCHIVES, 1, INST_DISK2_PROBE, INST_MSG_DISK2_LINE1},)",
-         })
-        EXPECT_NE(header.find(text), std::string::npos) << text << "\n" << header;
+    ReadManifest read;
+    read_manifest(set, read);
+    const InstManifest& m = read.manifest;
+    EXPECT_STREQ(m.title, " MOONDUST INSTALL ");
+    EXPECT_STREQ(m.default_target, "C:\\GAMES\\MOONDUST");
+    EXPECT_STREQ(m.play, "Please enter MOON to play.");
+    EXPECT_EQ(m.min_free_kb, layout.space_kb);
+    // The package's own files between the installer's extractor first and
+    // its checker last.
+    const std::vector<std::string> files = {"A:\\XPAND.com",   "XPAND.com",  "A:\\moonchk.exe", "moonchk.exe",
+                                            "A:\\moon.exe",    "moon.exe",   "A:\\setup.exe",   "moonedit\\setup.exe",
+                                            "A:\\tunesys.exe", "tunesys.exe"};
+    ASSERT_EQ(2u * m.files.count, files.size());
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(m.files.texts[i], files[i]) << i;
+    ASSERT_EQ(m.disk_count, 3u);
+    EXPECT_EQ(m.disks[1].count, 1u);
+    EXPECT_STREQ(m.disks[2].archives[0], "A:\\c");
+    EXPECT_STREQ(m.disks[2].archives[1], "sound");
+    EXPECT_EQ(m.steps, 5 + 3);
+    EXPECT_STREQ(m.disks[2].probe, "a:\\c.xpd");
+    EXPECT_STREQ(m.disks[2].prompt, "\n\r\a              Please inster Moondust disk 3/3  into A:  ");
+    ASSERT_EQ(m.directory_count, 4u);
+    EXPECT_STREQ(m.directories[0], "\\moonedit");
+    EXPECT_STREQ(m.directories[3], "");
 }
 
 // A one-disk package: no prompt, no probe; and a named probe.
@@ -172,19 +208,26 @@ TEST(Package, OneDiskAndNamedProbes) {
     PkgDescription one = parse(replaced(SMALL, "format 360", "format 1440"));
     ASSERT_TRUE(pkg_make_set(one, tmp.path(), fake_program, set, layout, error)) << error;
     EXPECT_EQ(set.disks.size(), 1u);
-    std::string header = pkg_manifest_header(one, layout, "small.pkg");
-    EXPECT_NE(header.find("{INST_DISK1_ARCHIVES, 2, nullptr, nullptr},\n};"), std::string::npos) << header;
-    EXPECT_EQ(header.find("PROBE"), std::string::npos) << header;
+    {
+        ReadManifest read;
+        read_manifest(set, read);
+        ASSERT_EQ(read.manifest.disk_count, 1u);
+        EXPECT_EQ(read.manifest.disks[0].count, 2u);
+        EXPECT_EQ(read.manifest.disks[0].probe, nullptr);
+    }
 
     // A program file that fills disk 1 of a 360 KB set to the last cluster
     // pushes both archives onto disk 2, which is probed by the file named.
-    tool_put(tmp.path() / "run.exe", mkd_generate(1, "run", 357000, MkdKind::noise));
+    tool_put(tmp.path() / "run.exe", mkd_generate(1, "run", 356000, MkdKind::noise));
     PkgDescription two = parse(std::string(SMALL) + "probe 2 two.xpd\n");
     ASSERT_TRUE(pkg_make_set(two, tmp.path(), fake_program, set, layout, error)) << error;
     EXPECT_EQ(layout.disk_archives, (std::vector<std::vector<size_t>>{{}, {0, 1}}));
     EXPECT_EQ(layout.probes[1], "two.xpd");
-    header = pkg_manifest_header(two, layout, "small.pkg");
-    EXPECT_NE(header.find("{nullptr, 0, nullptr, nullptr},"), std::string::npos) << header;
+    ReadManifest read;
+    read_manifest(set, read);
+    ASSERT_EQ(read.manifest.disk_count, 2u);
+    EXPECT_EQ(read.manifest.disks[0].count, 0u);
+    EXPECT_STREQ(read.manifest.disks[1].probe, "a:\\two.xpd");
 }
 
 // Each refusal names the description's line (or the file) and why.
@@ -211,8 +254,11 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
         {"an absolute path", replaced(small, "copy run.exe", "copy run.exe C:\\run.exe"), nullptr,
          "line 7: \"C:\\run.exe\" is not relative to the target"},
         {"two installed names that fold to one", replaced(small, "file READ.ME", "file READ.ME\n  file read.me"),
-         [](const fs::path& d) { tool_put(d / "read.me", "x"); },
-         "line 11: read.me and the file of line 10 fold to one"},
+         nullptr, "line 11: read.me and the file of line 10 fold to one"},
+        {"two folder entries that fold to one", small, [](const fs::path& d) { tool_put(d / "read.me", "x"); },
+         "are one name on DOS (READ.ME): rename or remove one of them"},
+        {"two folders that fold to one", small, [](const fs::path& d) { tool_put(d / "Data/OTHER.DAT", "x"); },
+         "are one name on DOS (DATA)"},
         {"two disk names that fold to one", replaced(small, "copy run.exe", "copy run.exe\ncopy RUN.EXE data\\RUN.EXE"),
          [](const fs::path& d) { tool_put(d / "data/RUN.EXE", "x"); },
          "line 8: RUN.EXE and the file of line 7 fold to one name on the disks"},
@@ -287,35 +333,39 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
 }
 
 // The command: one line naming the description, exit 1, nothing written;
-// the manifest rewritten for a new layout ends in exit 3 with no disks.
-TEST(Package, CommandRefusesInOneLineAndAsksForARebuild) {
+// then the set, with the installer's manifest on disk 1 and the check's at
+// the end of the check.
+TEST(Package, CommandRefusesInOneLineOrWritesTheSet) {
     ToolTempDir tmp;
     small_folder(tmp.path() / "files");
     tool_put(tmp.path() / "small.pkg", replaced(SMALL, "copy run.exe", "copy run.exe\ncopy gone.exe"));
-    std::string bin = MKPACKAGE_BIN;
+    std::string command =
+        std::string(MKPACKAGE_BIN) + " --host " + quoted(tmp.path() / "small.pkg") + " " + quoted(tmp.path() / "files");
     std::string said;
     fs::path out = tmp.path() / "out";
-    EXPECT_EQ(run(bin + " " + quoted(tmp.path() / "small.pkg") + " " + quoted(tmp.path() / "files") + " " + quoted(out),
-                  said, tmp.path() / "log"),
-              1);
+    EXPECT_EQ(run(command + " " + quoted(out), said, tmp.path() / "log"), 1);
     EXPECT_EQ(said, "mkpackage: " + (tmp.path() / "small.pkg").string() +
                         ": line 8: " + (tmp.path() / "files" / "gone.exe").string() + ": no such file\n");
     EXPECT_FALSE(fs::exists(out));
 
     tool_put(tmp.path() / "small.pkg", SMALL);
-    fs::path header = tmp.path() / "inst_package.h";
-    std::string command = bin + " --header " + quoted(header) + " " + quoted(tmp.path() / "small.pkg") + " " +
-                          quoted(tmp.path() / "files");
-    EXPECT_EQ(run(command + " " + quoted(out), said, tmp.path() / "log"), 3) << said;
-    EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(run(command + " " + quoted(out), said, tmp.path() / "log"), 0) << said;
     EXPECT_TRUE(fs::is_regular_file(out / "disk1" / "one.xpd"));
     EXPECT_TRUE(fs::is_regular_file(out / "disk1" / "two.xpd"));
+    EXPECT_TRUE(fs::is_regular_file(out / "disk1" / INST_MANIFEST));
     EXPECT_FALSE(fs::exists(out / "disk2"));
+    EXPECT_FALSE(fs::exists(out / "disk1.img"));  // --host: no images
     EXPECT_NE(tool_slurp(out / "SMALL.LST").find(" run.exe\r\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(out / "KALDRIX.LST"));
-    // The check built for this header answers to its file's name and reads this list.
-    std::string text = tool_slurp(header);
-    EXPECT_NE(text.find("INST_CHECK_NAME = \"SMALL\";"), std::string::npos) << text;
-    EXPECT_NE(text.find("INST_CHECK_LIST = \"SMALL.LST\";"), std::string::npos) << text;
+    // The check answers to its file's name and reads this list.
+    const std::string check = tool_slurp(out / "disk1" / "small.exe");
+    const std::string record = check.substr(check.size() - pkg_check_record(parse(SMALL)).size());
+    const std::string body = body_of(record, INST_RECORD_CHECK);
+    InstCheckManifest m{};
+    const char* why = inst_parse_check_manifest(body.data(), static_cast<uint16_t>(body.size()), m);
+    ASSERT_EQ(why, nullptr) << why;
+    EXPECT_STREQ(m.name, "SMALL");
+    EXPECT_STREQ(m.check_name, "SMALL");
+    EXPECT_STREQ(m.list, "SMALL.LST");
+    EXPECT_EQ(check.rfind("PCHOST kaldrix", 0), 0u);
 }

@@ -8,6 +8,7 @@
 #include "tools/kit/tool_list_line.h"
 #include "tools/kit/tool_text.h"
 #include "install/inst_manifest.h"
+#include "install/inst_manifest_file.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 
@@ -37,6 +38,29 @@ struct Report {
 Report report;
 uint8_t chunk[READ_CHUNK];
 char line_buf[256];
+// The package's part of the manifest that ends this program's own file.
+char manifest_bytes[2 * (INST_CHECK_MANIFEST_MAX + INST_RECORD_TAIL)];
+InstCheckManifest package;
+
+// Reads the manifest from the program's own file; false with the reason,
+// one line, in why.
+bool read_manifest(ToolPath& why) {
+    const char* self = dos_program_path();
+    if (self[0] == '\0') {
+        tool_path_set(why, "The check was started without its program file, which carries its package's manifest.");
+        return false;
+    }
+    const char* body = nullptr;
+    uint16_t length = 0;
+    const char* problem =
+        inst_read_record_end(self, INST_RECORD_CHECK, manifest_bytes, sizeof manifest_bytes / 2, body, length);
+    if (problem == nullptr) problem = inst_parse_check_manifest(body, length, package);
+    if (problem == nullptr) return true;
+    tool_path_set(why, self);
+    tool_path_add_char(why, ' ');
+    tool_path_add(why, problem);
+    return false;
+}
 
 // Size and CRC-32 of a file read to its end; false when it cannot be
 // opened or read.
@@ -75,7 +99,7 @@ void note(Problem kind, const char* path) {
 
 void check(const char* game_dir) {
     ToolPath list_path;
-    tool_path_join(list_path, game_dir, INST_CHECK_LIST);
+    tool_path_join(list_path, game_dir, package.list);
     TextStream* list = list_path.overflow ? nullptr : text_open(list_path.text, "rt");
     if (list == nullptr) {
         tool_path_set(report.list_error, "cannot read ");
@@ -116,7 +140,7 @@ void check(const char* game_dir) {
 bool whole() { return report.list_read && report.problems == 0; }
 
 void verdict(ToolPath& out) {
-    tool_path_set(out, INST_NAME);
+    tool_path_set(out, package.name);
     if (!report.list_read) {
         tool_path_add(out, " is not installed here: ");
         tool_path_add(out, report.list_error.text);
@@ -124,13 +148,13 @@ void verdict(ToolPath& out) {
     } else if (whole()) {
         tool_path_add(out, " is installed and whole: ");
         tool_path_add_number(out, report.files);
-        tool_path_add(out, " files checked.");
+        tool_path_add(out, report.files == 1 ? " file checked." : " files checked.");
     } else {
         tool_path_add(out, " is damaged: ");
         tool_path_add_number(out, report.problems);
         tool_path_add(out, " of ");
         tool_path_add_number(out, report.files);
-        tool_path_add(out, " files missing or changed.");
+        tool_path_add(out, report.files == 1 ? " file missing or changed." : " files missing or changed.");
     }
 }
 
@@ -160,8 +184,8 @@ void show(const char* where, const ToolPath& said) {
     ToolPath heading, rule;
     tool_path_set(heading, "  ");
     tool_path_set(rule, "  ");
-    for (const char* c = INST_NAME; *c != '\0'; ++c) {
-        if (c != INST_NAME) {
+    for (const char* c = package.name; *c != '\0'; ++c) {
+        if (c != package.name) {
             tool_path_add_char(heading, ' ');
             tool_path_add_char(rule, '-');
         }
@@ -192,13 +216,13 @@ void show(const char* where, const ToolPath& said) {
 void usage() {
     ToolPath said;
     tool_path_set(said, "Usage: ");
-    tool_path_add(said, INST_CHECK_NAME);
+    tool_path_add(said, package.check_name);
     tool_path_add(said, " [gamedir]");
     out_puts(said.text);
     out_puts("Checks every file of the installed game in gamedir (default: the directory");
-    tool_path_set(said, INST_CHECK_NAME);
+    tool_path_set(said, package.check_name);
     tool_path_add(said, ".EXE was started from) against the list ");
-    tool_path_add(said, INST_CHECK_LIST);
+    tool_path_add(said, package.list);
     tool_path_add(said, " there.");
     out_puts(said.text);
 }
@@ -206,6 +230,11 @@ void usage() {
 }  // namespace
 
 int16_t kaldrix_main() {
+    ToolPath why;
+    if (!read_manifest(why)) {
+        out_puts(why.text);
+        return 1;
+    }
     // The program may run again in the same memory (the host's tests).
     report.list_read = false;
     report.files = 0;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "packaging/disks/mkd_package.h"
 #include "tools/hopto/hopto.h"
 #include "tools/kaldrix/kaldrix.h"
 #include "platform/dos.h"
@@ -29,6 +30,9 @@ DemoDisks make_demo_disks() {
     std::ifstream in(KALDRIX_DEMO_MANIFEST);
     std::string error;
     if (!mkd_parse_manifest(in, d.manifest, error)) throw std::runtime_error("demo manifest: " + error);
+    if (!mkd_read_package_manifest(KALDRIX_DEMO_PACKAGE_MANIFEST, d.manifest.installer_record, d.manifest.check_record,
+                                   error))
+        throw std::runtime_error(error);
     if (!mkd_make_set(d.manifest, pc::program_file_contents, d.set, error)) throw std::runtime_error(error);
     d.dir = fs::temp_directory_path() / ("tools-demo-disks-" + std::to_string(::getpid()));
     if (!mkd_write_set(d.set, d.dir, error)) throw std::runtime_error(error);

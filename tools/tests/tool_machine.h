@@ -12,8 +12,8 @@
 #include "packaging/disks/mkd_manifest.h"
 #include "platform/host/testing/pc_harness.h"
 
-// The demo disk set as mkdisks makes it, in a folder that lives as long as
-// the process.
+// The demo disk set as mkdisks makes it (with the host build's package
+// manifest of KALDRIX), in a folder that lives as long as the process.
 struct DemoDisks {
     MkdManifest manifest;
     MkdSet set;

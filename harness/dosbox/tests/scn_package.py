@@ -1,8 +1,8 @@
 """A second program packaged with scripts/package.sh and installed in
 DOSBox: its files generated into a folder, its description turned into
-three 720 KB disks and an INSTALL.EXE of its own; the disks answered in
-turn with Ctrl-F4, a key with the wrong disk in between; then its check
-confirms every installed file."""
+three 720 KB disks that carry the kit's DOS programs and the package's
+manifest; the disks answered in turn with Ctrl-F4, a key with the wrong
+disk in between; then its check confirms every installed file."""
 
 import os
 import subprocess
@@ -59,11 +59,16 @@ def packaged_install(ctx):
     check_equal(result.stdout.decode("latin-1"), "Install ok ...\r\nPlease enter MOON to play.\r\n",
                 "the packaged INSTALL.EXE's standard output")
 
-    # The folder's files byte for byte, the check and the checker as built,
-    # the list as packaged; the extractor's working copy gone.
-    bin_dir = os.path.join(out, "build-dos", "bin")
+    # The folder's files byte for byte, the checker as built, the check as
+    # built followed by its record of the package manifest, as disk 1 has
+    # it, the list as packaged; the extractor's working copy gone.
+    bin_dir = os.path.join(REPO, "build-dos", "bin")
+    moonchk = read_bytes(os.path.join(out, "disk1", "moonchk.exe"))
+    built = read_bytes(os.path.join(bin_dir, "KALDRIX.EXE"))
+    check(moonchk.startswith(built) and moonchk.endswith(b"KXMF"),
+          "disk 1's MOONCHK.EXE is not the DOS build's check followed by its manifest")
     expected = {"CONFIG.SYS": CONFIG_OK, "GAMES": None, "GAMES/MOONDUST": None,
-                "GAMES/MOONDUST/MOONCHK.EXE": read_bytes(os.path.join(bin_dir, "KALDRIX.EXE")),
+                "GAMES/MOONDUST/MOONCHK.EXE": moonchk,
                 "GAMES/MOONDUST/TUNESYS.EXE": read_bytes(os.path.join(bin_dir, "TUNESYS.EXE")),
                 "GAMES/MOONDUST/MOONDUST.LST": read_bytes(os.path.join(out, "MOONDUST.LST"))}
     for base, dirs, files in os.walk(game):

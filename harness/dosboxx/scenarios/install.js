@@ -70,8 +70,13 @@ function checkGameTree(ctx, files, what) {
     const got = files.get(`KALDRIX/${e.file}`).length;
     check(got === e.size, `${what}: ${e.file} is ${got} bytes, the list says ${e.size}`);
   }
-  for (const name of ["KALDRIX.EXE", "TUNESYS.EXE"])
-    check(files.get(`KALDRIX/${name}`).equals(fs.readFileSync(ctx.program(name))), `${what}: KALDRIX\\${name} is not the DOS build's`);
+  // The checker as built; the check as built, then the check's record of
+  // the package manifest (which ends in its mark).
+  check(files.get("KALDRIX/TUNESYS.EXE").equals(fs.readFileSync(ctx.program("TUNESYS.EXE"))), `${what}: KALDRIX\\TUNESYS.EXE is not the DOS build's`);
+  const built = fs.readFileSync(ctx.program("KALDRIX.EXE"));
+  const installed = files.get("KALDRIX/KALDRIX.EXE");
+  check(installed.subarray(0, built.length).equals(built) && installed.subarray(-4).toString("latin1") === "KXMF",
+    `${what}: KALDRIX\\KALDRIX.EXE is not the DOS build's followed by its manifest`);
   return listed.length;
 }
 

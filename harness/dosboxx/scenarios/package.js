@@ -1,7 +1,8 @@
 "use strict";
-// A second program put on floppies by scripts/package.sh and installed from
-// its three 720 KB images as a person would: DOSBox-X's own swap at each
-// disk prompt; then the package's own check in the installed directory.
+// A second program put on floppies by scripts/package.sh (the kit's DOS
+// programs and the package's manifest) and installed from its three 720 KB
+// images as a person would: DOSBox-X's own swap at each disk prompt; then
+// the package's own check in the installed directory.
 
 const fs = require("fs");
 const path = require("path");
@@ -71,13 +72,17 @@ scenario(
       await box.stop();
     }
 
-    // The folder's files byte for byte, the check and the checker as built
-    // for this package, the list as packaged, and nothing else.
-    const bin = path.join(out, "build-dos", "bin");
+    // The folder's files byte for byte, the checker as built, the check as
+    // built followed by its record of the package manifest (disk 1's file),
+    // the list as packaged, and nothing else.
+    const moonchk = fs.readFileSync(path.join(out, "disk1", "moonchk.exe"));
+    const built = fs.readFileSync(ctx.program("KALDRIX.EXE"));
+    check(moonchk.subarray(0, built.length).equals(built) && moonchk.subarray(-4).toString("latin1") === "KXMF",
+      "disk 1's MOONCHK.EXE is not the DOS build's check followed by its manifest");
     const expected = new Map([
       ["CONFIG.SYS", CONFIG_OK],
-      [`${DIR}/MOONCHK.EXE`, fs.readFileSync(path.join(bin, "KALDRIX.EXE"))],
-      [`${DIR}/TUNESYS.EXE`, fs.readFileSync(path.join(bin, "TUNESYS.EXE"))],
+      [`${DIR}/MOONCHK.EXE`, moonchk],
+      [`${DIR}/TUNESYS.EXE`, fs.readFileSync(ctx.program("TUNESYS.EXE"))],
       [`${DIR}/MOONDUST.LST`, fs.readFileSync(path.join(out, "MOONDUST.LST"))],
     ]);
     for (const rel of treeOf(game)) expected.set(`${DIR}/${rel.toUpperCase()}`, fs.readFileSync(path.join(game, rel)));
