@@ -3,6 +3,8 @@
 
 #include <fstream>
 
+#include "platform/formats/program_file.h"
+#include "tool_files.h"
 #include "tool_machine.h"
 
 namespace fs = std::filesystem;
@@ -125,6 +127,52 @@ TEST_F(Kaldrix, ReadsTheListFromTheFolderItWasStartedFrom) {
         EXPECT_EQ(m_.spawn(c.program, {}), c.status);
         EXPECT_EQ(m_.pc.out(), c.says + "\r\n");
     }
+}
+
+// A list of one file is counted in the singular.
+TEST_F(Kaldrix, OneFileIsCountedInTheSingular) {
+    m_.pc.write_file("C:\\ONE\\KALDRIX.LST", "; one\r\n1 8CDC1683 A.TXT\r\n");
+    m_.pc.write_file("C:\\ONE\\A.TXT", "x");
+    EXPECT_EQ(play({"C:\\ONE"}), 0);
+    EXPECT_EQ(m_.pc.out(), "KALDRIX is installed and whole: 1 file checked.\r\n");
+    m_.pc.write_file("C:\\ONE\\A.TXT", "y");
+    EXPECT_EQ(play({"C:\\ONE"}), 1);
+    EXPECT_EQ(m_.pc.out(), "KALDRIX is damaged: 1 of 1 file missing or changed.\r\n");
+}
+
+// The check's title, name and list come from the record that ends its
+// program file: without it, or with it damaged, the check says so in one
+// line, shows no report and ends with status 1, the usage included.
+TEST_F(Kaldrix, AMissingOrDamagedManifestIsOneLineAndStatusOne) {
+    const fs::path exe = game() / "KALDRIX.EXE";
+    const std::string whole = tool_slurp(exe);
+    std::string damaged = whole;
+    damaged[damaged.size() - 20] = static_cast<char>(damaged[damaged.size() - 20] ^ 1);
+    const struct {
+        const char* what;
+        std::string program;
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {"the bare program file", pc::program_file_contents("kaldrix"), {}, "holds no package manifest."},
+        {"the bare program file, the usage asked for",
+         pc::program_file_contents("kaldrix"),
+         {"/?"},
+         "holds no package manifest."},
+        {"a byte of its record changed", damaged, {}, "holds a damaged manifest: its checksum does not match."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tool_put(exe, c.program);
+        m_.pc.clear_out();
+        m_.pc.script({});
+        EXPECT_EQ(m_.spawn("C:\\KALDRIX\\KALDRIX.EXE", c.args), 1);
+        EXPECT_EQ(m_.pc.out(), std::string("C:\\KALDRIX\\KALDRIX.EXE ") + c.says + "\r\n");
+        EXPECT_EQ(m_.pc.row_text(2).find("K A L D R I X"), std::string::npos) << "the report was shown";
+    }
+    tool_put(exe, whole);
+    m_.pc.script({pc::test::key(pc::test::KEY_ENTER)});
+    EXPECT_EQ(m_.spawn("C:\\KALDRIX\\KALDRIX.EXE", {}), 0);
 }
 
 TEST_F(Kaldrix, UsageChecksNothing) {
