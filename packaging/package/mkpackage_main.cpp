@@ -274,7 +274,12 @@ int main(int argc, char** argv) {
     const std::vector<fs::path> unlisted = pkg_unlisted(desc, folder);
     for (const fs::path& rel : unlisted) {
         const std::string file = (fs::path(words[1]) / rel).string();
-        if (strict) return failed(desc_path + ": " + file + " is in the folder, and no line names it (--strict)");
+        if (strict)
+            return failed(desc_path + ": " + file + " is in the folder, and no line names it (--strict" +
+                          (unlisted.size() > 1
+                               ? "; " + mkd_count(unlisted.size() - 1, "more such file", "more such files")
+                               : std::string()) +
+                          ")");
         std::cerr << g_self << ": " << file << " is in the folder, and no line of " << desc_path
                   << " names it: it is left off the disks\n";
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -54,6 +55,22 @@ std::string relative_path_problem(const std::string& path, bool allow_dot) {
     return {};
 }
 
+// Why a line of directive op with `given` words after it is not one: what
+// the directive takes, and that a name holds no blank.
+std::string malformed(const std::string& op, size_t given) {
+    static const std::map<std::string, std::pair<size_t, std::string>> TAKES = {
+        {"title", {1, "TITLE"}},      {"start", {1, "COMMAND"}}, {"target", {1, "PATH"}},
+        {"format", {1, "KB"}},        {"space", {1, "KB"}},      {"dir", {1, "PATH"}},
+        {"copy", {2, "NAME [DEST]"}}, {"check", {1, "NAME"}},    {"archive", {2, "NAME.xpd DEST"}},
+        {"file", {1, "PATH"}},        {"list", {1, "NAME"}},     {"end", {0, "nothing"}},
+        {"probe", {2, "N NAME"}},
+    };
+    auto at = TAKES.find(op);
+    if (at == TAKES.end()) return "unknown directive \"" + op + "\"";
+    const auto& [most, takes] = at->second;
+    return "\"" + op + "\" takes " + takes + (given > most ? "; a name holds no blank" : "");
+}
+
 bool number(const std::string& word, uint64_t& value) {
     if (word.empty() || word.size() > 9 || word.find_first_not_of("0123456789") != std::string::npos) return false;
     value = std::stoull(word);
@@ -80,15 +97,24 @@ bool pkg_parse(std::istream& in, PkgDescription& desc, std::string& error) {
         error = pkg_line(line_no) + why;
         return false;
     };
-    while (std::getline(in, text)) {
+    bool ended = false;  // Ctrl-Z met: DOS's end of a text
+    while (!ended && std::getline(in, text)) {
         ++line_no;
+        // As DOS and Windows editors leave a text: a byte-order mark before
+        // the first line, Ctrl-Z at the end of the text.
+        if (line_no == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+        if (const size_t eof = text.find('\x1A'); eof != std::string::npos) {
+            text.erase(eof);
+            ended = true;
+        }
         if (size_t hash = text.find('#'); hash != std::string::npos) text.erase(hash);
         if (!text.empty() && text.back() == '\r') text.pop_back();
         std::istringstream words(text);
         std::vector<std::string> w;
         for (std::string word; words >> word;) w.push_back(word);
         if (w.empty()) continue;
-        const std::string& op = w[0];
+        // Directives in any case, as the names are.
+        const std::string op = pkg_lower(w[0]);
         bool once =
             op == "title" || op == "start" || op == "target" || op == "format" || op == "space" || op == "check";
         if (once && !seen.insert(op).second) return fail("a second \"" + op + "\"");
@@ -163,8 +189,19 @@ bool pkg_parse(std::istream& in, PkgDescription& desc, std::string& error) {
             if (why = dos_name_problem(w[2]); !why.empty()) return fail(why);
             if (!d.probes.insert({static_cast<int>(n), {line_no, w[2]}}).second)
                 return fail("a second probe for disk " + w[1]);
+        } else if (op == "target" && w.size() > 2) {
+            // The rest of the line, as it was meant.
+            std::string meant, joined;
+            for (size_t i = 1; i < w.size(); ++i) {
+                meant += (i > 1 ? " " : "") + w[i];
+                joined += w[i];
+            }
+            return fail("the target \"" + meant +
+                        "\" holds a blank, which no DOS name holds and the installer's field ends at: write it "
+                        "without, such as " +
+                        pkg_backslashes(joined));
         } else {
-            return fail("unknown or malformed directive \"" + op + "\"");
+            return fail(malformed(op, w.size() - 1));
         }
     }
     if (archive != nullptr) {

@@ -9,6 +9,11 @@ std::string pkg_upper(std::string s) {
     return s;
 }
 
+std::string pkg_lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
 std::string pkg_backslashes(std::string path) {
     std::replace(path.begin(), path.end(), '/', '\\');
     return path;

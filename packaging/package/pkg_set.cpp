@@ -268,7 +268,9 @@ bool lay_out_archives(Build& b, std::vector<Zipped>& zipped, const std::string& 
         if (size > format.capacity)
             return fail(b, arc.line,
                         "archive " + arc.name + " takes " + std::to_string(size) + " bytes, larger than a " +
-                            std::to_string(format.kb) + " KB disk (" + std::to_string(format.capacity) + ")");
+                            std::to_string(format.kb) + " KB disk (" + std::to_string(format.capacity) +
+                            "), which holds " + std::to_string(format.capacity / 1024) +
+                            " KB of files: split its files over more archives, or choose a larger format");
         if (b.disks.back().used + size > format.capacity) {
             b.disks.emplace_back();
             layout.disk_archives.emplace_back();

@@ -270,7 +270,8 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
          "line 11: install.log and the installer's own file fold to one name in DOS"},
         {"an archive larger than a disk", small,
          [](const fs::path& d) { tool_put(d / "data/LEVEL.DAT", mkd_generate(2, "big", 400000, MkdKind::noise)); },
-         "line 12: archive two.xpd takes |bytes, larger than a 360 KB disk (362496)"},
+         "line 12: archive two.xpd takes |bytes, larger than a 360 KB disk (362496), which holds 354 KB of files: "
+         "split its files over more archives"},
         {"a path past DOS's limit under the default target",
          replaced(replaced(small, "target C:\\SMALL", "target " + long_target), "dir data",
                   "dir data\\levels\\deepest1"),
@@ -304,7 +305,12 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
         {"a missing end", replaced(small, "  file LEVEL.DAT\nend\n", "  file LEVEL.DAT\n"), nullptr,
          "line 12: archive two.xpd has no \"end\""},
         {"a missing title", replaced(small, "title SMALL\n", ""), nullptr, "no \"title\" line"},
-        {"an unknown directive", small + "disks 3\n", nullptr, "line 15: unknown or malformed directive \"disks\""},
+        {"an unknown directive", small + "disks 3\n", nullptr, "line 15: unknown directive \"disks\""},
+        {"a target with a blank", replaced(small, "target C:\\SMALL", "target C:\\MY GAMES"), nullptr,
+         "line 3: the target \"C:\\MY GAMES\" holds a blank, |write it without, such as C:\\MYGAMES"},
+        {"a directory with a blank", replaced(small, "dir data", "dir my data"), nullptr,
+         "line 5: \"dir\" takes PATH; a name holds no blank"},
+        {"a directive without its words", small + "copy\n", nullptr, "line 15: \"copy\" takes NAME [DEST]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
