@@ -115,8 +115,19 @@ int run_machine(const char* self, int argc, char** argv, int first_arg, ProgramE
         }
         started_file = machine->dos().full_dos_path(found.c_str()).value_or("");
         if (!entry) {
-            std::fprintf(stderr, "%s: %s: no program file of this machine (bad command or file name)\n", self,
-                         program_path);
+            // A real DOS program (an MZ image, as on disks that
+            // kaldrix-package makes) is not one of this machine's program
+            // files: say so, and where it runs.
+            const std::optional<std::string> head = machine->dos().read_head(found.c_str(), 2);
+            if (head && head->rfind("MZ", 0) == 0)
+                std::fprintf(stderr,
+                             "%s: %s is a real DOS program (an MZ image), which this emulated PC does not run: "
+                             "try its disks in DOSBox-X, or in the browser page (kaldrix-web OUT; in the source "
+                             "tree scripts/web.sh --package OUT)\n",
+                             self, program_path);
+            else
+                std::fprintf(stderr, "%s: %s: no program file of this machine (bad command or file name)\n", self,
+                             program_path);
             return kSettingsErrorStatus;
         }
     }

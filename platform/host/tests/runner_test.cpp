@@ -105,6 +105,18 @@ TEST_F(Pcrun, NoProgramFileGives125AndOneLine) {
     }
 }
 
+// Disks of real DOS programs (MZ images, as kaldrix-package makes them):
+// pcrun says so and where they run.
+TEST_F(Pcrun, ARealDosProgramIsSaidToBeOneWithWhereItRuns) {
+    std::ofstream(root_ / "C" / "INSTALL.EXE", std::ios::binary) << "MZ\x90\x01real-mode code";
+    const Outcome o = pcrun({"C:\\INSTALL.EXE"}, machine());
+    EXPECT_EQ(o.status, 125);
+    EXPECT_EQ(o.err,
+              "pcrun: C:\\INSTALL.EXE is a real DOS program (an MZ image), which this emulated PC does not run: try "
+              "its disks in DOSBox-X, or in the browser page (kaldrix-web OUT; in the source tree scripts/web.sh "
+              "--package OUT)\n");
+}
+
 TEST_F(Pcrun, BadSettingsGive125NamingTheSettingAndRunNothing) {
     const std::pair<const char*, const char*> bad[] = {
         {"PC_MEMORY", "lots"},       {"PC_XMS", "maybe"}, {"PC_DISPLAY", "vga"},
