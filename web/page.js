@@ -1,21 +1,28 @@
 // The installer in a web page: a DOSBox-X PC (the js-dos player over the
-// emulators core) with C: on a fresh folder and A: on the two floppy images,
-// a disk control for A:, and buttons that check the installed game or start
-// again from a clean C:. Every file it loads comes from this page's own folder.
+// emulators core) with C: on a fresh folder and A: on the package's floppy
+// images, a disk control for A:, and buttons that check the installed
+// program or start again from a clean C:. What the page names of the
+// package (its title, disks, default target, check) is the JSON of the
+// "package" script element, which the page's builder writes. Every file it
+// loads comes from this page's own folder.
 "use strict";
 
 (() => {
+    const PACKAGE = JSON.parse(document.getElementById("package").textContent);
     // The fresh hard disk: a CONFIG.SYS whose FILES is too low, so the
     // installer has to correct it and restart the PC.
     const FRESH_CONFIG_SYS = "FILES=10\r\n";
-    const DISK_IMAGES = ["disk1.img", "disk2.img"];
+    const DISK_IMAGES = PACKAGE.disks;
+    // The checker the installer copies last: once it stands in the default
+    // target, the installation ran to its end.
+    const INSTALLED = `${PACKAGE.target}\\TUNESYS.EXE`;
 
     // Lines the start-up batch writes; the page follows the PC by them.
     const SAYS_STARTING = "The PC is starting";
     const SAYS_INSTALLER_DONE = "The installer has ended.";
     const SAYS_RESTARTED = "The PC has restarted.";
     const SAYS_CHECK_DONE = "The check has ended.";
-    const SAYS_NO_GAME = "is not there: install the game first.";
+    const SAYS_NO_GAME = "is not there: install the program first.";
 
     const $ = (id) => document.getElementById(id);
     const el = {
@@ -24,7 +31,7 @@
         status: $("pc-status"),
         failure: $("failure"),
         diskInA: $("disk-in-a"),
-        diskButtons: [$("disk-1"), $("disk-2")],
+        diskButtons: DISK_IMAGES.map((_, i) => $(`disk-${i + 1}`)),
         check: $("check"),
         startAgain: $("start-again"),
     };
@@ -41,7 +48,7 @@
     };
     window.kaldrixPc = pc;
 
-    let images = null;  // the two floppy images, fetched once
+    let images = null;  // the floppy images, fetched once
 
     function say(text) { el.status.textContent = text; }
 
@@ -64,18 +71,21 @@
     }
 
     // The start-up batch. DOSBox-X runs it again when the PC restarts, so
-    // the install run only starts the installer while C: has no game yet.
+    // the install run only starts the installer while C: has no installed
+    // program yet.
     function startBatch(mode) {
         const mount = ["@echo off", "mount c c", `imgmount a ${DISK_IMAGES.join(" ")} -t floppy`,
                        `echo ${SAYS_STARTING}: C: is its hard disk, disk 1 is in A:.`, "c:"];
         if (mode === "install")
-            return [...mount, "if exist C:\\KALDRIX\\KALDRIX.EXE goto restarted", "A:\\INSTALL.EXE",
+            return [...mount, `if exist ${INSTALLED} goto restarted`, "A:\\INSTALL.EXE",
                     `echo ${SAYS_INSTALLER_DONE}`, "goto end", ":restarted",
                     `echo ${SAYS_RESTARTED} C:\\CONFIG.SYS now reads:`, "type C:\\CONFIG.SYS", "echo.",
-                    "echo Check the game with the button \"Check the installed game\".", ":end"];
-        return [...mount, "if not exist C:\\KALDRIX\\KALDRIX.EXE goto none", "cd \\KALDRIX", "KALDRIX.EXE",
-                `echo ${SAYS_CHECK_DONE}`, "goto end", ":none",
-                `echo C:\\KALDRIX\\KALDRIX.EXE ${SAYS_NO_GAME}`, ":end"];
+                    PACKAGE.check ? "echo Check the program with the button \"Check the installed program\"."
+                                  : "echo The program is installed.", ":end"];
+        const { dir, program } = PACKAGE.check;
+        const path = `${dir}\\${program}`;
+        return [...mount, `if not exist ${path} goto none`, `cd ${dir.slice(2)}`, program,
+                `echo ${SAYS_CHECK_DONE}`, "goto end", ":none", `echo ${path} ${SAYS_NO_GAME}`, ":end"];
     }
 
     // The images as fetched; each PC gets copies, since starting a PC hands
@@ -121,18 +131,19 @@
         }
         if (pc.mode === "install" && arrived(SAYS_RESTARTED)) {
             pc.phase = "restarted";
-            say("The PC has restarted with the corrected CONFIG.SYS. Check the installed game now.");
-            el.check.disabled = false;
+            say(PACKAGE.check ? "The PC has restarted with the corrected CONFIG.SYS. Check the installed program now."
+                              : "The PC has restarted with the corrected CONFIG.SYS.");
+            el.check.disabled = !PACKAGE.check;
         } else if (pc.mode === "install" && arrived(SAYS_INSTALLER_DONE)) {
             pc.phase = "installer-ended";
             say("The installer has ended.");
-            el.check.disabled = false;
+            el.check.disabled = !PACKAGE.check;
         } else if (pc.mode === "check" && arrived(SAYS_CHECK_DONE)) {
             pc.phase = "checked";
             say("The check has ended: its verdict is on the PC's screen.");
         } else if (pc.mode === "check" && arrived(SAYS_NO_GAME)) {
             pc.phase = "no-game";
-            say("C: holds no installed game to check: start again and install it.");
+            say("C: holds no installed program to check: start again and install it.");
         }
     }
 
@@ -148,7 +159,7 @@
     }
 
     // Starts a new PC: "install" runs the installer on the C: given, "check"
-    // runs the installed game's check on it.
+    // runs the installed program's check on it.
     async function start(mode, driveC) {
         const session = ++pc.session;
         setBusy(true);
@@ -163,7 +174,7 @@
             showDisk();
             el.check.disabled = true;
             say(mode === "install" ? "Starting the PC: the installer comes up in a moment."
-                                   : "Starting the PC with the installed C: to check the game.");
+                                   : "Starting the PC with the installed C: to check the program.");
             const screen = document.createElement("div");
             screen.className = "player";
             el.pc.replaceChildren(screen);
@@ -186,7 +197,8 @@
                     pc.ci = ci;
                     pc.phase = mode === "install" ? "installing" : "checking";
                     ci.events().onStdout((text) => onDosOutput(session, text));
-                    say(mode === "install" ? "The installer is running." : "KALDRIX.EXE is checking the game.");
+                    say(mode === "install" ? "The installer is running."
+                                           : `${PACKAGE.check.program} is checking the installed program.`);
                 },
             });
             pc.player.setNoCloud(true);
@@ -205,10 +217,12 @@
     }
 
     // As a person swaps floppies: DOSBox-X's swap puts the next image of the
-    // drive's list into A:; with two images that is the other disk.
+    // drive's list into A: (after the last, the first again), as often as it
+    // takes to reach the disk asked for.
     function putDisk(disk) {
         if (!pc.ci || disk === pc.disk) return;
-        pc.ci.sendBackendEvent({ type: "wc-trigger-event", event: "hand_swapimg" });
+        const swaps = (disk - pc.disk + DISK_IMAGES.length) % DISK_IMAGES.length;
+        for (let i = 0; i < swaps; ++i) pc.ci.sendBackendEvent({ type: "wc-trigger-event", event: "hand_swapimg" });
         pc.disk = disk;
         showDisk();
         say(`Disk ${disk} is now in drive A.`);
@@ -237,8 +251,10 @@
             event.preventDefault();
             event.stopPropagation();
             if (!down || event.repeat) return;
-            if (event.key === "F8") putDisk(pc.disk === 1 ? 2 : 1);
-            else el.diskButtons[pc.disk === 1 ? 1 : 0].focus();
+            // F8 the next disk; F9 to the disk control, on the next disk's button.
+            const next = pc.disk % DISK_IMAGES.length + 1;
+            if (event.key === "F8") putDisk(next);
+            else el.diskButtons[next - 1].focus();
             return;
         }
         const target = event.target;

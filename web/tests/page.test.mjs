@@ -6,136 +6,21 @@
 // --build-only) and chromium on PATH or in CHROME_PATH.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, execFileSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import puppeteer from "puppeteer-core";
-import { learnGlyphs, readScreen } from "./screen.mjs";
+import { webDir, origin, startBrowser, stopBrowser, openPage, shoot, screen, waitScreen, state, driveC } from "./browser.mjs";
 
-const webDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const repo = path.dirname(webDir);
 const site = path.join(repo, "build", "web");
-const shots = path.join(repo, "build", "web-shots");
-
-let server, origin, browser, profile, glyphs;
-
-function findChromium() {
-    const candidates = process.env.CHROME_PATH
-        ? [process.env.CHROME_PATH]
-        : (process.env.PATH || "").split(":").flatMap((dir) => ["chromium", "chromium-browser"].map((n) => path.join(dir, n)));
-    const found = candidates.find((file) => {
-        try { fs.accessSync(file, fs.constants.X_OK); return true; } catch { return false; }
-    });
-    if (!found) throw new Error("no chromium: install Debian's chromium or set CHROME_PATH");
-    return found;
-}
-
-function startServer() {
-    const child = spawn("python3", [path.join(webDir, "serve.py"), site, "0"], { stdio: ["ignore", "pipe", "pipe"] });
-    let errors = "";
-    child.stderr.on("data", (d) => { errors += d; });
-    return new Promise((resolve, reject) => {
-        child.stdout.once("data", (d) => resolve({ child, address: d.toString().trim() }));
-        child.once("exit", (code) => reject(new Error(`the server stopped (status ${code}): ${errors.trim()}`)));
-    });
-}
 
 before(async () => {
     assert.ok(fs.existsSync(path.join(site, "index.html")), `${site} is not built: run scripts/web.sh --build-only`);
-    fs.rmSync(shots, { recursive: true, force: true });
-    fs.mkdirSync(shots, { recursive: true });
-    glyphs = await learnGlyphs(webDir);
-    const started = await startServer();
-    server = started.child;
-    origin = new URL(started.address).origin;
-    profile = fs.mkdtempSync(path.join(os.tmpdir(), "kaldrix-web-profile-"));
-    const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                  "--disable-component-update", "--disable-sync"];
-    if (process.getuid?.() === 0) args.push("--no-sandbox");
-    browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, userDataDir: profile, args });
+    await startBrowser(site, path.join(repo, "build", "web-shots"));
 });
 
-after(async () => {
-    await browser?.close();
-    server?.kill();
-    if (profile) fs.rmSync(profile, { recursive: true, force: true });
-});
-
-// A page that records every request and every console error it meets.
-async function openPage(viewport, prepare) {
-    const page = await browser.newPage();
-    const seen = { requests: [], errors: [] };
-    page.on("request", (r) => seen.requests.push(r.url()));
-    page.on("console", (m) => { if (m.type() === "error") seen.errors.push(m.text()); });
-    page.on("pageerror", (e) => seen.errors.push(e.message));
-    await page.setViewport(viewport);
-    if (prepare) await prepare(page);
-    await page.goto(`${origin}/`, { waitUntil: "load" });
-    return { page, seen };
-}
-
-async function shoot(page, name) { await page.screenshot({ path: path.join(shots, `${name}.png`) }); }
-
-// The PC's screen as 25 rows of text, read from the emulator's screenshot.
-async function screen(page) {
-    const shot = await page.evaluate(async () => {
-        const ci = window.kaldrixPc.ci;
-        if (!ci) return null;
-        let image;
-        try { image = await ci.screenshot(); } catch { return null; }
-        const seen = new Map();
-        const bytes = new Uint8Array(image.width * image.height);
-        for (let i = 0, p = 0; p < bytes.length; i += 4, ++p) {
-            const rgb = (image.data[i] << 16) | (image.data[i + 1] << 8) | image.data[i + 2];
-            if (!seen.has(rgb)) seen.set(rgb, seen.size & 255);
-            bytes[p] = seen.get(rgb);
-        }
-        let text = "";
-        for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-        return { width: image.width, height: image.height, data: btoa(text) };
-    });
-    if (!shot || shot.width % 80 || shot.height % 25) return null;
-    const pixels = new Uint8Array(Buffer.from(shot.data, "base64"));
-    if (shot.width / 80 !== glyphs.cellWidth || shot.height / 25 !== glyphs.cellHeight) return null;
-    return readScreen({ width: shot.width, height: shot.height, pixels }, glyphs);
-}
-
-// Waits until the PC's screen shows WANTED (a string or a pattern).
-async function waitScreen(page, wanted, timeoutMs = 60000) {
-    const deadline = Date.now() + timeoutMs;
-    let last = null;
-    for (;;) {
-        last = (await screen(page)) ?? last;
-        const text = last ? last.join("\n") : "";
-        if (last && (typeof wanted === "string" ? text.includes(wanted) : wanted.test(text))) return text;
-        if (Date.now() > deadline)
-            throw new Error(`the PC's screen did not show ${wanted} within ${timeoutMs / 1000} s; it shows:\n${text}`);
-        await new Promise((resolve) => setTimeout(resolve, 300));
-    }
-}
-
-const state = (page) => page.evaluate(() => ({
-    disk: window.kaldrixPc.disk,
-    phase: window.kaldrixPc.phase,
-    shown: document.getElementById("disk-in-a").textContent,
-    pressed: [...document.querySelectorAll("#drive-a button")].map((b) => b.getAttribute("aria-pressed")),
-    focus: document.activeElement?.id || document.activeElement?.tagName,
-    checkDisabled: document.getElementById("check").disabled,
-}));
-
-const driveC = (page) => page.evaluate(async () => {
-    const ci = window.kaldrixPc.ci;
-    const tree = await ci.fsTree();
-    const c = tree.nodes.find((n) => n.name === "c");
-    const names = [];
-    const walk = (node, at) => (node.nodes || []).forEach((n) => (n.nodes === null ? names.push(at + n.name)
-                                                                                   : walk(n, `${at}${n.name}/`)));
-    walk(c, "");
-    return { names, config: new TextDecoder().decode(await ci.fsReadFile("c/CONFIG.SYS")) };
-});
+after(stopBrowser);
 
 test("a person installs the game with the keyboard, checks it and starts again", { timeout: 600000 }, async (t) => {
     const { page, seen } = await openPage({ width: 1100, height: 820 });
