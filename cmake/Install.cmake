@@ -10,10 +10,18 @@
 #                               machine, kaldrix_program(), kaldrix_dos_program(),
 #                               the DOS toolchain file dos-toolchain.cmake
 #   bin/                        host: pcrun, mkdisks, kaldrix-install,
-#                               kaldrix-tunesys (not to shadow the system's install)
-#   share/kaldrix/demo/         host: the demo disk set's manifest
+#                               kaldrix-tunesys (not to shadow the system's install),
+#                               kaldrix-package (the packaging tool) and
+#                               kaldrix-web (a package's page); dos: kaldrix-package
+#   share/kaldrix/demo/         host: the demo disk set's manifest, KALDRIX's
+#                               description and its package manifest
 #   share/kaldrix/dos/          dos:  the DOS programs (component dos_programs)
-#                               and the floppy images (component floppy_images)
+#                               and the floppy images (component floppy_images);
+#                               host: the same DOS programs, which kaldrix-package
+#                               puts on a package's disks
+#   share/kaldrix/web/          host: the page of a package, its builder and server,
+#                               and the DOS player it serves (player/)
+#   share/doc/kaldrix/          both: LICENSE (MIT), THIRD-PARTY, copyright
 include(CMakePackageConfigHelpers)
 
 set(KALDRIX_INSTALL_INCLUDEDIR include/kaldrix)
@@ -69,6 +77,33 @@ install(FILES ${PROJECT_BINARY_DIR}/kaldrixConfig.cmake ${PROJECT_BINARY_DIR}/ka
               ${PROJECT_SOURCE_DIR}/cmake/PackagePrograms.cmake ${PROJECT_SOURCE_DIR}/cmake/DosProgram.cmake
         DESTINATION ${KALDRIX_INSTALL_CMAKEDIR} COMPONENT development)
 
+# The licence and the notice of what the kit links and serves, in both
+# machines' installs (and so in every package).
+set(_kaldrix_doc_component tools)
+if(KALDRIX_DOS)
+  set(_kaldrix_doc_component dos_programs)
+endif()
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE _kaldrix_license)
+string(REGEX REPLACE "\n([^\n])" "\n \\1" _kaldrix_license_indented "${_kaldrix_license}")
+string(REGEX REPLACE "\n\n" "\n .\n" _kaldrix_license_indented "${_kaldrix_license_indented}")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/copyright CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: kaldrix
+Comment: What the kit links and serves of others, under their own licences:
+ /usr/share/doc/kaldrix/THIRD-PARTY.
+
+Files: *
+Copyright: 2027 KALDRIX maintainers
+License: MIT
+ ${_kaldrix_license_indented}
+Files: share/kaldrix/web/player/*
+Copyright: the js-dos and emulators authors
+License: GPL-2.0
+ The GNU GPL version 2: share/kaldrix/web/player/emulators/LICENSE.
+")
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/THIRD-PARTY ${PROJECT_BINARY_DIR}/copyright
+        DESTINATION share/doc/kaldrix COMPONENT ${_kaldrix_doc_component})
+
 if(KALDRIX_DOS)
   # What a real-mode program of another project is linked with and by.
   install(FILES ${KALDRIX_DOS_LINKER_SCRIPT} DESTINATION ${_kaldrix_libdir} COMPONENT development)
@@ -90,11 +125,48 @@ if(KALDRIX_DOS)
     VERBATIM)
   install(FILES ${CMAKE_BINARY_DIR}/disks/disk1.img ${CMAKE_BINARY_DIR}/disks/disk2.img
           DESTINATION share/kaldrix/dos COMPONENT floppy_images EXCLUDE_FROM_ALL)
+  # The packaging tool of the host build beside the DOS programs it puts on
+  # a package's disks (it finds them in share/kaldrix/dos of its prefix).
+  set(KALDRIX_HOST_MKPACKAGE ${PROJECT_SOURCE_DIR}/build/bin/mkpackage CACHE FILEPATH
+      "The host build's mkpackage, installed as kaldrix-package beside the DOS programs")
+  install(PROGRAMS ${KALDRIX_HOST_MKPACKAGE} DESTINATION bin RENAME kaldrix-package COMPONENT dos_programs OPTIONAL)
 else()
   # The host tools, under names that do not shadow the system's programs.
   install(TARGETS pcrun mkdisks RUNTIME DESTINATION bin COMPONENT tools)
-  # The demo disk set's manifest, for mkdisks OUT MANIFEST outside this tree.
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/demo/disks.txt DESTINATION share/kaldrix/demo COMPONENT tools)
+  # The demo disk set's manifest, KALDRIX's description and its package
+  # manifest: the installed mkdisks's defaults.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/demo/disks.txt ${KALDRIX_PACKAGE_DESCRIPTION}
+                ${KALDRIX_DEMO_PACKAGE_MANIFEST} DESTINATION share/kaldrix/demo COMPONENT tools)
+
+  # Packaging from the kit, with no compiler: the packaging tool under the
+  # kit's name, the prebuilt DOS programs it puts on the disks (the dos
+  # preset's), and the page of a package with the DOS player it serves
+  # (target web_player stages the player from web/node_modules).
+  install(PROGRAMS $<TARGET_FILE:mkpackage> DESTINATION bin RENAME kaldrix-package COMPONENT tools)
+  install(PROGRAMS ${PROJECT_SOURCE_DIR}/web/kaldrix-web.sh DESTINATION bin RENAME kaldrix-web COMPONENT tools)
+  install(FILES ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
+                ${PROJECT_SOURCE_DIR}/web/page.css DESTINATION share/kaldrix/web COMPONENT tools)
+  install(PROGRAMS ${PROJECT_SOURCE_DIR}/web/make_page.py ${PROJECT_SOURCE_DIR}/web/serve.py
+          DESTINATION share/kaldrix/web COMPONENT tools)
+  set(KALDRIX_DOS_PROGRAMS ${PROJECT_SOURCE_DIR}/build-dos/bin CACHE PATH
+      "The dos preset's programs, which the host install carries for kaldrix-package")
+  set(_kaldrix_player ${CMAKE_BINARY_DIR}/web-player)
+  add_custom_target(web_player COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-player.sh ${_kaldrix_player}
+                    COMMENT "The page's DOS player in ${_kaldrix_player}" VERBATIM)
+  install(DIRECTORY ${KALDRIX_DOS_PROGRAMS}/ DESTINATION share/kaldrix/dos COMPONENT tools OPTIONAL
+          FILES_MATCHING PATTERN "*.EXE" PATTERN "*.COM")
+  install(DIRECTORY ${_kaldrix_player}/ DESTINATION share/kaldrix/web/player COMPONENT tools OPTIONAL)
+  # Either missing makes a kit that cannot package or show a page: said
+  # when it is installed (scripts/test-kit.sh checks the packages for both).
+  install(CODE "
+    if(NOT EXISTS \"${KALDRIX_DOS_PROGRAMS}/INSTALL.EXE\")
+      message(WARNING \"no DOS programs in ${KALDRIX_DOS_PROGRAMS} (build the dos preset): the installed \"
+                      \"kaldrix-package needs --dos-bin DIR\")
+    endif()
+    if(NOT EXISTS \"${_kaldrix_player}/versions.json\")
+      message(WARNING \"no DOS player in ${_kaldrix_player} (cmake --build build --target web_player): the \"
+                      \"installed kaldrix-web has no page to serve\")
+    endif()" COMPONENT tools)
   foreach(program install tunesys)
     set(target ${program})
     if(TARGET ${program}_exe)
@@ -115,6 +187,11 @@ set(CPACK_PACKAGE_VENDOR "KALDRIX")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "KALDRIX installation system: DOS programs, their libraries and the emulated PC")
 set(CPACK_PACKAGE_CONTACT "KALDRIX maintainers <maintainers@kaldrix.invalid>")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+# The kit is MIT (LICENSE); what it links and serves of others is in
+# THIRD-PARTY, installed beside it in share/doc/kaldrix.
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "KALDRIX installation system: DOS programs, their libraries and the emulated PC (MIT licence)")
 set(CPACK_STRIP_FILES OFF)
 if(KALDRIX_DOS)
   set(CPACK_GENERATOR ZIP)
@@ -127,7 +204,10 @@ else()
   set(CPACK_GENERATOR TGZ DEB)
   set(CPACK_DEBIAN_PACKAGE_SECTION devel)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  # The host tools link libarchive, zlib and the C++ runtime dynamically.
+  # The host tools link libarchive, zlib and the C++ runtime dynamically;
+  # kaldrix-package makes the floppy images with mtools, kaldrix-web builds
+  # and serves the page with python3.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "mtools, python3")
 endif()
 include(CPack)

@@ -52,19 +52,8 @@ else
 fi
 
 # The player and the emulator core, exactly as web/package-lock.json pins them.
-if ! cmp -s web/package-lock.json web/node_modules/.installed-lock.json; then
-  echo "web: npm ci" >&2
-  (cd web && npm ci --no-audit --no-fund --loglevel=error >&2 && cp package-lock.json node_modules/.installed-lock.json)
-fi
-# The player's files as the page loads them (the kit installs the same).
 player=build/web-player
-rm -rf "$player"
-mkdir -p "$player/js-dos" "$player/emulators"
-cp web/node_modules/js-dos/dist/js-dos.js web/node_modules/js-dos/dist/js-dos.css "$player/js-dos/"
-for f in emulators.js wdosbox-x.js wdosbox-x.wasm; do cp "web/node_modules/emulators/dist/$f" "$player/emulators/"; done
-cp web/node_modules/emulators/LICENSE "$player/emulators/LICENSE"
-version() { node -p "require('./web/node_modules/$1/package.json').version"; }
-printf '{"js-dos": "%s", "emulators": "%s"}\n' "$(version js-dos)" "$(version emulators)" >"$player/versions.json"
+scripts/web-player.sh "$player"
 
 info=$(mktemp)
 trap 'rm -f "$info"' EXIT
