@@ -63,7 +63,8 @@ def steps(info):
     count, target = info["disks"], html.escape(info["target"])
     items = [f"The installer asks where to put the program: press <kbd>Enter</kbd> to take <code>{target}</code>."]
     if count == 2:
-        items.append("When it asks for disk 2, put disk 2 into A: (the button above, or <kbd>F8</kbd>) and press a key.")
+        items.append("When it asks for disk 2, put disk 2 into A: (the button above, or <kbd>F8</kbd>) and press "
+                     "a key.")
     elif count > 2:
         items.append("When it asks for the next disk, put that disk into A: (its button above, or <kbd>F8</kbd> for "
                      "the next one) and press a key.")
@@ -112,7 +113,10 @@ def make_zip(disks, images, folders, zip_path, top):
 def make(args):
     with open(args.info, encoding="utf-8") as f:
         info = json.load(f)
-    count = info.get("disks", 0)
+    missing = [key for key in ("title", "target", "disks", "check") if key not in info]
+    if missing:
+        raise Refused(f"{args.info} does not name the package's {', '.join(missing)} (kaldrix-package --describe)")
+    count = info["disks"]
     if not isinstance(count, int) or count < 1:
         raise Refused(f"{args.info} names no disks")
     images = [f"disk{n}.img" for n in range(1, count + 1)]
@@ -125,6 +129,8 @@ def make(args):
             raise Refused(f"the DOS player's {os.path.join(args.player, name)} is missing")
     with open(os.path.join(args.player, "versions.json"), encoding="utf-8") as f:
         versions = json.load(f)
+    if not {"js-dos", "emulators"} <= versions.keys():
+        raise Refused(f"{os.path.join(args.player, 'versions.json')} does not name the player's versions")
 
     out = args.out
     shutil.rmtree(out, ignore_errors=True)
@@ -178,7 +184,7 @@ def main():
     args = parser.parse_args()
     try:
         make(args)
-    except (Refused, OSError, ValueError, KeyError) as error:
+    except (Refused, OSError, ValueError) as error:
         sys.stderr.write(f"make_page: {error}\n")
         return 1
     return 0
