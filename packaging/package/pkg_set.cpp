@@ -9,6 +9,7 @@
 #include <set>
 
 #include "install/inst_contract.h"
+#include "packaging/disks/mkd_count.h"
 #include "packaging/disks/mkd_zip.h"
 #include "packaging/package/pkg_folder.h"
 #include "packaging/package/pkg_manifest.h"
@@ -290,7 +291,7 @@ bool find_probes(Build& b, PkgLayout& layout) {
         if (static_cast<size_t>(disk) > b.disks.size())
             return fail(
                 b, line,
-                "disk " + std::to_string(disk) + " is not in the set (" + std::to_string(b.disks.size()) + " disks)");
+                "disk " + std::to_string(disk) + " is not in the set (" + mkd_count(b.disks.size(), "disk", "disks") + ")");
         const MkdDiskImage& image = b.disks[static_cast<size_t>(disk) - 1];
         const std::string wanted = pkg_upper(name);
         bool there = std::any_of(image.files.begin(), image.files.end(),

@@ -297,6 +297,8 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
         {"space DOS cannot report", small + "space 70000\n", nullptr, "line 15: the space needed is 1 to 65534 KB"},
         {"a probe for a disk not in the set", small + "probe 3 two.xpd\n", nullptr,
          "line 15: disk 3 is not in the set"},
+        {"a probe for a disk of a one-disk set", replaced(small, "format 360", "format 1440") + "probe 2 two.xpd\n",
+         nullptr, "line 15: disk 2 is not in the set (1 disk)"},
         {"a probe not on its disk", small + "probe 2 one.xpd\n",
          [](const fs::path& d) { tool_put(d / "run.exe", mkd_generate(1, "run", 300000, MkdKind::noise)); },
          "line 15: one.xpd is not a file of disk 2"},
