@@ -35,7 +35,7 @@ for arg in "$@"; do
 done
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bench_ratios bench_system bench_terminal mkdisks >/dev/null
+cmake --build "$build" -j "$(nproc)" --target bench_ratios bench_system bench_terminal mkdisks demo_manifest >/dev/null
 status=0
 worse() { if (($1 > status)); then status=$1; fi; }
 "$build/bench/bench_ratios" "$reps" || worse $?

@@ -34,8 +34,10 @@ TOOL_LOG = "KALDRIX/INSTALL.LOG"
 CONFIG_LOW = b"DEVICE=C:\\DOS\\HIMEM.SYS\r\nFILES=10\r\nBUFFERS=20\r\n"
 CONFIG_OK = b"FILES=30\r\nBUFFERS=20\r\n"
 
-# Where the installation leaves the DOS build's programs, by file name.
-INSTALLED_PROGRAMS = {"KALDRIX/KALDRIX.EXE": "KALDRIX.EXE", "KALDRIX/TUNESYS.EXE": "TUNESYS.EXE"}
+# Where the installation leaves the DOS build's programs, by their names on
+# disk 1 (dos_disks checks them against the build: the check followed by
+# its record of the package manifest).
+INSTALLED_PROGRAMS = {"KALDRIX/KALDRIX.EXE": "kaldrix.exe", "KALDRIX/TUNESYS.EXE": "tunesys.exe"}
 NEEDS = ["INSTALL.EXE", "HOPTO.COM", "XPAND.COM", "KALDRIX.EXE", "TUNESYS.EXE"]
 # Copying and unpacking 6 MB in DOSBox takes a while.
 INSTALL_TIMEOUT = 300.0
@@ -47,12 +49,16 @@ def dos_disks(ctx):
     disks = [os.path.join(root, "disk1"), os.path.join(root, "disk2")]
     if not all(os.path.isdir(d) for d in disks):
         raise Skip(f"the DOS disk set is not built ({root}: run build/bin/mkdisks --dos {root})")
+    # The programs as built; the check followed by its record of the
+    # package manifest, which ends in its mark.
     for dos_name, path in (("INSTALL.EXE", "install.exe"), ("XPAND.COM", "XPAND.com"),
                            ("HOPTO.COM", "hopto.com"), ("KALDRIX.EXE", "kaldrix.exe"),
                            ("TUNESYS.EXE", "tunesys.exe")):
-        check(read_bytes(os.path.join(disks[0], path)) == read_bytes(ctx.program(dos_name)),
-              f"the DOS disk set's disk 1 {path} is not the DOS build's {dos_name} "
-              f"(rebuild it: build/bin/mkdisks --dos {root})")
+        on_disk, built = read_bytes(os.path.join(disks[0], path)), read_bytes(ctx.program(dos_name))
+        if dos_name == "KALDRIX.EXE":
+            on_disk = on_disk[:len(built)] if on_disk.endswith(b"KXMF") else on_disk
+        check(on_disk == built, f"the DOS disk set's disk 1 {path} is not the DOS build's {dos_name} "
+                                f"(rebuild it: build/bin/mkdisks --dos {root})")
     return disks
 
 
@@ -159,7 +165,7 @@ def expected_tree(ctx, host_tree, disk1):
     expected = dict(host_tree)
     for path, name in INSTALLED_PROGRAMS.items():
         if path in expected:
-            expected[path] = read_bytes(ctx.program(name))
+            expected[path] = read_bytes(os.path.join(disk1, name))
     if "KALDRIX/KALDRIX.LST" in expected:
         expected["KALDRIX/KALDRIX.LST"] = installed_list(disk1)
     return expected
