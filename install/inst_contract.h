@@ -45,19 +45,20 @@ inline constexpr const char* INST_TOOL_LOG = "INSTALL.LOG";
 // only the image its MZ header counts).
 //
 // Bodies: a head of numbers (uint16, little-endian) and counts (uint8),
-// then texts, each ending in a NUL, at most INST_RECORD_TEXT_MAX characters
-// (the packager keeps to it; the programs' buffers are bounded all the
+// then texts, each ending in a NUL (paths and lines of the lengths the
+// package description allows; the programs' buffers are bounded all the
 // same). The installer's body: the free KB the target drive must have; the
 // counts of directory rows (the last, empty, the target itself), of the
-// files to copy (the extractor first and the checker last), and of disks, then
+// files to copy (the extractor first and the checker last) and of disks;
 // each disk's count of archives; then the texts: the dialog's title, the
 // package's title, the default target, the completion line, the deepest
 // directory below the target, the usage that "/?" prints (its lines joined
-// by line feeds, the one text that may be longer); the directory suffixes; each file's source on
-// disk 1 and destination; and each disk's archives (the extractor's archive
-// argument and the destination), after the first disk followed by its probe
-// and the first line of its prompt. The check's body: the texts of the
-// package's title, the name the check answers to, and its list's name.
+// by line feeds, the one longer text); the directory suffixes; each file's
+// source on disk 1 and destination; each disk's archives (the extractor's
+// archive argument and the destination), after the first disk followed by
+// its probe and the first line of its prompt. The check's body: the texts
+// of the package's title, the name the check answers to and its list's
+// name.
 inline constexpr char INST_MANIFEST_SOURCE[] = "A:\\install.dat";
 inline constexpr const char* INST_MANIFEST = INST_MANIFEST_SOURCE + INST_FLOPPY_ROOT_LENGTH;
 inline constexpr const char* INST_RECORD_MARK = "KXMF";
@@ -65,7 +66,6 @@ inline constexpr uint8_t INST_RECORD_VERSION = 1;
 inline constexpr uint8_t INST_RECORD_INSTALLER = 'I';
 inline constexpr uint8_t INST_RECORD_CHECK = 'C';
 inline constexpr uint16_t INST_RECORD_TAIL = 12;
-inline constexpr size_t INST_RECORD_TEXT_MAX = 79;
 // What the installer reads into: the body's bytes, its texts and its disks.
 inline constexpr uint16_t INST_MANIFEST_MAX = 4096;
 inline constexpr uint16_t INST_MAX_TEXTS = 320;

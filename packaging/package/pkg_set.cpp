@@ -289,9 +289,9 @@ bool find_probes(Build& b, PkgLayout& layout) {
     for (const auto& [disk, named] : b.desc.probes) {
         const auto& [line, name] = named;
         if (static_cast<size_t>(disk) > b.disks.size())
-            return fail(
-                b, line,
-                "disk " + std::to_string(disk) + " is not in the set (" + mkd_count(b.disks.size(), "disk", "disks") + ")");
+            return fail(b, line,
+                        "disk " + std::to_string(disk) + " is not in the set (" +
+                            mkd_count(b.disks.size(), "disk", "disks") + ")");
         const MkdDiskImage& image = b.disks[static_cast<size_t>(disk) - 1];
         const std::string wanted = pkg_upper(name);
         bool there = std::any_of(image.files.begin(), image.files.end(),

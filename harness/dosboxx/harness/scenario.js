@@ -101,8 +101,19 @@ function makeImage(image, label, files, dir) {
   }
 }
 
+// IMAGE with its file NAME (DOS name) replaced by BYTES, through mtools;
+// DIR holds the file on its way in.
+function replaceInImage(image, name, bytes, dir) {
+  const src = path.join(dir, `src-${name}`);
+  fs.writeFileSync(src, bytes);
+  execFileSync("mcopy", ["-o", "-i", image, src, `::${name}`], { env: MTOOLS_ENV });
+  fs.rmSync(src);
+}
+
 function tempWork(name) {
   return fs.mkdtempSync(path.join(os.tmpdir(), `dosboxx-${name}-`));
 }
 
-module.exports = { scenario, scenarios, check, checkEqual, checkScreen, Context, Skip, CheckFailed, mtype, makeImage, tempWork, ROOT };
+module.exports = {
+  scenario, scenarios, check, checkEqual, checkScreen, Context, Skip, CheckFailed, mtype, makeImage, replaceInImage, tempWork, ROOT,
+};

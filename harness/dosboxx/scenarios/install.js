@@ -9,7 +9,7 @@ const fs = require("fs");
 const path = require("path");
 const { Box } = require("../harness/box");
 const { writeTree } = require("../harness/files");
-const { scenario, check, checkEqual, checkScreen, mtype } = require("../harness/scenario");
+const { scenario, check, checkEqual, checkScreen, mtype, replaceInImage } = require("../harness/scenario");
 
 const TITLE = " KALDRIX INSTALL ";
 const FIELD_DEFAULT = "C:\\KALDRIX";
@@ -270,6 +270,35 @@ scenario(
       await box.stop();
     }
     checkEqual(files.get("CONFIG.SYS"), CONFIG_LOW, "CONFIG.SYS after a failed installation");
+  },
+  NEEDS,
+);
+
+scenario(
+  "install: a damaged manifest on disk 1's image: one line on standard output, status 1, C: as it was",
+  async (ctx) => {
+    const [disk1, disk2] = ctx.images();
+    const dir = ctx.folder("damaged");
+    const image = path.join(dir, "disk1.img");
+    fs.copyFileSync(disk1, image);
+    const manifest = mtype(disk1, "INSTALL.DAT");
+    manifest[20] ^= 1;
+    replaceInImage(image, "INSTALL.DAT", manifest, dir);
+    const c = freshC(ctx, "c", CONFIG_LOW);
+    const box = await Box.start({ command: "A:\\INSTALL.EXE", c, images: [image, disk2], redirect: true });
+    let files;
+    try {
+      const end = await box.waitEnd(60000);
+      checkEqual(end.status, 1, "INSTALL.EXE's exit status on a damaged manifest");
+      checkEqual(await box.stdout(),
+        "Cannot install: A:\\install.dat (the package's manifest on disk 1) holds a damaged manifest: its checksum does not match.\r\n",
+        "INSTALL.EXE's output on a damaged manifest");
+      files = await box.files("C");
+    } finally {
+      await box.stop();
+    }
+    checkEqual([...files.keys()], ["CONFIG.SYS"], "C: after INSTALL.EXE on a damaged manifest");
+    checkEqual(files.get("CONFIG.SYS"), CONFIG_LOW, "CONFIG.SYS after INSTALL.EXE on a damaged manifest");
   },
   NEEDS,
 );
