@@ -3,12 +3,20 @@
 // program files copied from disk 1, the archives unpacked from each disk and
 // the texts that name the program. The tables come from the package
 // description, turned into inst_package.h when the installer is built
-// (build/bin/mkpackage --header; cmake/Package.cmake).
+// (build/bin/mkpackage --header; cmake/Package.cmake); the installer's own
+// files and limits, the same for every package, are in inst_contract.h.
 #include <cstdint>
+
+#include "install/inst_contract.h"
 
 struct InstFile {
     const char* source;  // on disk 1
     const char* dest;    // relative to the target directory
+};
+
+struct InstFileList {
+    const InstFile* files;  // copied in order; nullptr when there are none
+    uint16_t count;
 };
 
 struct InstArchive {
@@ -25,21 +33,15 @@ struct InstDisk {
 
 // Generated: INST_TITLE (the dialog's title), INST_DEFAULT_TARGET,
 // INST_MSG_PLAY (the completion line that names the start command),
-// INST_MIN_FREE_KB; INST_NAME (the title) and the usage's words for the
-// disks; INST_DEEPEST_DIR (the deepest directory left below the target,
-// from which the target's length limit follows); INST_DIRECTORIES (suffixes of the target path, one run
-// of the directory tool each, the last, empty, making the target itself
-// current); INST_FILES (the extractor first, the checker last); and
-// INST_DISKS, disk 1 first, with each later disk's INST_DISKn_PROBE and
-// INST_MSG_DISKn_LINE1.
+// INST_MIN_FREE_KB; INST_NAME (the title); INST_DEEPEST_DIR (the deepest
+// directory left below the target, from which the target's length limit
+// follows); INST_DIRECTORIES (suffixes of the target path, one run of the
+// directory tool each, the last, empty, making the target itself current);
+// INST_CHECK_NAME and INST_CHECK_LIST (the installed-program check's name
+// and list); INST_FILES (the package's files, copied after the extractor
+// and before the checker); and INST_DISKS, disk 1 first, with each later
+// disk's INST_DISKn_PROBE and INST_MSG_DISKn_LINE1.
 #include "inst_package.h"
 
-// The extractor's name as it is run from the target directory, and as it
-// is deleted at the end.
-inline constexpr const char* INST_EXTRACTOR = "XPAND.com";
-inline constexpr const char* INST_EXTRACTOR_COPY = "xpand.com";
-inline constexpr const char* INST_DIRECTORY_TOOL = "a:\\hopto.com";
-
-// The tools' standard output and error go to this file in the target
-// directory while they run; it stays after a failure, for its full story.
-inline constexpr const char* INST_TOOL_LOG = "INSTALL.LOG";
+// The disks of the set, disk 1 included.
+inline constexpr uint16_t INST_DISK_COUNT = sizeof INST_DISKS / sizeof INST_DISKS[0];

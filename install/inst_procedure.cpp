@@ -6,41 +6,49 @@
 #include "hoardix/mem_guard.h"
 #include "install/inst_manifest.h"
 #include "install/inst_progress.h"
-#include "install/inst_text.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 
 namespace {
 
 constexpr uint16_t COPY_BUFFER_BYTES = 32768;
-constexpr const char* ARCHIVE_EXTENSION = ".xpd";
-// inst_spawn_logged: the tools' output could not be sent to the log, so the
-// tool was not run (its messages must not reach the screen).
-constexpr int16_t NOT_REDIRECTED = -2;
 
-template <typename T, size_t N>
-constexpr size_t count_of(const T (&)[N]) {
-    return N;
-}
+// The file table: the extractor first, the package's files, the checker last.
+constexpr InstFile EXTRACTOR_FILE = {INST_EXTRACTOR_SOURCE, INST_EXTRACTOR};
+constexpr InstFile CHECKER_FILE = {INST_CHECKER_SOURCE, INST_CHECKER};
 
 // One step a copied file and a step an archive of any disk.
 constexpr uint16_t total_steps() {
-    size_t steps = count_of(INST_FILES);
+    size_t steps = INST_FILES.count + 2;
     for (const InstDisk& disk : INST_DISKS) steps += disk.count;
     return static_cast<uint16_t>(steps);
 }
 constexpr uint16_t STEPS = total_steps();
 
-using Line = InstText<200>;
+// How the steps of a run ended.
+enum class Ending {
+    done,
+    no_room,      // free_kb below INST_MIN_FREE_KB
+    failed,       // failure holds the whole reason
+    tool_failed,  // failure holds "<what> failed: "; the tool's result says the rest
+};
 
-// The failure of the last inst_procedure; empty while none.
-Line g_failure;
-// Handle of the tools' log while the procedure runs, else -1.
-int16_t g_log = -1;
-// The log's whole path, for reading it back and deleting it.
-char g_log_path[INST_PATH_MAX];
-// Set while the working copy of the extractor may stand in the target.
-bool g_extractor_copied = false;
+// One run of the procedure, on inst_procedure's stack and handed to each
+// step.
+struct Run {
+    const char* target;
+    InstFailure& failure;
+    int16_t log = -1;                   // the tools' log while it is open
+    char log_path[INST_PATH_MAX] = {};  // its whole path, for reading it back and deleting it
+    bool extractor_copied = false;      // the working copy of the extractor may stand in the target
+    const char* tool = nullptr;         // Ending::tool_failed: the tool and its result
+    int16_t tool_result = 0;
+    uint16_t free_kb = 0;  // Ending::no_room: what the target drive has
+};
+
+// The run that the allocation error hook tidies up after: a hook takes no
+// arguments. Set only while inst_procedure runs.
+Run* g_hooked_run = nullptr;
 
 // dst = a + b, cut to fit INST_PATH_MAX with its NUL.
 void join_path(char* dst, const char* a, const char* b) {
@@ -58,96 +66,27 @@ void show_working(const char* msg) {
     con_puts(msg);
 }
 
-void remove_extractor_copy() {
-    if (!g_extractor_copied) return;
+void remove_extractor_copy(Run& run) {
+    if (!run.extractor_copied) return;
     file_unlink(INST_EXTRACTOR_COPY);
-    g_extractor_copied = false;
+    run.extractor_copied = false;
 }
 
 // An allocation failure ends the program through the default hook; the
 // working copy of the extractor goes first.
 void procedure_mem_error() {
-    remove_extractor_copy();
+    if (g_hooked_run != nullptr) remove_extractor_copy(*g_hooked_run);
     mem_default_error();
 }
 
-// The last non-empty line of the tools' log into line (empty when there is
-// none or the log cannot be read), control characters as '?'. The log is closed first, so that DOS has
-// its whole length on the disk.
-void last_log_line(Line& line) {
-    line.clear();
-    if (g_log != -1) {
-        file_close(g_log);
-        g_log = -1;
-    }
-    TextStream* log = text_open(g_log_path, "rt");
-    if (log == nullptr) return;
-    char piece[128];
-    Line current;
-    while (text_gets(piece, static_cast<int16_t>(sizeof piece), log) != nullptr) {
-        bool line_end = false;
-        for (const char* c = piece; *c != '\0'; ++c) {
-            if (*c == '\n') {
-                line_end = true;
-            } else if (*c != '\r') {
-                // A control character (an archive's odd entry name quoted
-                // by the extractor) would move the cursor or ring: shown as '?'.
-                current.add(static_cast<unsigned char>(*c) < 0x20 ? '?' : *c);
-            }
-        }
-        if (line_end || text_eof(log)) {
-            if (current.len != 0) line = current;
-            current.clear();
-        }
-    }
-    if (current.len != 0) line = current;
-    text_close(log);
-}
-
-// Ends the installation with reason: the extractor's copy goes, the reason
-// is shown until a key, and kept for the caller's standard output.
-int16_t fail_install(const Line& reason) {
-    g_failure = reason;
-    remove_extractor_copy();
-    if (g_log != -1) {
-        file_close(g_log);
-        g_log = -1;
-    }
-    inst_progress_end();
-    inst_show_failure(g_failure.text);
-    kbd_getch();
-    return -1;
-}
-
-// "<what> failed: " and why a tool that ended with result failed: its last
-// line in the log, else what its result says.
-int16_t fail_tool(const char* what, const char* tool, int16_t result) {
-    Line reason;
-    reason.add(what).add(" failed: ");
-    if (result == NOT_REDIRECTED) {
-        reason.add("the tools' output cannot be sent to ").add(g_log_path);
-        return fail_install(reason);
-    }
-    Line said;
-    if (result != -1) last_log_line(said);
-    if (said.len != 0) {
-        reason.add(said.text);
-    } else if (result == -1) {
-        reason.add(tool).add(" cannot be started");
-    } else {
-        reason.add(tool).add(" ended with status ").add_uint(static_cast<uint16_t>(result));
-    }
-    return fail_install(reason);
-}
-
-// Runs program with its standard output and error in the log and puts both
+// Runs program with its standard output and error in log and puts both
 // handles back afterwards.
-int16_t spawn_logged(const char* program, const char* const* args) {
-    if (g_log == -1) return dos_spawn(program, args);
+int16_t spawn_logged(int16_t log, const char* program, const char* const* args) {
+    if (log == -1) return dos_spawn(program, args);
     const int16_t saved_out = dos_dup(FILE_STDOUT);
     const int16_t saved_err = dos_dup(FILE_STDERR);
-    int16_t result = NOT_REDIRECTED;
-    if (saved_out != -1 && saved_err != -1 && dos_dup2(g_log, FILE_STDOUT) == 0 && dos_dup2(g_log, FILE_STDERR) == 0) {
+    int16_t result = INST_NOT_LOGGED;
+    if (saved_out != -1 && saved_err != -1 && dos_dup2(log, FILE_STDOUT) == 0 && dos_dup2(log, FILE_STDERR) == 0) {
         result = dos_spawn(program, args);
     }
     if (saved_out != -1) {
@@ -161,10 +100,64 @@ int16_t spawn_logged(const char* program, const char* const* args) {
     return result;
 }
 
+// "<verb> <name> failed: " and, when the tools' output could not be logged,
+// why. Otherwise the rest of the reason comes from the log once it is closed.
+Ending fail_tool(Run& run, const char* verb, const char* name, const char* tool, int16_t result) {
+    run.failure.add(verb).add(name).add(" failed: ");
+    if (result == INST_NOT_LOGGED) {
+        run.failure.add("the tools' output cannot be sent to ").add(run.log_path);
+        return Ending::failed;
+    }
+    run.tool = tool;
+    run.tool_result = result;
+    return Ending::tool_failed;
+}
+
+// Adds the last non-empty line of the closed log to the failure (nothing
+// when there is none or the log cannot be read), control characters as
+// '?'.
+void add_last_log_line(Run& run) {
+    TextStream* log = text_open(run.log_path, "rt");
+    if (log == nullptr) return;
+    InstFailure& failure = run.failure;
+    const size_t start = failure.len;
+    bool in_line = false;  // a character of the line being read has been added
+    char piece[128];
+    while (text_gets(piece, static_cast<int16_t>(sizeof piece), log) != nullptr) {
+        for (const char* c = piece; *c != '\0'; ++c) {
+            if (*c == '\n') {
+                in_line = false;
+            } else if (*c != '\r') {
+                // A line with a character replaces the one before.
+                if (!in_line) failure.cut_to(start);
+                in_line = true;
+                // A control character (an archive's odd entry name quoted
+                // by the extractor) would move the cursor or ring: shown as '?'.
+                failure.add(static_cast<unsigned char>(*c) < 0x20 ? '?' : *c);
+            }
+        }
+    }
+    text_close(log);
+}
+
+// The rest of a failed tool's reason: its last line in the log, else what
+// its result says.
+void add_tool_reason(Run& run) {
+    const size_t start = run.failure.len;
+    if (run.tool_result != -1) add_last_log_line(run);
+    if (run.failure.len != start) return;
+    if (run.tool_result == -1) {
+        run.failure.add(run.tool).add(" cannot be started");
+    } else {
+        run.failure.add(run.tool).add(" ended with status ").add_uint(static_cast<uint16_t>(run.tool_result));
+    }
+}
+
 // Makes the target directory and the missing ones above it, so that the
 // tools' log has its place before the directory tool first runs (the tool
 // then finds it made), and opens the log. false when the log cannot be made.
-bool open_log(const char* target) {
+bool open_log(Run& run) {
+    const char* target = run.target;
     char path[INST_PATH_MAX];
     for (size_t i = 0;; ++i) {
         if (i > 2 && (target[i] == '\\' || target[i] == '\0')) {
@@ -176,24 +169,26 @@ bool open_log(const char* target) {
         if (target[i] == '\0') break;
     }
     join_path(path, target, "\\");
-    join_path(g_log_path, path, INST_TOOL_LOG);
-    g_log = file_open(g_log_path, FILE_WRITE_CREATE, FILE_MODE_RW);
-    return g_log != -1;
+    join_path(run.log_path, path, INST_TOOL_LOG);
+    run.log = file_open(run.log_path, FILE_WRITE_CREATE, FILE_MODE_RW);
+    return run.log != -1;
 }
 
-bool make_tree(const char* target) {
+// Closes the tools' log; the one place it is closed.
+void close_log(Run& run) {
+    if (run.log == -1) return;
+    file_close(run.log);
+    run.log = -1;
+}
+
+Ending make_tree(Run& run) {
     char path[INST_PATH_MAX];
     for (const char* suffix : INST_DIRECTORIES) {
-        join_path(path, target, suffix);
-        const int16_t result = inst_make_dir(path);
-        if (result != 0) {
-            Line what;
-            what.add("Making ").add(path);
-            fail_tool(what.text, INST_DIRECTORY_TOOL, result);
-            return false;
-        }
+        join_path(path, run.target, suffix);
+        const int16_t result = inst_make_dir(path, run.log);
+        if (result != 0) return fail_tool(run, "Making ", path, INST_DIRECTORY_TOOL, result);
     }
-    return true;
+    return Ending::done;
 }
 
 // The size of a file on the floppy, 0 when DOS cannot tell.
@@ -205,7 +200,7 @@ uint32_t size_of(const char* path) {
     return size < 0 ? 0 : static_cast<uint32_t>(size);
 }
 
-void archive_file(char* dst, const char* archive) { join_path(dst, archive, ARCHIVE_EXTENSION); }
+void archive_file(char* dst, const char* archive) { join_path(dst, archive, INST_ARCHIVE_EXTENSION); }
 
 uint32_t archives_size(const InstArchive* archives, size_t count) {
     uint32_t total = 0;
@@ -217,34 +212,22 @@ uint32_t archives_size(const InstArchive* archives, size_t count) {
     return total;
 }
 
-// Unpacks the archives in order, steps first + 1 onwards. false (the user
-// told) when one fails.
-bool unpack(const InstArchive* archives, size_t count, uint16_t first) {
-    char path[INST_PATH_MAX];
-    for (size_t i = 0; i < count; ++i) {
-        inst_progress_step("Unpacking", archives[i].archive, static_cast<uint16_t>(first + i + 1), STEPS);
-        const int16_t result = inst_extract(archives[i].archive, archives[i].dest);
-        if (result != 0) {
-            Line what;
-            what.add("Unpacking ").add(archives[i].archive);
-            fail_tool(what.text, INST_EXTRACTOR, result);
-            return false;
-        }
-        archive_file(path, archives[i].archive);
-        inst_progress_add(size_of(path));
-    }
-    return true;
+// The row of the file table: the extractor, the package's files, the checker.
+const InstFile& file_row(size_t i) {
+    if (i == 0) return EXTRACTOR_FILE;
+    return i <= INST_FILES.count ? INST_FILES.files[i - 1] : CHECKER_FILE;
 }
+constexpr size_t FILE_ROWS = INST_FILES.count + 2;
 
 // The reason of a failed copy of f into the target.
-int16_t fail_copy(const InstFile& f, const char* target, int16_t result) {
+Ending fail_copy(Run& run, const InstFile& f, int16_t result) {
     char dest[INST_PATH_MAX];
     char base[INST_PATH_MAX];
-    join_path(base, target, "\\");
+    join_path(base, run.target, "\\");
     const char* rel = f.dest;
     if (rel[0] == '.' && rel[1] == '\\') rel += 2;
     join_path(dest, base, rel);
-    Line reason;
+    InstFailure& reason = run.failure;
     reason.add("Copying ").add(f.source).add(" failed: ");
     switch (result) {
     case INST_COPY_NO_SOURCE:
@@ -263,24 +246,33 @@ int16_t fail_copy(const InstFile& f, const char* target, int16_t result) {
         reason.add("write error on ").add(dest);
         break;
     }
-    return fail_install(reason);
+    return Ending::failed;
 }
 
-// Less than INST_MIN_FREE_KB on the target drive: the spec'd message on
-// the middle row, and the figures on the last.
-int16_t no_room(uint16_t free_kb) {
-    show_working(INST_MSG_NO_ROOM);
-    Line figures;
-    figures.add("              ").add_uint(INST_MIN_FREE_KB).add(" KB needed, ").add_uint(free_kb);
-    figures.add(" KB free on ").add(static_cast<char>('A' + dos_getdisk())).add(':');
-    inst_show_row(3, figures.text, INST_ATTR_TEXT);
-    // The same figures, as the reason the installer repeats on standard
-    // output once the window is gone.
-    g_failure.clear();
-    g_failure.add("Not enough room on ").add(static_cast<char>('A' + dos_getdisk())).add(": ");
-    g_failure.add_uint(INST_MIN_FREE_KB).add(" KB needed, ").add_uint(free_kb).add(" KB free");
-    kbd_getch();
-    return -1;
+// Copies the file table, steps 1 onwards.
+Ending copy_files(Run& run) {
+    for (size_t i = 0; i < FILE_ROWS; ++i) {
+        const InstFile& f = file_row(i);
+        inst_progress_step("Copying", f.source, static_cast<uint16_t>(i + 1), STEPS);
+        if (i == 0) run.extractor_copied = true;
+        const int16_t result = inst_copy_file(f.source, f.dest);
+        if (result != INST_COPY_OK) return fail_copy(run, f, result);
+    }
+    return Ending::done;
+}
+
+// Unpacks the archives of disk in order, steps first + 1 onwards.
+Ending unpack(Run& run, const InstDisk& disk, uint16_t first) {
+    char path[INST_PATH_MAX];
+    for (size_t i = 0; i < disk.count; ++i) {
+        const InstArchive& a = disk.archives[i];
+        inst_progress_step("Unpacking", a.archive, static_cast<uint16_t>(first + i + 1), STEPS);
+        const int16_t result = inst_extract(a.archive, a.dest, run.log);
+        if (result != 0) return fail_tool(run, "Unpacking ", a.archive, INST_EXTRACTOR, result);
+        archive_file(path, a.archive);
+        inst_progress_add(size_of(path));
+    }
+    return Ending::done;
 }
 
 // Asks for a later disk until its probe file is there. Only the second of
@@ -298,65 +290,63 @@ void wait_for_disk(const InstDisk& disk) {
     }
 }
 
-int16_t run_procedure(const char* target) {
-    if (!open_log(target)) {
-        Line reason;
-        reason.add("Cannot write ").add(g_log_path).add(": the directory cannot be made or written");
-        return fail_install(reason);
+// The steps in order, until one does not end in Ending::done.
+Ending run_steps(Run& run) {
+    if (!open_log(run)) {
+        run.failure.add("Cannot write ").add(run.log_path).add(": the directory cannot be made or written");
+        return Ending::failed;
     }
-    if (!make_tree(target)) return -1;
+    Ending ending = make_tree(run);
+    if (ending != Ending::done) return ending;
 
-    const uint16_t free_kb = static_cast<uint16_t>(hx_query_free(HX_SWAP, dos_getdisk()));
-    if (free_kb < INST_MIN_FREE_KB) {
-        file_close(g_log);
-        g_log = -1;
-        file_unlink(g_log_path);
-        return no_room(free_kb);
-    }
+    run.free_kb = static_cast<uint16_t>(hx_query_free(HX_SWAP, dos_getdisk()));
+    if (run.free_kb < INST_MIN_FREE_KB) return Ending::no_room;
 
     uint32_t disk1 = archives_size(INST_DISKS[0].archives, INST_DISKS[0].count);
-    for (const InstFile& f : INST_FILES) disk1 += size_of(f.source);
+    for (size_t i = 0; i < FILE_ROWS; ++i) disk1 += size_of(file_row(i).source);
     inst_progress_disk(disk1);
-    uint16_t step = 0;
-    for (const InstFile& f : INST_FILES) {
-        inst_progress_step("Copying", f.source, ++step, STEPS);
-        if (&f == &INST_FILES[0]) g_extractor_copied = true;
-        const int16_t result = inst_copy_file(f.source, f.dest);
-        if (result != INST_COPY_OK) return fail_copy(f, target, result);
-    }
-    for (const InstDisk& disk : INST_DISKS) {
-        if (&disk != &INST_DISKS[0]) {
+    ending = copy_files(run);
+    if (ending != Ending::done) return ending;
+    uint16_t step = static_cast<uint16_t>(FILE_ROWS);
+    for (size_t d = 0; d < INST_DISK_COUNT; ++d) {
+        const InstDisk& disk = INST_DISKS[d];
+        if (d != 0) {
             wait_for_disk(disk);
             con_textattr(INST_ATTR_TEXT);
             show_working(INST_MSG_INSTALLING);
             inst_progress_disk(archives_size(disk.archives, disk.count));
         }
-        if (!unpack(disk.archives, disk.count, step)) return -1;
+        ending = unpack(run, disk, step);
+        if (ending != Ending::done) return ending;
         step = static_cast<uint16_t>(step + disk.count);
     }
+    return Ending::done;
+}
 
-    file_unlink(INST_EXTRACTOR_COPY);
-    g_extractor_copied = false;
-    // Nothing to tell: the log goes.
-    file_close(g_log);
-    g_log = -1;
-    file_unlink(g_log_path);
-    inst_progress_end();
-    return 0;
+// Less than INST_MIN_FREE_KB on the target drive: the spec'd message on
+// the middle row, and the figures on the last; the same figures are the
+// reason the installer repeats on standard output once the window is gone.
+void show_no_room(Run& run) {
+    const char drive = static_cast<char>('A' + dos_getdisk());
+    show_working(INST_MSG_NO_ROOM);
+    InstFailure figures;  // a line of the failure's size, whose code is there already
+    figures.add("              ").add_uint(INST_MIN_FREE_KB).add(" KB needed, ").add_uint(run.free_kb);
+    figures.add(" KB free on ").add(drive).add(':');
+    inst_show_row(3, figures.text, INST_ATTR_TEXT);
+    run.failure.add("Not enough room on ").add(drive).add(": ");
+    run.failure.add_uint(INST_MIN_FREE_KB).add(" KB needed, ").add_uint(run.free_kb).add(" KB free");
 }
 
 }  // namespace
 
-const char* inst_failure() { return g_failure.text; }
-
-int16_t inst_make_dir(const char* path) {
+int16_t inst_make_dir(const char* path, int16_t log) {
     const char* args[] = {path, nullptr};
-    return spawn_logged(INST_DIRECTORY_TOOL, args);
+    return spawn_logged(log, INST_DIRECTORY_TOOL, args);
 }
 
-int16_t inst_extract(const char* archive, const char* dest) {
+int16_t inst_extract(const char* archive, const char* dest, int16_t log) {
     const char* args[] = {"-r", archive, dest[0] != '\0' ? dest : nullptr, nullptr};
-    return spawn_logged(INST_EXTRACTOR, args);
+    return spawn_logged(log, INST_EXTRACTOR, args);
 }
 
 int16_t inst_copy_file(const char* source, const char* dest) {
@@ -388,16 +378,28 @@ int16_t inst_copy_file(const char* source, const char* dest) {
     return result;
 }
 
-int16_t inst_procedure(const char* target) {
-    g_failure.clear();
-    g_extractor_copied = false;
+int16_t inst_procedure(const char* target, InstFailure& failure) {
+    failure.clear();
+    Run run{target, failure};
+    g_hooked_run = &run;
     mem_set_error_hook(procedure_mem_error);
-    const int16_t result = run_procedure(target);
-    mem_set_error_hook(mem_default_error);
-    if (g_log != -1) {
-        file_close(g_log);
-        g_log = -1;
-    }
+    const Ending ending = run_steps(run);
+    // Every way out: the log closed (DOS then has its whole length for
+    // reading it back), the working copy of the extractor gone, and the
+    // log deleted when it has nothing to tell.
+    close_log(run);
+    if (ending == Ending::tool_failed) add_tool_reason(run);
+    remove_extractor_copy(run);
+    if (ending == Ending::done || ending == Ending::no_room) file_unlink(run.log_path);
     inst_progress_end();
-    return result;
+    if (ending == Ending::no_room) {
+        show_no_room(run);
+        kbd_getch();
+    } else if (ending != Ending::done) {
+        inst_show_failure(failure.text);
+        kbd_getch();
+    }
+    mem_set_error_hook(mem_default_error);
+    g_hooked_run = nullptr;
+    return ending == Ending::done ? 0 : -1;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "install/inst_manifest.h"
+#include "install/inst_text.h"
 
 // Size of the buffers that hold the target path and the paths built on it.
 inline constexpr int INST_PATH_MAX = 80;
@@ -19,30 +20,36 @@ inline constexpr const char* INST_MSG_FAILED = "              Install failed. Pr
 inline constexpr uint8_t INST_ATTR_TEXT = 0x1F;     // bright white on blue
 inline constexpr uint8_t INST_ATTR_WORKING = 0x9F;  // the same, blinking
 
-// Makes the directory tree below target (at most 55 characters, no blanks),
-// checks the free space of the target drive, copies the program files,
-// unpacks the archives of every disk (asking for each disk after the first) and
-// deletes its working copy of the extractor.
-// 0 when the installation ran to its end; -1 when the target drive had too
-// little room, or when a copy or a tool failed (the user has been told and
-// has pressed a key). target has passed inst_check_target. The tools run
-// with their standard output and error in INST_TOOL_LOG in the target
-// directory; the working copy of the extractor is deleted on every way out.
-int16_t inst_procedure(const char* target);
+// Why an installation failed, in one line ("Unpacking A:\\vexa_g failed:
+// xpand: ...", or "Not enough room on C: 6656 KB needed, 5000 KB free").
+using InstFailure = InstText<200>;
 
-// After inst_procedure gave -1: the line that says what failed and why
-// ("Unpacking A:\\vexa_g failed: xpand: ...", or "Not enough room on C:
-// 6656 KB needed, 5000 KB free").
-const char* inst_failure();
+// Makes the directory tree below target (at most INST_TARGET_MAX
+// characters, no blanks), checks the free space of the target drive,
+// copies the extractor, the package's files and the checker, unpacks the
+// archives of every disk (asking for each disk after the first) and deletes
+// its working copy of the extractor.
+// 0 when the installation ran to its end (failure left empty); -1 when the
+// target drive had too little room, or when a copy or a tool failed: the
+// user has been told and has pressed a key, and failure says why. target
+// has passed inst_check_target. The tools run with their standard output
+// and error in INST_TOOL_LOG in the target directory, which is deleted
+// unless a copy or a tool failed; the working copy of the extractor is
+// deleted on every way out.
+int16_t inst_procedure(const char* target, InstFailure& failure);
 
 // Runs the directory tool on path: the result of dos_spawn (the tool's exit
-// status, -1 when it cannot be started).
-int16_t inst_make_dir(const char* path);
+// status, -1 when it cannot be started). log: an open file that gets the
+// tool's standard output and error, -1 for none; INST_NOT_LOGGED when they
+// could not be sent there (the tool has not run).
+int16_t inst_make_dir(const char* path, int16_t log = -1);
 
 // Runs the extractor on archive (named without its .xpd extension) into
 // dest; an empty dest passes no destination argument. The result of
-// dos_spawn.
-int16_t inst_extract(const char* archive, const char* dest);
+// dos_spawn; log as for inst_make_dir.
+int16_t inst_extract(const char* archive, const char* dest, int16_t log = -1);
+
+inline constexpr int16_t INST_NOT_LOGGED = -2;
 
 // Results of inst_copy_file.
 inline constexpr int16_t INST_COPY_OK = 0;

@@ -5,6 +5,8 @@
 // 8 of 14") and a bar of the bytes done of the disk in the drive.
 #include <cstdint>
 
+#include "install/inst_contract.h"
+
 // Starts counting the bytes of the disk now in the drive: total is the sum
 // of the sizes of its files and archives (0: unknown, no bar).
 void inst_progress_disk(uint32_t total);
@@ -19,7 +21,7 @@ void inst_progress_end();
 
 // The width of a row the dialog writes without wrapping: one column short
 // of the window, since a character in the last column moves the cursor on.
-inline constexpr int16_t INST_ROW_TEXT = 62;
+inline constexpr int16_t INST_ROW_TEXT = INST_DIALOG_WIDTH - 1;
 
 // Writes text at row `row` (1-3) of the window in attribute attr, blank to
 // INST_ROW_TEXT columns; the console's attribute stays as it was.

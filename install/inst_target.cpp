@@ -9,9 +9,8 @@
 
 namespace {
 
-// DOS's limits: the directory part of a path after "X:\" (the current
-// directory's buffer of 64 bytes) and a whole path.
-constexpr size_t DOS_DIR_MAX = 63;
+// DOS's limit of a whole path (that of a directory, INST_DOS_DIR_MAX, is
+// the packager's too).
 constexpr size_t DOS_PATH_MAX = 79;
 constexpr size_t DOS_NAME_MAX = 12;  // 8.3 with its dot
 
@@ -73,7 +72,7 @@ bool drive_exists(int16_t drive) {
 
 int16_t inst_target_max_length() {
     const size_t deepest = length_of(INST_DEEPEST_DIR);
-    const size_t by_dir = DOS_DIR_MAX + 3 - deepest;
+    const size_t by_dir = INST_DOS_DIR_MAX + 3 - deepest;
     const size_t by_file = DOS_PATH_MAX - deepest - 1 - DOS_NAME_MAX;
     return static_cast<int16_t>(by_dir < by_file ? by_dir : by_file);
 }

@@ -35,6 +35,11 @@ struct InstText {
         while (len < width) add(' ');
         return *this;
     }
+    // Keeps the first n characters (all of them when there are fewer).
+    void cut_to(size_t n) {
+        if (n < len) len = n;
+        text[len] = '\0';
+    }
     void clear() {
         len = 0;
         text[0] = '\0';

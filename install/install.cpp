@@ -8,6 +8,7 @@
 #include "install/inst_procedure.h"
 #include "install/inst_progress.h"
 #include "install/inst_target.h"
+#include "install/inst_usage.h"
 #include "install/inst_text.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -22,7 +23,8 @@ constexpr uint8_t INT_CTRL_BREAK = 0x1B;
 constexpr int16_t KEY_ESC_CODE = 27;
 
 // The dialog: inner area columns 10-72, rows 12-14, double frame.
-constexpr int16_t DIALOG_LEFT = 10, DIALOG_TOP = 12, DIALOG_RIGHT = 72, DIALOG_BOTTOM = 14;
+constexpr int16_t DIALOG_LEFT = 10, DIALOG_TOP = 12, DIALOG_BOTTOM = 14;
+constexpr int16_t DIALOG_RIGHT = DIALOG_LEFT + INST_DIALOG_WIDTH - 1;
 constexpr int16_t DIALOG_STYLE = 2;
 constexpr uint16_t DIALOG_FRAME_ATTR = 0x1F00;
 constexpr const char* DIALOG_TITLE = INST_TITLE;
@@ -34,7 +36,7 @@ constexpr uint16_t BACKDROP_ATTR = 0x7F00;
 
 constexpr const char* LABEL = "\n PATH: ";
 constexpr uint8_t FIELD_ATTR = 0x4F;
-constexpr int16_t FIELD_X = 8, FIELD_Y = 2, FIELD_WIDTH = 55, FIELD_MODE = 1;
+constexpr int16_t FIELD_X = 8, FIELD_Y = 2, FIELD_WIDTH = INST_TARGET_MAX, FIELD_MODE = 1;
 constexpr int16_t REASON_ROW = 3;  // under the field: why a target was refused
 
 // The BIOS keyboard ring's head and tail offsets in the data area.
@@ -106,23 +108,6 @@ bool usage_asked() {
     return tail[0] == '/' && tail[1] == '?' && (tail[2] == '\0' || tail[2] == ' ' || tail[2] == '\t');
 }
 
-void print_usage() {
-    InstText<100> line;
-    out_puts(line.add("INSTALL puts ")
-                 .add(INST_NAME)
-                 .add(" from ")
-                 .add(INST_MSG_USAGE_DISKS)
-                 .add(" in drive A: onto a hard disk.")
-                 .text);
-    out_puts("Run it from disk 1 with no arguments: A:\\INSTALL.EXE");
-    line.clear();
-    out_puts(
-        line.add("It asks for the target directory (").add(INST_DEFAULT_TARGET).add(" unless you type another),").text);
-    out_puts(INST_MSG_USAGE_ASKS);
-    out_puts("to 20 or more. Exit status 0 when installed or left with Esc, 1 when the");
-    out_puts("installation failed (the reason is shown, and written here).");
-}
-
 // Drops the keys typed ahead, then waits for one.
 void wait_for_fresh_key() {
     while (kbd_hit()) kbd_getch();
@@ -143,7 +128,7 @@ IntVector break_guard(IntFrame&) {
 
 int16_t install_main() {
     if (usage_asked()) {
-        print_usage();
+        inst_print_usage();
         return 0;
     }
     // A rewrite of CONFIG.SYS that an earlier run left unfinished is
@@ -171,11 +156,12 @@ int16_t install_main() {
     con_textattr(INST_ATTR_TEXT);
     con_clrscr();
     int16_t result = 0;
+    InstFailure failure;
     if (last_key != KEY_ESC_CODE) {
         con_textattr(INST_ATTR_WORKING);
         con_cursor(CON_CURSOR_HIDDEN);
         con_puts(INST_MSG_INSTALLING);
-        result = inst_procedure(target);
+        result = inst_procedure(target, failure);
     }
 
     win_destroy(dialog);
@@ -187,7 +173,7 @@ int16_t install_main() {
     if (result != 0) {
         // A failure, too little room included, repeats its reason here,
         // where it outlasts the screen.
-        out_puts(inst_failure());
+        out_puts(failure.text);
         return 1;
     }
 

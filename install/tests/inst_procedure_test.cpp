@@ -64,10 +64,13 @@ class Procedure : public InstallMachine {
             con_window(10, 12, 72, 14);
             con_textattr(0x9F);
             con_cursor(CON_CURSOR_HIDDEN);
-            result = inst_procedure(target.c_str());
+            result = inst_procedure(target.c_str(), failure_);
         });
         return result;
     }
+
+    // Why the last procedure failed.
+    std::string failure() const { return failure_.text; }
 
     // Every file of the four plus four archives in its destination below
     // target (a host folder), every program file copied byte for byte.
@@ -103,6 +106,7 @@ class Procedure : public InstallMachine {
     }
 
     RunResult last_run_;
+    InstFailure failure_;
 };
 
 TEST_F(Procedure, DefaultTargetInstallsTheWholeGame) {
@@ -120,7 +124,7 @@ TEST_F(Procedure, DefaultTargetInstallsTheWholeGame) {
     // The tools said nothing on standard output, and their log is gone.
     EXPECT_EQ(machine().out(), "");
     EXPECT_FALSE(fs::exists(target / "INSTALL.LOG"));
-    EXPECT_STREQ(inst_failure(), "");
+    EXPECT_EQ(failure(), "");
 }
 
 TEST_F(Procedure, TargetStaysCurrentAfterwards) {
@@ -128,7 +132,7 @@ TEST_F(Procedure, TargetStaysCurrentAfterwards) {
     machine().script({swap_disk('A'), key(KEY_ENTER)});
     machine().run([&] {
         con_window(10, 12, 72, 14);
-        ASSERT_EQ(inst_procedure("C:\\KALDRIX"), 0);
+        ASSERT_EQ(inst_procedure("C:\\KALDRIX", failure_), 0);
         char buf[64];
         dos_getcwd(0, buf);
         cwd = buf;
@@ -152,7 +156,7 @@ TEST_F(Procedure, FreeSpaceThresholdIsInclusive) {
         fresh_pc.run([&] {
             con_window(10, 12, 72, 14);
             con_textattr(0x9F);
-            result = inst_procedure("C:\\KALDRIX");
+            result = inst_procedure("C:\\KALDRIX", failure_);
         });
         EXPECT_EQ(result, c.installs ? 0 : -1);
         EXPECT_TRUE(fs::is_directory(fresh_pc.host_path("C:\\KALDRIX\\RIMU\\TUL")));  // made before the test
@@ -166,8 +170,7 @@ TEST_F(Procedure, FreeSpaceThresholdIsInclusive) {
             // repeats on standard output.
             EXPECT_EQ(window_row(fresh_pc, 3),
                       "              6656 KB needed, " + std::to_string(c.free_kb) + " KB free on C:");
-            EXPECT_EQ(std::string(inst_failure()),
-                      "Not enough room on C: 6656 KB needed, " + std::to_string(c.free_kb) + " KB free");
+            EXPECT_EQ(failure(), "Not enough room on C: 6656 KB needed, " + std::to_string(c.free_kb) + " KB free");
             EXPECT_FALSE(fresh_pc.exists("C:\\KALDRIX\\INSTALL.LOG"));
         }
     }
@@ -208,7 +211,7 @@ TEST_F(Procedure, LongestAcceptedTargetInstallsTheWholeGame) {
     target.resize(static_cast<size_t>(inst_target_max_length()));
     ASSERT_EQ(target.size(), 51u);
     ASSERT_EQ(inst_check_target(target.c_str()), nullptr);
-    ASSERT_EQ(install(target, {swap_disk('A'), key(KEY_ENTER)}), 0) << inst_failure();
+    ASSERT_EQ(install(target, {swap_disk('A'), key(KEY_ENTER)}), 0) << failure();
     expect_complete(machine().host_path(target));
 }
 
@@ -254,7 +257,7 @@ TEST_F(Procedure, ProgressShowsEachStepAndTheBytesOfTheDisk) {
     });
     const int16_t result = install("C:\\KALDRIX", {swap_disk('A'), key(KEY_ENTER)});
     pc::program_table_add("xpand", real_xpand);
-    ASSERT_EQ(result, 0) << inst_failure();
+    ASSERT_EQ(result, 0) << failure();
 
     auto size = [](const fs::path& p) { return static_cast<uint64_t>(fs::file_size(p)); };
     uint64_t programs = 0, disk1_archives = 0, disk2_archives = 0;
@@ -351,11 +354,11 @@ TEST_F(FailedInstall, EveryFailureSaysWhatFailedAndWhy) {
         RunResult run = m.run([&] {
             con_window(10, 12, 72, 14);
             con_textattr(0x9F);
-            result = inst_procedure("C:\\KALDRIX");
+            result = inst_procedure("C:\\KALDRIX", failure_);
         });
         EXPECT_EQ(result, -1);
         EXPECT_FALSE(run.keys_ran_out);
-        const std::string reason = inst_failure();
+        const std::string reason = failure();
         EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << reason;
         // The tools wrote nothing to standard output; what the tool said is
         // the last line of its log, which stays for the whole story.
@@ -390,11 +393,65 @@ TEST_F(FailedInstall, ToolLineIsShownWithoutItsControlCharacters) {
     const int16_t result = install("C:\\KALDRIX", {key(KEY_ENTER)});
     pc::program_table_add("xpand", real_xpand);
     EXPECT_EQ(result, -1);
-    EXPECT_STREQ(inst_failure(), "Unpacking A:\\vexa failed: xpand: entry \"A?B?[2J?C\" refused");
-    EXPECT_EQ(window_row(machine(), 1), inst_failure());
+    EXPECT_EQ(failure(), "Unpacking A:\\vexa failed: xpand: entry \"A?B?[2J?C\" refused");
+    EXPECT_EQ(window_row(machine(), 1), failure());
     EXPECT_EQ(machine().beeps(), 0);
     EXPECT_EQ(machine().read_file("C:\\KALDRIX\\INSTALL.LOG"),
               "xpand: first line\r\nxpand: entry \"A\aB\x1B[2J\tC\" refused\r\n");
+}
+
+// A tool's reason when its log has no line of its own to give, or more than
+// one piece of a line: what the tool's result says, or the last line that
+// has any character, as much of it as the reason holds.
+TEST_F(FailedInstall, ToolReasonComesFromItsLastLineOrItsResult) {
+    static const std::string kLongLine = "xpand: " + std::string(300, 'x');
+    struct Case {
+        const char* what;
+        pc::ProgramEntry xpand;  // nullptr: the real one
+        bool no_directory_tool;  // hopto.com missing from disk 1
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"an extractor that says nothing", [] { return int16_t{3}; }, false,
+         "Unpacking A:\\vexa failed: XPAND.com ended with status 3"},
+        {"an extractor that writes only empty lines",
+         [] {
+             out_puts("");
+             out_puts("");
+             return int16_t{2};
+         },
+         false, "Unpacking A:\\vexa failed: XPAND.com ended with status 2"},
+        {"an empty line after the extractor's",
+         [] {
+             out_puts("xpand: the last word");
+             out_puts("");
+             return int16_t{1};
+         },
+         false, "Unpacking A:\\vexa failed: xpand: the last word"},
+        {"a line longer than the reason",
+         [] {
+             out_puts(kLongLine.c_str());
+             return int16_t{1};
+         },
+         false, ("Unpacking A:\\vexa failed: " + kLongLine).substr(0, 199)},
+        {"a directory tool that cannot be started", nullptr, true,
+         "Making C:\\KALDRIX\\vexa failed: a:\\hopto.com cannot be started"},
+    };
+    const pc::ProgramEntry real_xpand = pc::program_table_find("xpand");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        use_disk_copies();
+        if (c.no_directory_tool) fs::remove(disk1() / "hopto.com");
+        pc::program_table_add("xpand", c.xpand != nullptr ? c.xpand : real_xpand);
+        const int16_t result = install("C:\\KALDRIX", {key(KEY_ENTER)});
+        pc::program_table_add("xpand", real_xpand);
+        EXPECT_EQ(result, -1);
+        EXPECT_FALSE(last_run_.keys_ran_out);
+        EXPECT_EQ(failure(), c.reason);
+        EXPECT_FALSE(machine().exists("C:\\KALDRIX\\XPAND.COM"));
+        EXPECT_TRUE(machine().exists("C:\\KALDRIX\\INSTALL.LOG"));
+    }
 }
 
 TEST_F(FailedInstall, LongReasonsBreakOverTwoRowsAndAreCutAfterThem) {
@@ -404,7 +461,7 @@ TEST_F(FailedInstall, LongReasonsBreakOverTwoRowsAndAreCutAfterThem) {
     ASSERT_EQ(target.size(), 55u);
     ASSERT_NE(inst_check_target(target.c_str()), nullptr);
     EXPECT_EQ(install(target, {swap_disk('A'), key(KEY_ENTER), key(KEY_ENTER)}), -1);
-    const std::string reason = inst_failure();
+    const std::string reason = failure();
     EXPECT_EQ(reason.rfind("Unpacking A:\\rimu_tul failed: xpand: ", 0), 0u) << reason;
     EXPECT_NE(reason.find("cannot create rimu\\tul\\TOOLS"), std::string::npos) << reason;
     ASSERT_GT(reason.size(), 62u);

@@ -54,6 +54,14 @@ std::vector<std::string> top_lines(const Pc& pc) {
     return lines;
 }
 
+// The reason of a failed unpacking of vexa_g: the extractor's last line in
+// the tools' log, which stays after the failure.
+std::string vexa_g_failure(const Pc& pc) {
+    std::string log = pc.read_file("C:\\KALDRIX\\INSTALL.LOG");
+    while (!log.empty() && (log.back() == '\n' || log.back() == '\r')) log.pop_back();
+    return "Unpacking A:\\vexa_g failed: " + log.substr(log.find_last_of('\n') + 1);
+}
+
 const std::vector<std::string> COMPLETION_LINES = {"Install ok ...", "Please enter KALDRIX to play."};
 const std::vector<std::string> REBOOT_LINES = {"Install ok ...", "Please enter KALDRIX to play.",
                                                "Preset any key to REBOOT."};
@@ -295,7 +303,7 @@ TEST_F(Installer, FailureSaysWhyInsideTheFrameThenOnStandardOutputWithStatusOne)
     EXPECT_FALSE(r.keys_ran_out);
     EXPECT_FALSE(r.rebooted);
     EXPECT_EQ(r.exit_code, 1);
-    const std::string reason = inst_failure();
+    const std::string reason = vexa_g_failure(m2);
     EXPECT_EQ(reason.rfind("Unpacking A:\\vexa_g failed: xpand: A:\\vexa_g.xpd: damaged", 0), 0u) << reason;
     std::string on_screen;
     for (int row = 1; row <= 3; ++row) on_screen += m2.row_text(row);
@@ -310,7 +318,9 @@ TEST_F(InstallerRedirected, FailureLineIsTheOnlyOutput) {
     damage_disk2(disk2());
     RunResult r = install(concat(concat({key(KEY_ENTER)}, disk2_keys()), {key(KEY_ENTER)}));
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(machine().out(), std::string(inst_failure()) + "\r\n");
+    const std::string reason = vexa_g_failure(machine());
+    EXPECT_EQ(reason.rfind("Unpacking A:\\vexa_g failed: xpand: A:\\vexa_g.xpd: damaged", 0), 0u) << reason;
+    EXPECT_EQ(machine().out(), reason + "\r\n");
     EXPECT_TRUE(break_vector_restored());
 }
 

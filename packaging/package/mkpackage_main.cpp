@@ -1,5 +1,5 @@
 // mkpackage: installation floppies for a program described by a package
-// description (packaging/package/pkg_package.h).
+// description (packaging/package/pkg_description.h).
 //
 //   mkpackage [--dos-bin DIR] [--header FILE] DESC FOLDER [OUT]
 //       Builds the disk set of DESC from the files in FOLDER (alone: only
@@ -24,9 +24,12 @@
 #include "packaging/disks/mkd_build.h"
 #include "packaging/disks/mkd_dos.h"
 #include "packaging/disks/mkd_manifest.h"
-#include "packaging/package/pkg_package.h"
 #include "packaging/disks/mkd_payload.h"
 #include "packaging/disks/mkd_program.h"
+#include "packaging/package/pkg_description.h"
+#include "packaging/package/pkg_manifest.h"
+#include "packaging/package/pkg_set.h"
+#include "packaging/package/pkg_texts.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,9 @@
 #include "tools/kaldrix/kaldrix.h"
 #include "tools/hopto/hopto.h"
 #include "packaging/disks/mkd_build.h"
-#include "packaging/package/pkg_package.h"
+#include "packaging/package/pkg_description.h"
+#include "packaging/package/pkg_manifest.h"
+#include "packaging/package/pkg_set.h"
 #include "platform/formats/program_file.h"
 #include "platform/host/testing/pc_harness.h"
 #include "tools/tests/tool_files.h"
@@ -110,6 +112,19 @@ TEST_F(MoondustPackage, InstallsFromThreeDisksAndTheCheckConfirmsEveryFile) {
     EXPECT_EQ(check.exit_code, 0);
     EXPECT_EQ(pc_.out().substr(0, pc_.out().find("\r\n")), "Usage: MOONCHK [gamedir]");
     EXPECT_NE(pc_.out().find("against the list MOONDUST.LST there."), std::string::npos) << pc_.out();
+}
+
+// The usage names the package, its three disks and its default target.
+TEST_F(MoondustPackage, UsageNamesThePackageAndItsDisks) {
+    RunResult r = pc_.run_main(install_main, {"/?"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(pc_.out(),
+              "INSTALL puts MOONDUST from its three floppy disks in drive A: onto a hard disk.\r\n"
+              "Run it from disk 1 with no arguments: A:\\INSTALL.EXE\r\n"
+              "It asks for the target directory (C:\\GAMES\\MOONDUST unless you type another),\r\n"
+              "asks for disks 2 to 3 when it needs them, and checks that C:\\CONFIG.SYS sets FILES\r\n"
+              "to 20 or more. Exit status 0 when installed or left with Esc, 1 when the\r\n"
+              "installation failed (the reason is shown, and written here).\r\n");
 }
 
 // Too little room for the space the description's files need: the

@@ -8,7 +8,9 @@
 #include "install/inst_procedure.h"
 #include "install/install.h"
 #include "packaging/disks/mkd_build.h"
-#include "packaging/package/pkg_package.h"
+#include "packaging/package/pkg_description.h"
+#include "packaging/package/pkg_manifest.h"
+#include "packaging/package/pkg_set.h"
 #include "platform/formats/program_file.h"
 #include "platform/host/testing/pc_harness.h"
 #include "tools/tests/tool_files.h"
@@ -49,4 +51,15 @@ TEST(PebblePackage, InstallsFromOneDiskWithoutAPrompt) {
             << path;
     EXPECT_TRUE(pc.exists("C:\\PEBBLE\\TUNESYS.EXE"));
     EXPECT_FALSE(pc.exists("C:\\PEBBLE\\XPAND.COM"));
+}
+
+// The usage of a one-disk package asks for no other disk.
+TEST(PebblePackage, UsageNamesItsOneDisk) {
+    Pc pc;
+    RunResult r = pc.run_main(install_main, {"/?"});
+    EXPECT_EQ(r.exit_code, 0);
+    const std::string out = pc.out();
+    EXPECT_EQ(out.rfind("INSTALL puts PEBBLE from its floppy disk in drive A: onto a hard disk.\r\n", 0), 0u) << out;
+    EXPECT_NE(out.find("another),\r\nand checks that C:\\CONFIG.SYS sets FILES\r\nto 20 or more."), std::string::npos)
+        << out;
 }

@@ -11,7 +11,9 @@
 
 #include "packaging/disks/mkd_build.h"
 #include "packaging/disks/mkd_manifest.h"
-#include "packaging/package/pkg_package.h"
+#include "packaging/package/pkg_description.h"
+#include "packaging/package/pkg_manifest.h"
+#include "packaging/package/pkg_set.h"
 #include "packaging/disks/mkd_payload.h"
 #include "tools/tests/tool_files.h"
 #include "tools/tests/tool_temp_dir.h"
@@ -145,11 +147,14 @@ TEST(Package, SecondPackageLaysOutThreeDisksWithTheirPrompts) {
              R"(INST_TITLE = " MOONDUST INSTALL ";)",
              R"(INST_DEFAULT_TARGET = "C:\\GAMES\\MOONDUST";)",
              R"(INST_MSG_PLAY = "Please enter MOON to play.";)",
-             R"({"A:\\XPAND.com", "XPAND.com"},
+             // The package's own files only: the installer copies its
+             // extractor before them and its checker after them.
+             R"(INST_PACKAGE_FILES[] = {
     {"A:\\moonchk.exe", "moonchk.exe"},
     {"A:\\moon.exe", "moon.exe"},
     {"A:\\setup.exe", "moonedit\\setup.exe"},
-    {"A:\\tunesys.exe", "tunesys.exe"},)",
+};
+inline constexpr InstFileList INST_FILES = {INST_PACKAGE_FILES, 3};)",
              R"(INST_DISK3_PROBE = "a:\\c.xpd";)",
              R"(INST_MSG_DISK3_LINE1 = "\n\r\a              Please inster Moondust disk 3/3  into A:  ";)",
              R"({INST_DISK2_ARCHIVES, 1, INST_DISK2_PROBE, INST_MSG_DISK2_LINE1},)",

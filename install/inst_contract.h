@@ -1,0 +1,66 @@
+#pragma once
+// What the installer and the packager that makes its floppies agree on: the
+// names of the installer's own files on disk 1 and in the target, the limits
+// a package must keep to be installable, and the installer's wording that a
+// package's title and start command are set into. Freestanding (constexpr
+// values and string literals only): the real-mode installer and the host
+// packager include it alike. A package's own values come from the manifest
+// the packager generates (inst_package.h, through inst_manifest.h).
+#include <cstddef>
+#include <cstdint>
+
+// "A:\" before a file name on disk 1: the length of that prefix.
+inline constexpr size_t INST_FLOPPY_ROOT_LENGTH = 3;
+// The root of drive A:, as the file table and the archive tables name it,
+// and as the disk probes do.
+inline constexpr const char* INST_FLOPPY_ROOT = "A:\\";
+inline constexpr const char* INST_PROBE_ROOT = "a:\\";
+
+// The installer's programs on disk 1. The directory tool runs from there;
+// the extractor is copied first into the target, where it runs by its name
+// and is deleted at the end (DOS takes either spelling); the checker is
+// copied last; the installer itself is the disk's INSTALL.EXE.
+inline constexpr char INST_DIRECTORY_TOOL[] = "a:\\hopto.com";
+inline constexpr const char* INST_DIRECTORY_TOOL_NAME = INST_DIRECTORY_TOOL + INST_FLOPPY_ROOT_LENGTH;
+inline constexpr char INST_EXTRACTOR_SOURCE[] = "A:\\XPAND.com";
+inline constexpr const char* INST_EXTRACTOR = INST_EXTRACTOR_SOURCE + INST_FLOPPY_ROOT_LENGTH;
+inline constexpr const char* INST_EXTRACTOR_COPY = "xpand.com";
+inline constexpr char INST_CHECKER_SOURCE[] = "A:\\tunesys.exe";
+inline constexpr const char* INST_CHECKER = INST_CHECKER_SOURCE + INST_FLOPPY_ROOT_LENGTH;
+inline constexpr const char* INST_INSTALLER = "install.exe";
+
+// The tools' standard output and error go to this file in the target
+// directory while they run; it stays after a failure, for its full story.
+inline constexpr const char* INST_TOOL_LOG = "INSTALL.LOG";
+
+// An archive's file on its disk is its name with this extension; the
+// installer names the archive to the extractor without it.
+inline constexpr const char* INST_ARCHIVE_EXTENSION = ".xpd";
+
+// The target field's width, and so the longest target path, the default
+// one included.
+inline constexpr int16_t INST_TARGET_MAX = 55;
+// The longest title: the dialog's title bar and the installed-program
+// check's heading hold it.
+inline constexpr size_t INST_TITLE_MAX = 12;
+// The columns of the dialog's inner area, which a disk prompt must fit.
+inline constexpr int16_t INST_DIALOG_WIDTH = 63;
+// DOS keeps a directory to 63 characters after "X:\" (the current
+// directory's buffer of 64 bytes): the target with the deepest directory
+// below it, and every installed path, must stay within it.
+inline constexpr size_t INST_DOS_DIR_MAX = 63;
+
+// The dialog's title: BEFORE + title + AFTER.
+inline constexpr const char* INST_TITLE_BEFORE = " ";
+inline constexpr const char* INST_TITLE_AFTER = " INSTALL ";
+// The completion line: BEFORE + start command + AFTER.
+inline constexpr const char* INST_PLAY_BEFORE = "Please enter ";
+inline constexpr const char* INST_PLAY_AFTER = " to play.";
+// The first line of the prompt for disk N of COUNT: BEFORE + the title's
+// words with a capital first letter + DISK + N + "/" + COUNT + AFTER. It
+// begins with "\n\r\a" (a row down, back to the left edge, the bell), which
+// take no column.
+inline constexpr const char* INST_PROMPT_BEFORE = "\n\r\a              Please inster ";
+inline constexpr size_t INST_PROMPT_CONTROLS = 3;
+inline constexpr const char* INST_PROMPT_DISK = " disk ";
+inline constexpr const char* INST_PROMPT_AFTER = "  into A:  ";

@@ -1,0 +1,41 @@
+#pragma once
+// A package description and the folder of its files made into the disk
+// set, and the layout the installer is built for (pkg_manifest.h).
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "packaging/disks/mkd_build.h"
+#include "packaging/package/pkg_description.h"
+
+// The margin added to the unpacked size (every installed file: the copies,
+// the check, the checker and the archives' members, rounded up to whole KB)
+// when no "space" is given: the list, the extractor's working copy and the
+// hard disk's cluster rounding.
+inline constexpr uint32_t PKG_SPACE_MARGIN_KB = 256;
+
+// The disk layout the installer is built for.
+struct PkgLayout {
+    std::vector<std::vector<size_t>> disk_archives;  // archive indexes per disk
+    std::vector<std::string> probes;                 // per disk, "" for disk 1
+    uint32_t space_kb = 0;
+    std::string list;         // the check's list of installed files, as it is carried
+    std::string list_name;    // its file name in the target, upper case; "" when there is no check
+    std::string deepest_dir;  // the longest directory path left below the target, "" for none
+};
+
+// The installer's own programs and the check, by host program name
+// (hopto, xpand, tunesys, install, kaldrix).
+using PkgPrograms = MkdProgramFile;
+
+// Reads every file of desc from folder, checks the whole set (names that
+// fold to one, paths too long under the default target, directories that
+// are not made, an archive larger than a disk, disks that do not hold their
+// files) and builds the disks: disk 1 holds the installer's own programs
+// (inst_contract.h) and the copied files, then the archives follow in order,
+// a new disk starting when the next one does not fit. False with "line N:
+// why" or "FILE: why"; set and layout are written only on success.
+bool pkg_make_set(const PkgDescription& desc, const std::filesystem::path& folder, const PkgPrograms& programs,
+                  MkdSet& set, PkgLayout& layout, std::string& error);
