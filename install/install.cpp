@@ -13,13 +13,15 @@
 #include "platform/dos.h"
 #include "platform/far.h"
 #include "platform/heap.h"
+#include "platform/keys.h"
 #include "textwin/screen.h"
 #include "textwin/window.h"
 
 namespace {
 
 constexpr uint8_t INT_CTRL_BREAK = 0x1B;
-constexpr int16_t KEY_ESC_CODE = 27;
+// Esc as field_last_key gives it: its character.
+constexpr int16_t LAST_KEY_ESC = key_char(KEY_ESC);
 
 // The dialog: inner area columns 10-72, rows 12-14, double frame.
 constexpr int16_t DIALOG_LEFT = 10, DIALOG_TOP = 12, DIALOG_RIGHT = 72, DIALOG_BOTTOM = 14;
@@ -83,7 +85,7 @@ int16_t ask_target(char* target) {
         keep_first_token(target);
         int16_t key = field_last_key();
         con_textattr(INST_ATTR_TEXT);
-        if (key == KEY_ESC_CODE) return key;
+        if (key == LAST_KEY_ESC) return key;
         if (target[0] == '\0') {
             // A blank field: show the label and the default again.
             initial = INST_DEFAULT_TARGET;
@@ -171,7 +173,7 @@ int16_t install_main() {
     con_textattr(INST_ATTR_TEXT);
     con_clrscr();
     int16_t result = 0;
-    if (last_key != KEY_ESC_CODE) {
+    if (last_key != LAST_KEY_ESC) {
         con_textattr(INST_ATTR_WORKING);
         con_cursor(CON_CURSOR_HIDDEN);
         con_puts(INST_MSG_INSTALLING);
@@ -183,7 +185,7 @@ int16_t install_main() {
     dos_setvect(INT_CTRL_BREAK, saved_break);
     con_cursor(CON_CURSOR_NORMAL);
 
-    if (last_key == KEY_ESC_CODE) return 0;
+    if (last_key == LAST_KEY_ESC) return 0;
     if (result != 0) {
         // A failure, too little room included, repeats its reason here,
         // where it outlasts the screen.

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
+#include "platform/keys.h"
 #include "textwin/picklist.h"
 #include "textwin/screen.h"
 #include "textwin/window.h"
@@ -20,7 +21,6 @@ namespace {
 // Every item as long as the first: the pick list's slots are that wide.
 const char* const kDishes[] = {"Soup   ", "Salad  ", "Pasta  ", "Curry  ", "Pie    ", "Fruit  ", "Cheese ", nullptr};
 
-constexpr int16_t KEY_ESC = 27;
 constexpr int16_t PORTIONS_WIDTH = 2;
 
 // Copies text into out (room for size bytes) without its trailing blanks.
@@ -52,7 +52,7 @@ int16_t ask_portions(char* portions, int16_t size) {
     if (typed == nullptr) return NO_MEMORY;
     copy_trimmed(portions, size, typed);
     heap_free(typed);
-    return field_last_key() == KEY_ESC || portions[0] == '\0' ? GAVE_UP : ORDERED;
+    return field_last_key() == key_char(KEY_ESC) || portions[0] == '\0' ? GAVE_UP : ORDERED;
 }
 
 // The command tail is "/?" (blanks around it allowed).

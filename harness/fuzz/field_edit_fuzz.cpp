@@ -45,8 +45,8 @@ const uint16_t kKeys[] = {KEY_ENTER,
                           KEY_F1,
                           0x1E61 /* a */,
                           0x2C5A /* Z */,
-                          0x3920 /* blank */,
-                          0x1E01 /* ^A */,
+                          KEY_SPACE,
+                          KEY_CTRL_A,
                           0x48E0 /* grey Up */,
                           0x0000};
 constexpr std::size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];

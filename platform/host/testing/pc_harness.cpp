@@ -14,6 +14,7 @@
 #include "platform/host/bios/video_bios.h"
 #include "platform/host/dos/dos_faults.h"
 #include "platform/host/frontend/headless.h"
+#include "platform/host/frontend/key_words.h"
 #include "platform/host/heap/heap_faults.h"
 #include "platform/host/machine/machine.h"
 #include "platform/formats/program_file.h"
@@ -24,48 +25,10 @@ namespace pc::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Scan codes of a US keyboard: the keys of each row with their unshifted
-// and shifted characters.
-struct KeyRow {
-    uint8_t first_scan;
-    const char* plain;
-    const char* shifted;
-};
-constexpr KeyRow kKeyRows[] = {
-    {0x02, "1234567890-=", "!@#$%^&*()_+"},
-    {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-};
-
-}  // namespace
-
 uint16_t key_of(char ascii) {
-    switch (ascii) {
-    case '\r':
-        return KEY_ENTER;
-    case 27:
-        return KEY_ESC;
-    case 8:
-        return KEY_BACKSPACE;
-    case '\t':
-        return KEY_TAB;
-    case ' ':
-        return 0x3920;
-    default:
-        break;
-    }
-    for (const KeyRow& row : kKeyRows) {
-        for (const char* set : {row.plain, row.shifted}) {
-            if (const char* at = std::strchr(set, ascii); at && ascii != '\0') {
-                const auto scan = static_cast<uint16_t>(row.first_scan + (at - set));
-                return static_cast<uint16_t>((scan << 8) | static_cast<uint8_t>(ascii));
-            }
-        }
-    }
-    throw std::invalid_argument("no key of the keyboard types this character");
+    const std::optional<uint16_t> word = keys::key_of_ascii(static_cast<uint8_t>(ascii));
+    if (!word) throw std::invalid_argument("no key of the keyboard types this character");
+    return *word;
 }
 
 Input key(uint16_t word) { return Input{Input::Kind::key, word, 'A'}; }
