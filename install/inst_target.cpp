@@ -6,14 +6,9 @@
 #include "install/inst_text.h"
 #include "platform/common/names/dos_names.h"
 #include "platform/dos.h"
+#include "platform/dos_limits.h"
 
 namespace {
-
-// DOS's limits: the directory part of a path after "X:\" (the current
-// directory's buffer of 64 bytes) and a whole path.
-constexpr size_t DOS_DIR_MAX = 63;
-constexpr size_t DOS_PATH_MAX = 79;
-constexpr size_t DOS_NAME_MAX = 12;  // 8.3 with its dot
 
 InstText<64> g_reason;
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/common/names/dos_names.h"
+#include "platform/dos_limits.h"
 #include "packaging/disks/mkd_zip.h"
 
 namespace fs = std::filesystem;
@@ -25,8 +26,9 @@ const PkgFormat FORMATS[] = {
     {1440, 1457664, 512, 224, 1474560},
 };
 
-// DOS keeps a path to 64 characters after its drive ("C:").
-constexpr size_t DOS_PATH_MAX = 64;
+// DOS keeps what follows a drive ("C:") to its backslash and a directory's
+// path: every installed path is held to that.
+constexpr size_t AFTER_DRIVE_MAX = 1 + DOS_DIR_MAX;
 // The installer's field holds at most this many characters of target.
 constexpr size_t TARGET_MAX = 55;
 constexpr size_t TITLE_MAX = 12;
@@ -308,8 +310,9 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
     };
     auto check_path = [&](int line, const std::string& path) {
         std::string whole = desc.target + "\\" + path;
-        if (whole.size() - 2 > DOS_PATH_MAX)
-            return fail(line, whole + " passes DOS's limit of 64 characters after the drive");
+        if (whole.size() - 2 > AFTER_DRIVE_MAX)
+            return fail(line, whole + " passes DOS's limit of " + std::to_string(AFTER_DRIVE_MAX) +
+                                  " characters after the drive");
         return true;
     };
     auto install = [&](int line, const std::string& path, const std::string& bytes) {

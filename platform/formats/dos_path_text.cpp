@@ -40,7 +40,7 @@ std::optional<std::string> dos_component_name(std::string_view component) {
 }
 
 std::optional<ParsedPath> parse_dos_path(std::string_view path) {
-    if (path.empty() || path.size() > kMaxPathText) return std::nullopt;
+    if (path.empty() || path.size() > DOS_PATH_MAX) return std::nullopt;
     ParsedPath out;
     std::string_view rest = path;
     if (rest.size() >= 2 && rest[1] == ':') {
@@ -77,7 +77,7 @@ std::optional<std::vector<std::string>> normalize_dos_path(const std::vector<std
         if (!name) return std::nullopt;
         parts.push_back(std::move(*name));
     }
-    if (3 + join_dos_parts(parts).size() > kMaxPathText) return std::nullopt;
+    if (3 + join_dos_parts(parts).size() > DOS_PATH_MAX) return std::nullopt;
     return parts;
 }
 

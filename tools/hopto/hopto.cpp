@@ -6,6 +6,7 @@
 #include "tools/kit/tool_text.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/dos_limits.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void absolute_path(int16_t drive, const char* path, ToolPath& out) {
     tool_path_add_char(raw, static_cast<char>('A' + drive));
     tool_path_add(raw, ":\\");
     if (path[0] == '\0' || !tool_is_separator(path[0])) {
-        char cwd[80] = {};
+        char cwd[DOS_CWD_SIZE] = {};
         dos_getcwd(static_cast<int16_t>(drive + 1), cwd);
         tool_path_add(raw, cwd);
         if (cwd[0] != '\0') tool_path_add_char(raw, '\\');
@@ -97,7 +98,7 @@ int16_t hopto_main() {
     ToolPath target;
     absolute_path(drive, path, target);
     if (target.overflow) return fail("cannot make directory ", target.text);
-    char saved[80] = {};
+    char saved[DOS_CWD_SIZE] = {};
     dos_getcwd(static_cast<int16_t>(drive + 1), saved);
     ToolPath saved_dir;
     tool_path_set(saved_dir, letter);

@@ -10,6 +10,7 @@
 #include "install/inst_manifest.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/dos_limits.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ int16_t kaldrix_main() {
     if (game_dir.length != 0) {
         tool_path_set(where, game_dir.text);
     } else {
-        char cwd[80] = {};
+        char cwd[DOS_CWD_SIZE] = {};
         dos_getcwd(0, cwd);
         tool_path_set(where, "");
         tool_path_add_char(where, static_cast<char>('A' + dos_getdisk()));

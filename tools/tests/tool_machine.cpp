@@ -12,6 +12,7 @@
 #include "tools/hopto/hopto.h"
 #include "tools/kaldrix/kaldrix.h"
 #include "platform/dos.h"
+#include "platform/dos_limits.h"
 #include "platform/formats/program_file.h"
 #include "tools/xpand/xpand.h"
 
@@ -102,7 +103,7 @@ int16_t ToolMachine::current_drive() {
 }
 
 std::string ToolMachine::cwd(char drive) {
-    char buf[80] = {};
+    char buf[DOS_CWD_SIZE] = {};
     pc.run([&] { dos_getcwd(static_cast<int16_t>(std::toupper(static_cast<unsigned char>(drive)) - 'A' + 1), buf); });
     return buf;
 }

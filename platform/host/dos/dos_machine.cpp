@@ -160,7 +160,7 @@ int16_t Dos::mkdir(const char* path) {
     if (impl_->faults.hit(dos::IoOp::mkdir) || !path) return -1;
     std::optional<dos::Resolved> r = impl_->drives.resolve(path);
     if (!r || r->exists || r->parts.empty() || r->via_link) return -1;
-    if (dos::join_dos_parts(r->parts).size() > dos::kMaxDirText) return -1;
+    if (dos::join_dos_parts(r->parts).size() > DOS_DIR_MAX) return -1;
     dos::UniqueFd folder(dos::open_beneath(r->root_fd(), r->parent, O_PATH | O_DIRECTORY, 0, dos::Links::none));
     if (!folder || ::mkdirat(folder.get(), r->name.c_str(), 0755) != 0) return -1;
     r->names().note_made(r->root_fd(), r->parent, dos::HostEntry{r->name, true, false});
@@ -171,7 +171,7 @@ int16_t Dos::chdir(const char* path) {
     if (!path) return -1;
     std::optional<dos::Resolved> r = impl_->drives.resolve(path);
     if (!r || !dos::UniqueFd(open_folder(*r))) return -1;
-    if (dos::join_dos_parts(r->parts).size() > dos::kMaxDirText) return -1;
+    if (dos::join_dos_parts(r->parts).size() > DOS_DIR_MAX) return -1;
     impl_->drives.find(r->letter)->cwd = r->parts;
     return 0;
 }
