@@ -18,8 +18,6 @@ size_t length_of(const char* s) {
     return n;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 const char* refuse(const char* a, const char* b = "", const char* c = "") {
     g_reason.clear();
     g_reason.add(a).add(b).add(c);
@@ -52,7 +50,7 @@ const char* check_name(const char* name, size_t n) {
     }
     if (dos_device_name(name, base)) {
         char device[7] = {};
-        for (size_t i = 0; i < base && i < 6; ++i) device[i] = upper(name[i]);
+        for (size_t i = 0; i < base && i < 6; ++i) device[i] = dos_upper(name[i]);
         return refuse(device, " is a DOS device, not a directory name");
     }
     return nullptr;
@@ -75,7 +73,7 @@ int16_t inst_target_max_length() {
 
 const char* inst_check_target(const char* target) {
     const size_t n = length_of(target);
-    const char letter = upper(target[0]);
+    const char letter = dos_upper(target[0]);
     if (n < 3 || letter < 'A' || letter > 'Z' || target[1] != ':' || target[2] != '\\') {
         return refuse("Type the whole path, drive and backslash: ", INST_DEFAULT_TARGET);
     }

@@ -11,9 +11,11 @@
 
 #include "platform/common/names/dos_names.h"
 #include "platform/dos_limits.h"
+#include "platform/formats/dos_path_text.h"
 #include "packaging/disks/mkd_zip.h"
 
 namespace fs = std::filesystem;
+using pc::dos::dos_upper_text;
 
 namespace {
 
@@ -47,11 +49,6 @@ constexpr SystemFile INSTALLER = {"install.exe", "install"};
 constexpr const char* CHECK_PROGRAM = "kaldrix";
 // The installer's log of the tools' output, in the target while they run.
 constexpr const char* INSTALL_LOG = "INSTALL.LOG";
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string backslashes(std::string path) {
     std::replace(path.begin(), path.end(), '/', '\\');
@@ -212,7 +209,7 @@ bool pkg_parse(std::istream& in, PkgDescription& desc, std::string& error) {
             if (t.size() < 4 || !std::isalpha(static_cast<unsigned char>(t[0])) || t[1] != ':' || t[2] != '\\')
                 return fail("the target is a whole path, drive and backslash: C:\\GAME");
             if (t.size() > TARGET_MAX) return fail("the target is longer than 55 characters");
-            if (std::toupper(static_cast<unsigned char>(t[0])) <= 'B')
+            if (dos_upper(t[0]) <= 'B')
                 return fail("the target is on a floppy drive; the installer reads its disks from A:");
             if (why = relative_path_problem(t.substr(3), false); !why.empty()) return fail(why);
             d.target = t;
@@ -236,7 +233,7 @@ bool pkg_parse(std::istream& in, PkgDescription& desc, std::string& error) {
         } else if (op == "archive" && w.size() == 3) {
             std::string name = w[1];
             if (why = dos_name_problem(name); !why.empty()) return fail(why);
-            if (name.size() < 5 || upper(name.substr(name.size() - 4)) != ".XPD")
+            if (name.size() < 5 || dos_upper_text(name.substr(name.size() - 4)) != ".XPD")
                 return fail("an archive's file ends in .xpd, as the extractor opens it");
             std::string dest = w[2] == "." ? "" : backslashes(w[2]);
             if (!dest.empty())
@@ -304,7 +301,7 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
         return line > 0 ? "the file of line " + std::to_string(line) : std::string("the installer's own file");
     };
     auto claim = [&](int line, const std::string& path) {
-        auto [at, fresh] = installed_at.insert({upper(path), line});
+        auto [at, fresh] = installed_at.insert({dos_upper_text(path), line});
         if (!fresh) return fail(line, path + " and " + other(at->second) + " fold to one name in DOS");
         return true;
     };
@@ -326,12 +323,12 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
     // tool makes missing parents).
     std::set<std::string> made = {""};
     for (const auto& [line, dir] : desc.dirs) {
-        if (!made.insert(upper(dir)).second) return fail(line, "directory " + dir + " is made twice");
+        if (!made.insert(dos_upper_text(dir)).second) return fail(line, "directory " + dir + " is made twice");
         if (!check_path(line, dir)) return false;
-        for (std::string up = parent(dir); !up.empty(); up = parent(up)) made.insert(upper(up));
+        for (std::string up = parent(dir); !up.empty(); up = parent(up)) made.insert(dos_upper_text(up));
     }
     auto needs_dir = [&](int line, const std::string& dir) {
-        if (made.count(upper(dir)) != 0) return true;
+        if (made.count(dos_upper_text(dir)) != 0) return true;
         return fail(line, "directory " + dir + " is not made by any \"dir\" line");
     };
 
@@ -339,7 +336,7 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
     std::map<std::string, int> disk_names;  // every disk's, folded, to the line
     std::vector<MkdDiskImage> disks(1);
     auto add_to_disk = [&](MkdDiskImage& disk, int line, const std::string& name, std::string bytes) {
-        auto [at, fresh] = disk_names.insert({upper(name), line});
+        auto [at, fresh] = disk_names.insert({dos_upper_text(name), line});
         if (!fresh) return fail(line, name + " and " + other(at->second) + " fold to one name on the disks");
         disk.used += clusters(bytes.size(), format.cluster);
         disk.files.push_back({name, std::move(bytes)});
@@ -348,8 +345,8 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
     if (!add_to_disk(disks[0], 0, DIRECTORY_TOOL.disk_name, programs(DIRECTORY_TOOL.program)) ||
         !add_to_disk(disks[0], 0, EXTRACTOR.disk_name, programs(EXTRACTOR.program)))
         return false;
-    installed_at[upper(EXTRACTOR.disk_name)] = 0;  // the working copy, deleted at the end
-    installed_at[upper(INSTALL_LOG)] = 0;          // the tools' log while they run
+    installed_at[dos_upper_text(EXTRACTOR.disk_name)] = 0;  // the working copy, deleted at the end
+    installed_at[dos_upper_text(INSTALL_LOG)] = 0;          // the tools' log while they run
     for (const PkgCopy& c : desc.copies) {
         std::string bytes;
         if (c.is_check) {
@@ -394,7 +391,7 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
                     return fail(m.line, "a second list of installed files (the first on line " +
                                             std::to_string(list_line) + ")");
                 list_line = m.line;
-                list_name = upper(m.path);
+                list_name = dos_upper_text(m.path);
                 if (!claim(m.line, path) || !check_path(m.line, path)) return false;
                 zipped[a].list = static_cast<int>(zipped[a].members.size());
                 zipped[a].members.push_back({stored, {}});
@@ -453,7 +450,7 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
                                          std::to_string(disks.size()) + " disks)");
         const MkdDiskImage& image = disks[static_cast<size_t>(disk) - 1];
         bool there = std::any_of(image.files.begin(), image.files.end(),
-                                 [&](const MkdDiskImage::File& f) { return upper(f.name) == upper(probe.second); });
+                                 [&](const MkdDiskImage::File& f) { return dos_upper_text(f.name) == dos_upper_text(probe.second); });
         if (!there) return fail(probe.first, probe.second + " is not a file of disk " + std::to_string(disk));
         layout.probes[static_cast<size_t>(disk) - 1] = probe.second;
     }
@@ -524,9 +521,9 @@ std::string pkg_manifest_header(const PkgDescription& desc, const PkgLayout& lay
 
     // The installed-program check: the name it answers to (its file's
     // name without the extension) and the list it reads in its directory.
-    std::string check_name = upper(desc.title);
+    std::string check_name = dos_upper_text(desc.title);
     for (const PkgCopy& c : desc.copies)
-        if (c.is_check) check_name = upper(c.disk_name.substr(0, c.disk_name.find('.')));
+        if (c.is_check) check_name = dos_upper_text(c.disk_name.substr(0, c.disk_name.find('.')));
     h << "inline constexpr const char* INST_CHECK_NAME = " << literal(check_name) << ";\n";
     h << "inline constexpr const char* INST_CHECK_LIST = " << literal(layout.list_name) << ";\n\n";
 
@@ -575,6 +572,6 @@ std::string pkg_volume_label(const std::string& title) {
     std::string label;
     for (char c : title)
         if (std::isalnum(static_cast<unsigned char>(c)) && label.size() < 10)
-            label += static_cast<char>(std::toupper(c));
+            label += dos_upper(c);
     return label.empty() ? "DISK" : label;
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/formats/dos_path_text.h"
 #include "tools/tests/tool_temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -105,8 +106,7 @@ TEST_F(MkdisksDos, CarriesTheDosProgramsAsBuiltAndTheRestAsTheHostSet) {
         fs::path image = dos / (std::string(disk) + ".img");
         ASSERT_EQ(fs::file_size(image), 1474560u);
         for (const auto& e : fs::directory_iterator(dos / disk)) {
-            std::string name = e.path().filename().string(), upper = name;
-            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            const std::string upper = pc::dos::dos_upper_text(e.path().filename().string());
             std::string from_image;
             ASSERT_EQ(run("MTOOLS_SKIP_CHECK=1 mtype -i " + quoted(image) + " ::" + upper, &from_image,
                           tmp_.path() / "mtype"),

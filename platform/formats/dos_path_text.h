@@ -10,6 +10,10 @@
 
 namespace pc::dos {
 
+// text in DOS's upper case: dos_upper (platform/common/names/dos_names.h)
+// on every byte.
+std::string dos_upper_text(std::string_view text);
+
 // The upper-case DOS spelling of one path component ("readme.txt" ->
 // "README.TXT", "NAME." -> "NAME"), or nullopt when DOS cannot hold it:
 // empty, more than 8 + 3 characters, more than one dot, or a character that

@@ -28,13 +28,13 @@ void absolute_path(int16_t drive, const char* path, ToolPath& out) {
     tool_path_set(raw, "");
     tool_path_add_char(raw, static_cast<char>('A' + drive));
     tool_path_add(raw, ":\\");
-    if (path[0] == '\0' || !tool_is_separator(path[0])) {
+    if (path[0] == '\0' || !dos_is_separator(path[0])) {
         char cwd[DOS_CWD_SIZE] = {};
         dos_getcwd(static_cast<int16_t>(drive + 1), cwd);
         tool_path_add(raw, cwd);
         if (cwd[0] != '\0') tool_path_add_char(raw, '\\');
     }
-    for (const char* p = path; *p != '\0'; ++p) tool_path_add_char(raw, tool_is_separator(*p) ? '\\' : *p);
+    for (const char* p = path; *p != '\0'; ++p) tool_path_add_char(raw, dos_is_separator(*p) ? '\\' : *p);
     // Collapse doubled separators and drop a trailing one.
     tool_path_set(out, "");
     out.overflow = raw.overflow;
@@ -50,9 +50,9 @@ void absolute_path(int16_t drive, const char* path, ToolPath& out) {
 bool bad_component(const char* path, ToolPath& bad) {
     const char* p = path;
     while (*p != '\0') {
-        while (tool_is_separator(*p)) ++p;
+        while (dos_is_separator(*p)) ++p;
         const char* start = p;
-        while (*p != '\0' && !tool_is_separator(*p)) ++p;
+        while (*p != '\0' && !dos_is_separator(*p)) ++p;
         const size_t length = static_cast<size_t>(p - start);
         if (length != 0 && !dos_name_ok(start, length)) {
             tool_path_set(bad, "");
@@ -63,7 +63,6 @@ bool bad_component(const char* path, ToolPath& bad) {
     return false;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 void usage() {
@@ -87,7 +86,7 @@ int16_t hopto_main() {
     int16_t drive = dos_getdisk();
     if (path[0] != '\0' && path[1] == ':') {
         if (!is_letter(path[0])) return fail("invalid drive in ", path);
-        drive = static_cast<int16_t>(upper(path[0]) - 'A');
+        drive = static_cast<int16_t>(dos_upper(path[0]) - 'A');
         path += 2;
     }
     ToolPath bad;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/common/names/dos_names.h"
 #include "platform/console.h"
 
 bool tool_split_words(const char* tail, ToolWords& out) {
@@ -56,7 +57,7 @@ void tool_path_add_number(ToolPath& p, uint32_t value) {
 void tool_path_join(ToolPath& out, const char* dir, const char* name) {
     tool_path_set(out, dir);
     size_t n = std::strlen(dir);
-    if (n != 0 && !tool_is_separator(dir[n - 1]) && dir[n - 1] != ':') tool_path_add_char(out, '\\');
+    if (n != 0 && !dos_is_separator(dir[n - 1]) && dir[n - 1] != ':') tool_path_add_char(out, '\\');
     tool_path_add(out, name);
 }
 
@@ -65,7 +66,7 @@ void tool_path_dir_of(ToolPath& out, const char* path) {
     size_t n = std::strlen(path);
     size_t cut = n;
     for (size_t i = 0; i < n; ++i)
-        if (tool_is_separator(path[i]) || path[i] == ':') cut = i;
+        if (dos_is_separator(path[i]) || path[i] == ':') cut = i;
     if (cut == n) return;
     // Keep the colon of a drive and the backslash of a root ("\" or "C:\").
     size_t keep = (path[cut] == ':' || cut == 0 || (cut == 2 && path[1] == ':')) ? cut + 1 : cut;

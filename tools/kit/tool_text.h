@@ -21,9 +21,6 @@ bool tool_split_words(const char* tail, ToolWords& out);
 // Whether words asks for the usage: its first word is "/?".
 bool tool_asks_usage(const ToolWords& words);
 
-// True for the characters that separate path levels.
-inline bool tool_is_separator(char c) { return c == '\\' || c == '/'; }
-
 // A bounded text buffer: appends that do not fit set the overflow flag and
 // keep what fit.
 struct ToolPath {

@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -13,17 +12,14 @@
 #include "tools/kaldrix/kaldrix.h"
 #include "platform/dos.h"
 #include "platform/dos_limits.h"
+#include "platform/common/names/dos_names.h"
+#include "platform/formats/dos_path_text.h"
 #include "platform/formats/program_file.h"
 #include "tools/xpand/xpand.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 DemoDisks make_demo_disks() {
     DemoDisks d;
@@ -48,7 +44,7 @@ struct DemoDisksHolder {
 
 const ToolListEntry* DemoDisks::installed(const std::string& game_path) const {
     for (const ToolListEntry& e : set.installed)
-        if (upper(e.path) == upper(game_path)) return &e;
+        if (pc::dos::dos_upper_text(e.path) == pc::dos::dos_upper_text(game_path)) return &e;
     return nullptr;
 }
 
@@ -91,7 +87,7 @@ int ToolMachine::spawn(const std::string& dos_path, const std::vector<std::strin
 void ToolMachine::go_to(const std::string& dos_path) {
     pc.run([&] {
         if (dos_path.size() >= 2 && dos_path[1] == ':')
-            dos_setdisk(static_cast<int16_t>(std::toupper(static_cast<unsigned char>(dos_path[0])) - 'A'));
+            dos_setdisk(static_cast<int16_t>(dos_upper(dos_path[0]) - 'A'));
         if (dos_chdir(dos_path.c_str()) != 0) throw std::runtime_error("cannot enter " + dos_path);
     });
 }
@@ -104,7 +100,7 @@ int16_t ToolMachine::current_drive() {
 
 std::string ToolMachine::cwd(char drive) {
     char buf[DOS_CWD_SIZE] = {};
-    pc.run([&] { dos_getcwd(static_cast<int16_t>(std::toupper(static_cast<unsigned char>(drive)) - 'A' + 1), buf); });
+    pc.run([&] { dos_getcwd(static_cast<int16_t>(dos_upper(drive) - 'A' + 1), buf); });
     return buf;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/xpand/xpd_output.h"
 
+#include "platform/common/names/dos_names.h"
 #include "platform/dos.h"
 
 namespace {
@@ -16,11 +17,11 @@ bool each_level(const char* dir, F level) {
     for (const char* p = dir; *p != '\0'; ++p) {
         tool_path_add_char(prefix, *p);
         if (prefix.overflow) return false;
-        bool separator = tool_is_separator(*p);
-        bool next_ends = p[1] == '\0' || tool_is_separator(p[1]);
+        bool separator = dos_is_separator(*p);
+        bool next_ends = p[1] == '\0' || dos_is_separator(p[1]);
         bool drive = prefix.length == 2 && prefix.text[1] == ':';
         bool root = separator && (prefix.length == 1 || (prefix.length == 3 && prefix.text[1] == ':'));
-        if (root || (drive && !tool_is_separator(p[1]))) {
+        if (root || (drive && !dos_is_separator(p[1]))) {
             if (!level(prefix, true)) return false;
         } else if (!separator && !drive && next_ends) {
             if (!level(prefix, false)) return false;

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/host/dos/dos_free_space.h"
+#include "platform/common/names/dos_names.h"
 #include "platform/formats/dos_path_text.h"
 #include "platform/host/dos/dos_state.h"
 
@@ -59,7 +60,7 @@ void Dos::set_active(Dos* dos) { g_active = dos; }
 
 void Dos::map_drive(const DriveConfig& config) {
     impl_->drives.map(config);
-    if (impl_->drives.current() < 0) impl_->drives.set_current((config.letter & ~0x20) - 'A');
+    if (impl_->drives.current() < 0) impl_->drives.set_current(dos_upper(config.letter) - 'A');
 }
 
 void Dos::unmap_drive(char letter) { impl_->drives.unmap(letter); }
@@ -202,8 +203,7 @@ int Dos::open_count() const { return impl_->handles.count(); }
 
 void Dos::fail_io(dos::IoOp op, int nth) { impl_->faults.fail_nth(op, nth); }
 void Dos::fill_disk_after(char letter, uint64_t bytes) {
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    impl_->faults.fill_after(letter, bytes);
+    impl_->faults.fill_after(dos_upper(letter), bytes);
 }
 void Dos::cut_power_after(uint64_t operations) { impl_->faults.cut_power_after(operations); }
 uint64_t Dos::io_count() const { return impl_->faults.count(); }
