@@ -4,6 +4,7 @@
 
 #include "install/inst_manifest.h"
 #include "install/inst_text.h"
+#include "platform/common/dos/dos_dirs.h"
 #include "platform/common/names/dos_names.h"
 #include "platform/dos.h"
 #include "platform/dos_limits.h"
@@ -56,12 +57,6 @@ const char* check_name(const char* name, size_t n) {
     return nullptr;
 }
 
-bool drive_exists(int16_t drive) {
-    DiskFree df{};
-    dos_getdfree(static_cast<uint8_t>(drive + 1), &df);
-    return df.df_sclus != 0xFFFF;
-}
-
 }  // namespace
 
 int16_t inst_target_max_length() {
@@ -79,7 +74,7 @@ const char* inst_check_target(const char* target) {
     }
     const char drive[] = {letter, ':', '\0'};
     if (letter == 'A' || letter == 'B') return refuse(drive, " is a floppy drive; choose a hard disk, such as C:");
-    if (!drive_exists(static_cast<int16_t>(letter - 'A')))
+    if (!dos_drive_exists(static_cast<int16_t>(letter - 'A')))
         return refuse("There is no drive ", drive, " on this machine");
     if (n == 3) return refuse("Choose a directory below the root, such as ", INST_DEFAULT_TARGET);
     if (target[n - 1] == '\\') return refuse("Leave out the backslash at the end");

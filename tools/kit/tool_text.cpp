@@ -31,6 +31,11 @@ void tool_path_set(ToolPath& p, const char* s) {
     tool_path_add(p, s);
 }
 
+void tool_path_set_n(ToolPath& p, const char* s, size_t n) {
+    tool_path_set(p, "");
+    for (size_t i = 0; i < n; ++i) tool_path_add_char(p, s[i]);
+}
+
 void tool_path_add(ToolPath& p, const char* s) {
     for (; *s != '\0'; ++s) tool_path_add_char(p, *s);
 }
@@ -62,15 +67,14 @@ void tool_path_join(ToolPath& out, const char* dir, const char* name) {
 }
 
 void tool_path_dir_of(ToolPath& out, const char* path) {
-    tool_path_set(out, "");
     size_t n = std::strlen(path);
     size_t cut = n;
     for (size_t i = 0; i < n; ++i)
         if (dos_is_separator(path[i]) || path[i] == ':') cut = i;
-    if (cut == n) return;
     // Keep the colon of a drive and the backslash of a root ("\" or "C:\").
-    size_t keep = (path[cut] == ':' || cut == 0 || (cut == 2 && path[1] == ':')) ? cut + 1 : cut;
-    for (size_t i = 0; i < keep; ++i) tool_path_add_char(out, path[i]);
+    size_t keep = 0;
+    if (cut != n) keep = (path[cut] == ':' || cut == 0 || (cut == 2 && path[1] == ':')) ? cut + 1 : cut;
+    tool_path_set_n(out, path, keep);
 }
 
 void tool_say(const char* tool, const char* a, const char* b, const char* c, const char* d) {

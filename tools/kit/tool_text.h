@@ -30,6 +30,8 @@ struct ToolPath {
 };
 
 void tool_path_set(ToolPath& p, const char* s);
+// The first n characters of s (s holds at least n).
+void tool_path_set_n(ToolPath& p, const char* s, size_t n);
 void tool_path_add(ToolPath& p, const char* s);
 void tool_path_add_char(ToolPath& p, char c);
 // The decimal digits of value.
