@@ -9,6 +9,7 @@
 #include "install/inst_progress.h"
 #include "install/inst_target.h"
 #include "install/inst_text.h"
+#include "platform/common/dos/dos_tail.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/far.h"
@@ -102,12 +103,6 @@ int16_t ask_target(char* target) {
 }
 
 // The usage that "/?" asks for; the installer itself reads no arguments.
-bool usage_asked() {
-    const char* tail = dos_command_tail();
-    while (*tail == ' ' || *tail == '\t') ++tail;
-    return tail[0] == '/' && tail[1] == '?' && (tail[2] == '\0' || tail[2] == ' ' || tail[2] == '\t');
-}
-
 void print_usage() {
     InstText<100> line;
     out_puts(line.add("INSTALL puts ")
@@ -144,7 +139,7 @@ IntVector break_guard(IntFrame&) {
 }
 
 int16_t install_main() {
-    if (usage_asked()) {
+    if (dos_asks_usage(dos_command_tail())) {
         print_usage();
         return 0;
     }

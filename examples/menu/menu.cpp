@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "field/field.h"
+#include "platform/common/dos/dos_tail.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
@@ -55,16 +56,6 @@ int16_t ask_portions(char* portions, int16_t size) {
     return field_last_key() == key_char(KEY_ESC) || portions[0] == '\0' ? GAVE_UP : ORDERED;
 }
 
-// The command tail is "/?" (blanks around it allowed).
-bool asks_for_help() {
-    const char* tail = dos_command_tail();
-    while (*tail == ' ') ++tail;
-    if (tail[0] != '/' || tail[1] != '?') return false;
-    tail += 2;
-    while (*tail == ' ') ++tail;
-    return *tail == '\0' || *tail == '\r';
-}
-
 bool write_order(const char* dish, const char* portions) {
     TextStream* out = text_open("ORDER.TXT", "wt");
     if (out == nullptr) return false;
@@ -76,7 +67,7 @@ bool write_order(const char* dish, const char* portions) {
 }  // namespace
 
 int16_t menu_main() {
-    if (asks_for_help()) {
+    if (dos_asks_usage(dos_command_tail())) {
         out_puts("MENU: pick a dish with the cursor keys and Enter, type the portions, Enter;");
         out_puts("the order goes to ORDER.TXT in the current directory. Esc gives up.");
         return 0;

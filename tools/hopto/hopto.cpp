@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/common/dos/dos_dirs.h"
+#include "platform/common/dos/dos_tail.h"
 #include "platform/common/names/dos_names.h"
 #include "tools/kit/tool_text.h"
 #include "platform/console.h"
@@ -68,12 +69,12 @@ void usage() {
 }  // namespace
 
 int16_t hopto_main() {
-    ToolWords args;
-    const bool split = tool_split_words(dos_command_tail(), args);
-    if (split && tool_asks_usage(args)) {
+    if (dos_asks_usage(dos_command_tail())) {
         usage();
         return 0;
     }
+    ToolWords args;
+    const bool split = tool_split_words(dos_command_tail(), args);
     if (!split || args.count != 1) return fail("usage: hopto PATH");
     const char* path = args.word[0];
 

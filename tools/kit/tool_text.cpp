@@ -22,8 +22,6 @@ bool tool_split_words(const char* tail, ToolWords& out) {
     }
 }
 
-bool tool_asks_usage(const ToolWords& words) { return words.count > 0 && std::strcmp(words.word[0], "/?") == 0; }
-
 void tool_path_set(ToolPath& p, const char* s) {
     p.length = 0;
     p.overflow = false;

@@ -18,8 +18,6 @@ struct ToolWords {
 // NUL. False when it holds more than TOOL_WORDS_MAX words or more text
 // than the copy holds (more than a DOS command tail can).
 bool tool_split_words(const char* tail, ToolWords& out);
-// Whether words asks for the usage: its first word is "/?".
-bool tool_asks_usage(const ToolWords& words);
 
 // A bounded text buffer: appends that do not fit set the overflow flag and
 // keep what fit.
