@@ -1,6 +1,7 @@
 #include "config/tunesys.h"
 
 #include "config/cfg_files.h"
+#include "platform/common/console/kbd_fresh.h"
 #include "platform/common/dos/dos_tail.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -26,11 +27,8 @@ int16_t tunesys_main() {
     }
     out_puts("Update your CONFIG.SYS");
     out_puts("Preset any key to REBOOT.");
-    // Keys typed before the message must not start the restart.
-    while (kbd_hit() != 0) {
-        kbd_getch();
-    }
-    // The first value of any key ends the wait, 0 for a function key too.
-    kbd_getch();
+    // Keys typed before the message must not start the restart; any key
+    // after it does, a function key too.
+    kbd_fresh_key();
     sys_reboot();
 }

@@ -9,6 +9,7 @@
 #include "install/inst_progress.h"
 #include "install/inst_target.h"
 #include "install/inst_text.h"
+#include "platform/common/console/kbd_fresh.h"
 #include "platform/common/dos/dos_tail.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -120,12 +121,6 @@ void print_usage() {
     out_puts("installation failed (the reason is shown, and written here).");
 }
 
-// Drops the keys typed ahead, then waits for one.
-void wait_for_fresh_key() {
-    while (kbd_hit()) kbd_getch();
-    kbd_key(KBD_WAIT);
-}
-
 }  // namespace
 
 IntVector break_guard(IntFrame&) {
@@ -194,6 +189,6 @@ int16_t install_main() {
 
     cfg_set_files(false);
     out_puts("Preset any key to REBOOT.");
-    wait_for_fresh_key();
+    kbd_fresh_key();
     sys_reboot();
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/common/console/kbd_fresh.h"
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/keys.h"
@@ -61,10 +62,6 @@ void draw(PickList* list, const Window* w, const Page& page) {
     move_to(list, w, page, list->col, list->row);
 }
 
-void drain_typed_ahead() {
-    while (kbd_hit() != 0) kbd_getch();
-}
-
 }  // namespace
 
 PickList* pick_create(const char* const* items, int16_t bg, int16_t fg) {
@@ -107,8 +104,7 @@ int16_t pick_run(PickList* list, Window* w) {
     const auto above_bottom = static_cast<int16_t>(page.ncols * (page.nrows - 1));
     const auto per_page = static_cast<int16_t>(page.ncols * page.nrows);
     for (;;) {
-        drain_typed_ahead();
-        const auto key = static_cast<uint16_t>(kbd_key(KBD_WAIT));
+        const uint16_t key = kbd_fresh_key();
         switch (key) {
         case KEY_ESC:
             win_close(w);
