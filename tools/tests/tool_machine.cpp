@@ -1,11 +1,9 @@
 #include "tool_machine.h"
 
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "tools/hopto/hopto.h"
@@ -15,6 +13,7 @@
 #include "platform/common/names/dos_names.h"
 #include "platform/formats/dos_path_text.h"
 #include "platform/formats/program_file.h"
+#include "platform/host/testing/host_files.h"
 #include "tools/xpand/xpand.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +26,7 @@ DemoDisks make_demo_disks() {
     std::string error;
     if (!mkd_parse_manifest(in, d.manifest, error)) throw std::runtime_error("demo manifest: " + error);
     if (!mkd_make_set(d.manifest, pc::program_file_contents, d.set, error)) throw std::runtime_error(error);
-    d.dir = fs::temp_directory_path() / ("tools-demo-disks-" + std::to_string(::getpid()));
+    d.dir = pc::test::make_temp_dir("tools-demo-disks");
     if (!mkd_write_set(d.set, d.dir, error)) throw std::runtime_error(error);
     return d;
 }
@@ -56,10 +55,7 @@ const DemoDisks& demo_disks() {
 HostSum host_sum(const fs::path& file) {
     HostSum sum;
     if (!fs::is_regular_file(file)) return sum;
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::string bytes = s.str();
+    const std::string bytes = pc::test::slurp(file);
     sum.exists = true;
     sum.size = bytes.size();
     sum.crc = static_cast<uint32_t>(

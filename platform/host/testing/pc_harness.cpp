@@ -1,11 +1,7 @@
 #include "platform/host/testing/pc_harness.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -16,7 +12,9 @@
 #include "platform/host/frontend/headless.h"
 #include "platform/host/frontend/key_words.h"
 #include "platform/host/heap/heap_faults.h"
+#include "platform/host/testing/host_files.h"
 #include "platform/host/machine/machine.h"
+#include "platform/formats/dos_path_text.h"
 #include "platform/formats/program_file.h"
 #include "platform/host/runtime/program_table.h"
 #include "platform/host/runtime/spawn.h"
@@ -74,18 +72,8 @@ struct Pc::State {
     }
 };
 
-namespace {
-
-fs::path make_temporary_root() {
-    std::string pattern = (fs::temp_directory_path() / "pc-machine-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder for the machine");
-    return pattern;
-}
-
-}  // namespace
-
 Pc::Pc(Options options) : state_(std::make_unique<State>()) {
-    state_->root = make_temporary_root();
+    state_->root = make_temp_dir("pc-machine");
     try {
         MachineSettings settings;
         settings.mono = options.mono;
@@ -147,17 +135,13 @@ void Pc::write_file(const std::string& dos_path, const std::string& bytes) {
         const fs::path dir = state_->resolve(dos_path.substr(0, sep));
         if (!fs::is_directory(dir)) fs::create_directory(dir);
     }
-    std::ofstream out(state_->resolve(dos_path), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + dos_path);
+    put_file(state_->resolve(dos_path), bytes);
 }
 
 std::string Pc::read_file(const std::string& dos_path) const {
-    std::ifstream in(state_->resolve(dos_path), std::ios::binary);
-    if (!in) throw std::runtime_error("no such file: " + dos_path);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    const fs::path file = state_->resolve(dos_path);
+    if (!fs::is_regular_file(file)) throw std::runtime_error("no such file: " + dos_path);
+    return slurp(file);
 }
 
 bool Pc::exists(const std::string& dos_path) const {
@@ -291,9 +275,7 @@ std::vector<std::string> files_below(const std::filesystem::path& dir) {
     if (!std::filesystem::exists(dir, ec)) return files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
         if (!entry.is_regular_file()) continue;
-        std::string rel = std::filesystem::relative(entry.path(), dir).generic_string();
-        std::transform(rel.begin(), rel.end(), rel.begin(), [](unsigned char c) { return std::toupper(c); });
-        files.push_back(rel);
+        files.push_back(dos::dos_upper_text(std::filesystem::relative(entry.path(), dir).generic_string()));
     }
     std::sort(files.begin(), files.end());
     return files;
