@@ -52,7 +52,6 @@ void draw() {
     inst_show_row(PROGRESS_ROW, row.text, INST_ATTR_TEXT);
 }
 
-
 // Writes text from column 1 of row, then blanks to the row's end.
 void put_row(int16_t row, const char* text, size_t n) {
     InstText<INST_ROW_TEXT + 1> line;

@@ -48,7 +48,7 @@ TEST(Tunesys, TypedAheadKeysDoNotEndTheWait) {
 TEST(Tunesys, MissingFileIsMadeAndAKeyRestarts) {
     Pc pc;
     pc.push_key(pc::test::key_of('y'));
-    // A function key: its first value, 0, ends the wait.
+    // A function key ends the wait as any other key does.
     pc.script({pc::test::key(KEY_F1)});
 
     pc::test::RunResult result = pc.run_main(tunesys_main);

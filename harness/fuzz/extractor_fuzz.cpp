@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             fuzz::fail("temporary file left: " + name);
         }
     }
-    fuzz::require(pc::test::slurp(c / "KEEP.TXT") == "beside the destination", "the file beside the destination changed");
+    fuzz::require(pc::test::slurp(c / "KEEP.TXT") == "beside the destination",
+                  "the file beside the destination changed");
     fuzz::require(tree(outside) == root_before && pc::test::slurp(outside / "SECRET.TXT") == "outside the machine",
                   "something was written through the planted link");
     for (const auto& entry : fs::directory_iterator(pc.root())) {

@@ -449,8 +449,9 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
             return fail(probe.first, "disk " + std::to_string(disk) + " is not in the set (" +
                                          std::to_string(disks.size()) + " disks)");
         const MkdDiskImage& image = disks[static_cast<size_t>(disk) - 1];
-        bool there = std::any_of(image.files.begin(), image.files.end(),
-                                 [&](const MkdDiskImage::File& f) { return dos_upper_text(f.name) == dos_upper_text(probe.second); });
+        bool there = std::any_of(image.files.begin(), image.files.end(), [&](const MkdDiskImage::File& f) {
+            return dos_upper_text(f.name) == dos_upper_text(probe.second);
+        });
         if (!there) return fail(probe.first, probe.second + " is not a file of disk " + std::to_string(disk));
         layout.probes[static_cast<size_t>(disk) - 1] = probe.second;
     }
@@ -571,7 +572,6 @@ std::string pkg_manifest_header(const PkgDescription& desc, const PkgLayout& lay
 std::string pkg_volume_label(const std::string& title) {
     std::string label;
     for (char c : title)
-        if (std::isalnum(static_cast<unsigned char>(c)) && label.size() < 10)
-            label += dos_upper(c);
+        if (std::isalnum(static_cast<unsigned char>(c)) && label.size() < 10) label += dos_upper(c);
     return label.empty() ? "DISK" : label;
 }

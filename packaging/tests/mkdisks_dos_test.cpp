@@ -170,8 +170,8 @@ TEST_F(MkdisksDos, RefusesANameThatDosCannotHoldBeforeWritingAnything) {
     // Names DOS holds as they are, in any case and with its other characters.
     fs::path manifest = tmp_.path() / "good.txt";
     pc::test::put_file(manifest,
-        "seed 1\ndisk 1 1457664 512\n  payload read.me 10 text -\n  payload $~1_{x}.!@% 10 text -\n"
-        "  payload NOEXT 10 text -\n");
+                       "seed 1\ndisk 1 1457664 512\n  payload read.me 10 text -\n  payload $~1_{x}.!@% 10 text -\n"
+                       "  payload NOEXT 10 text -\n");
     ASSERT_EQ(mkdisks("--dos --dos-bin " + quoted(bin_) + " " + quoted(tmp_.path() / "good") + " " + quoted(manifest)),
               0);
     std::string listing;
@@ -184,7 +184,8 @@ TEST_F(MkdisksDos, RefusesANameThatDosCannotHoldBeforeWritingAnything) {
 TEST_F(MkdisksDos, ImagesAreTheSameBytesOnEveryRunAndTheSerialFollowsTheContent) {
     fs::path manifest = tmp_.path() / "set.txt";
     auto make = [&](const std::string& seed, const fs::path& out) {
-        pc::test::put_file(manifest, "seed " + seed + "\ndisk 1 1457664 512\n  payload data.bin 30000 noise data.bin\n");
+        pc::test::put_file(manifest,
+                           "seed " + seed + "\ndisk 1 1457664 512\n  payload data.bin 30000 noise data.bin\n");
         return mkdisks("--dos --dos-bin " + quoted(bin_) + " " + quoted(out) + " " + quoted(manifest));
     };
     ASSERT_EQ(make("7", tmp_.path() / "first"), 0);

@@ -217,7 +217,9 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
          [](const fs::path& d) { pc::test::put_file(d / "install.log", "x"); },
          "line 11: install.log and the installer's own file fold to one name in DOS"},
         {"an archive larger than a disk", small,
-         [](const fs::path& d) { pc::test::put_file(d / "data/LEVEL.DAT", mkd_generate(2, "big", 400000, MkdKind::noise)); },
+         [](const fs::path& d) {
+             pc::test::put_file(d / "data/LEVEL.DAT", mkd_generate(2, "big", 400000, MkdKind::noise));
+         },
          "line 12: archive two.xpd takes |bytes, larger than a 360 KB disk (362496)"},
         {"a path past DOS's limit under the default target",
          replaced(replaced(small, "target C:\\SMALL", "target " + long_target), "dir data",

@@ -82,8 +82,7 @@ int ToolMachine::spawn(const std::string& dos_path, const std::vector<std::strin
 
 void ToolMachine::go_to(const std::string& dos_path) {
     pc.run([&] {
-        if (dos_path.size() >= 2 && dos_path[1] == ':')
-            dos_setdisk(static_cast<int16_t>(dos_upper(dos_path[0]) - 'A'));
+        if (dos_path.size() >= 2 && dos_path[1] == ':') dos_setdisk(static_cast<int16_t>(dos_upper(dos_path[0]) - 'A'));
         if (dos_chdir(dos_path.c_str()) != 0) throw std::runtime_error("cannot enter " + dos_path);
     });
 }

@@ -13,10 +13,12 @@ TEST(DosTail, TheUsageIsAskedByAFirstWordOfSlashQuestionMark) {
     // Tails as DOS keeps them: with their leading blank, a CR where the
     // command line ended (some DOS versions leave it in), or none at all.
     const Case cases[] = {
-        {" /?", true},      {"/?", true},        {" /? C:\\GAMES", true}, {"\t/?\r", true},
-        {" /?\r\n", true},  {"  /?  ", true},    {"", false},             {" ", false},
-        {" /", false},      {" /?x", false},     {" //?", false},         {" C:\\GAMES /?", false},
-        {" /h", false},     {" -?", false},      {" ?", false},           {" \r/?", false},
+        {" /?", true},    {"/?", true},      {" /? C:\\GAMES", true},
+        {"\t/?\r", true}, {" /?\r\n", true}, {"  /?  ", true},
+        {"", false},      {" ", false},      {" /", false},
+        {" /?x", false},  {" //?", false},   {" C:\\GAMES /?", false},
+        {" /h", false},   {" -?", false},    {" ?", false},
+        {" \r/?", false},
     };
     for (const Case& c : cases) EXPECT_EQ(dos_asks_usage(c.tail), c.asks) << '"' << c.tail << '"';
 }

@@ -202,9 +202,7 @@ int Dos::open_count() const { return impl_->handles.count(); }
 // ---- faults
 
 void Dos::fail_io(dos::IoOp op, int nth) { impl_->faults.fail_nth(op, nth); }
-void Dos::fill_disk_after(char letter, uint64_t bytes) {
-    impl_->faults.fill_after(dos_upper(letter), bytes);
-}
+void Dos::fill_disk_after(char letter, uint64_t bytes) { impl_->faults.fill_after(dos_upper(letter), bytes); }
 void Dos::cut_power_after(uint64_t operations) { impl_->faults.cut_power_after(operations); }
 uint64_t Dos::io_count() const { return impl_->faults.count(); }
 void Dos::clear_faults() { impl_->faults.clear(); }
