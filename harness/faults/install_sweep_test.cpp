@@ -20,6 +20,7 @@
 #include "install/install.h"
 #include "platform/dos.h"
 #include "platform/far.h"
+#include "platform/host/testing/host_files.h"
 #include "platform/host/testing/pc_harness.h"
 #include "platform/host/runtime/program_table.h"
 #include "sweep.h"
@@ -89,7 +90,7 @@ class InstallSweep : public testing::TestWithParam<int> {
     Tree game_tree() const {
         Tree tree;
         const fs::path dir = pc_->host_path(GAME_DIR);
-        for (const std::string& f : faults::files_below(dir)) tree[f] = faults::host_bytes(dir / f);
+        for (const std::string& f : faults::files_below(dir)) tree[f] = slurp(dir / f);
         return tree;
     }
 

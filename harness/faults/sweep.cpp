@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <fstream>
-#include <sstream>
-
 namespace fs = std::filesystem;
 
 namespace faults {
@@ -37,13 +32,6 @@ void installation_machine(std::unique_ptr<pc::test::Pc>& machine, const char* co
     machine->map_drive('A', {disks / "disk1", disks / "disk2"});
     machine->set_free_kb('C', 20000);
     machine->write_file("C:\\CONFIG.SYS", config);
-}
-
-std::string host_bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 }  // namespace faults

@@ -34,7 +34,4 @@ void installation_machine(std::unique_ptr<pc::test::Pc>& machine, const char* co
 // Names of the regular files below dir, relative, '/' separated, upper case.
 using pc::test::files_below;
 
-// Whole contents of a host file.
-std::string host_bytes(const std::filesystem::path& file);
-
 }  // namespace faults

@@ -10,6 +10,7 @@
 
 #include "config/cfg_files.h"
 #include "harness/fuzz/support/fuzz_machine.h"
+#include "platform/formats/dos_path_text.h"
 
 namespace {
 
@@ -47,14 +48,7 @@ std::vector<Piece> pieces_of(const std::string& file) {
     return pieces;
 }
 
-std::string upper(std::string s) {
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return s;
-}
-
-bool has_files(const Piece& p) { return upper(p.text).find("FILES") != std::string::npos; }
+bool has_files(const Piece& p) { return pc::dos::dos_upper_text(p.text).find("FILES") != std::string::npos; }
 bool ends_with_lf(const std::string& s) { return !s.empty() && s.back() == '\n'; }
 
 // The check: the first piece holding FILES, split at runs of "=\t ", the
@@ -62,7 +56,7 @@ bool ends_with_lf(const std::string& s) { return !s.empty() && s.back() == '\n';
 int16_t model_check(const std::string& file) {
     for (const Piece& p : pieces_of(file)) {
         if (!has_files(p)) continue;
-        const std::string s = upper(p.text);
+        const std::string s = pc::dos::dos_upper_text(p.text);
         const std::string delimiters = "=\t ";
         std::size_t i = s.find_first_not_of(delimiters);
         i = s.find_first_of(delimiters, i == std::string::npos ? s.size() : i);
@@ -89,7 +83,7 @@ std::string model_rewrite(const std::string& file) {
     for (const Piece& p : pieces_of(file)) {
         const bool ended = ends_with_lf(p.raw) || p.raw.find('\0') != std::string::npos;
         if (!has_files(p)) {
-            out += upper(p.text);
+            out += pc::dos::dos_upper_text(p.text);
             line_open = !ends_with_lf(p.text);
         }
         if (line_open && ended) {

@@ -97,7 +97,8 @@ int16_t dos_mkdir(const char* path);
 // Makes path the current directory of its drive (not the current drive).
 int16_t dos_chdir(const char* path);
 // The current directory of drive (0 = current, 1 = A:) without drive and
-// leading backslash, in buf of at least 64 bytes: "" for the root.
+// leading backslash, in buf of at least DOS_CWD_SIZE bytes
+// (platform/dos_limits.h): "" for the root.
 int16_t dos_getcwd(int16_t drive, char* buf);
 
 // ---- programs --------------------------------------------------------------
