@@ -4,8 +4,8 @@
 # (preset clang); the real-mode portability check of the system sources; the
 # linters (scripts/lint.sh); every fuzz target for a short bounded time
 # (scripts/fuzz.sh); then the real DOS programs in DOSBox, the installation
-# from the floppy images in DOSBox-X, and the installer's web page in a
-# browser.
+# from the floppy images in DOSBox-X and under FreeDOS in QEMU (where
+# FREEDOS_DIR is set), and the installer's web page in a browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
@@ -41,6 +41,11 @@ harness/dosbox/tests/run_scenarios.py || status=1
 # (WebAssembly, the pinned npm package, run in Node).
 echo "== tests: the floppy images in DOSBox-X"
 { (cd harness/dosboxx && npm ci --no-audit --no-fund --loglevel=error) && node harness/dosboxx/run.js; } || status=1
+# The same images under a real DOS kernel: FreeDOS in QEMU, from the folder
+# FREEDOS_DIR names (its files are not ours to keep here; without it the
+# scenario says SKIP and how to make one: harness/qemu/README.md).
+echo "== tests: the floppy images under FreeDOS in QEMU"
+harness/qemu/run.py || status=1
 # The installer in a web page, in headless chromium: scripts/web.sh builds
 # build/web from the disk set above, the browser test drives it.
 echo "== tests: the installer page in a browser"
