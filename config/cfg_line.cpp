@@ -23,9 +23,8 @@ bool is_blank(int16_t c) { return c == ' ' || c == '\t'; }
 bool is_delimiter(int16_t c) { return c == '=' || is_blank(c); }
 bool is_letter(int16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool ends_line(int16_t c) { return c == CFG_END || c == '\r' || c == '\n' || c == CFG_EOF_MARK; }
-bool ends_name(int16_t c) {
-    return ends_line(c) || is_blank(c) || (c != 0 && std::strchr("\\/,;=[]", c) != nullptr);
-}
+// A NUL ends a name too: a name is held as a C string.
+bool ends_name(int16_t c) { return ends_line(c) || is_blank(c) || c == 0 || std::strchr("\\/,;=[]", c) != nullptr; }
 
 void skip_while(CfgReader& r, bool (*skip)(int16_t)) {
     while (skip(cfg_reader_peek(r))) {

@@ -27,7 +27,8 @@ struct CfgLine {
     // optional sign, then digits; 0 without digits).
     int16_t value = 0;
     // header, menuitem, submenu, include: the block name, upper-cased. A
-    // name ends at a blank, a tab, one of \ / , ; = [ ] or the line's end.
+    // name ends at a blank, a tab, a NUL, one of \ / , ; = [ ] or the
+    // line's end.
     char name[CFG_NAME_MAX + 1] = {};
     bool name_too_long = false;  // more than CFG_NAME_MAX characters: name holds the first ones
 };

@@ -155,6 +155,47 @@ std::string case_name(const ::testing::TestParamInfo<Case>& param) { return para
 
 INSTANTIATE_TEST_SUITE_P(Contents, FilesRule, ::testing::ValuesIn(kCases), case_name);
 
+// A menu of `items` configurations, each block setting FILES=30, the
+// names `name_length` characters long.
+std::string menu_of(int items, std::size_t name_length) {
+    std::string menu = "[MENU]\r\n", blocks;
+    for (int i = 0; i < items; ++i) {
+        std::string name = std::string(1, static_cast<char>('A' + i % 26)) + std::to_string(i);
+        name += std::string(name_length - name.size(), 'N');
+        menu += "MENUITEM=" + name + "\r\n";
+        blocks += "[" + name + "]\r\nFILES=30\r\n";
+    }
+    return menu + blocks;
+}
+
+// The menu's names are kept in a table of 24 (MENU itself among them) of
+// at most 70 characters each, as DOS takes them; a menu that needs more
+// is not judged and gets the rewrite, after which it passes.
+TEST(FilesRuleMenuLimits, BeyondTheTableTheFileIsRewrittenAndThenPasses) {
+    const struct {
+        const char* situation;
+        int items;
+        std::size_t name_length;
+        int16_t check;
+    } cases[] = {
+        {"23 items: 24 names", 23, 8, 0},
+        {"24 items: 25 names", 24, 8, -1},
+        {"names of 70 characters", 3, 70, 0},
+        {"a name of 71 characters", 3, 71, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        Pc pc;
+        const std::string before = menu_of(c.items, c.name_length);
+        pc.write_file(CONFIG, before);
+        EXPECT_EQ(check(pc), c.check);
+        EXPECT_EQ(rewrite(pc, false), 0);
+        const std::string after = pc.read_file(CONFIG);
+        EXPECT_EQ(after.substr(after.size() - 22), "\r\n[COMMON]\r\nFILES = 20");
+        EXPECT_EQ(check(pc), 0);
+    }
+}
+
 TEST(FilesRuleReadOnly, ClearedFileIsReplacedByAWritableOne) {
     Pc pc;
     pc.write_file(CONFIG, "FILES=5\r\nbreak=on\r\n");
