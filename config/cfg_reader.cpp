@@ -42,7 +42,13 @@ bool refill(CfgReader& r) {
 }  // namespace
 
 bool cfg_reader_open(CfgReader& r, const char* path) {
-    r = CfgReader{};
+    // Field by field: a whole new record would be built on the stack first.
+    r.base = 0;
+    r.at = 0;
+    r.len = 0;
+    r.hold = -1;
+    r.ended = false;
+    r.failed = false;
     r.handle = file_open(path, FILE_READ_EXISTING);
     return r.handle >= 0;
 }

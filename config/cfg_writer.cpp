@@ -16,7 +16,9 @@ void flush(CfgWriter& w) {
 }  // namespace
 
 bool cfg_writer_create(CfgWriter& w, const char* path) {
-    w = CfgWriter{};
+    w.pos = 0;
+    w.used = 0;
+    w.failed = false;
     w.handle = file_open(path, FILE_WRITE_CREATE, FILE_MODE_RW);
     return w.handle >= 0;
 }
