@@ -1,7 +1,8 @@
 "use strict";
 // TUNESYS.EXE from disk1.img: a FILES setting below 20 rewritten as the
-// host build rewrites it, the message above the restart prompt, the
-// restart after a key; a CONFIG.SYS in order left alone, silently.
+// host build rewrites it (also menu blocks with CR line ends and a
+// Ctrl-Z), the message above the restart prompt, the restart after a key;
+// a CONFIG.SYS in order left alone, silently.
 
 const { Box } = require("../harness/box");
 const { scenario, check, checkEqual, checkScreen } = require("../harness/scenario");
@@ -29,6 +30,42 @@ scenario(
     }
     checkEqual([...files.keys()], ["CONFIG.SYS"], "C: after TUNESYS.EXE");
     checkEqual(files.get("CONFIG.SYS"), rewritten, "CONFIG.SYS after TUNESYS.EXE (the host checker's rewrite)");
+  },
+  ["TUNESYS.EXE"],
+);
+
+// Menu blocks with CR alone ending each line (one configuration reads
+// FILES=10), then a Ctrl-Z and an old file's bytes: every line is kept,
+// the setting goes where every configuration reads it last, and the bytes
+// after the Ctrl-Z stay as they were.
+const CONFIG_MENU = Buffer.from(
+  "[MENU]\rMENUITEM=WIN\rMENUITEM=GAMES\r[WIN]\rFILES=10\r[GAMES]\rfiles=40\r\x1aFILES=99\r\n",
+  "latin1",
+);
+const CONFIG_MENU_REWRITTEN = Buffer.from(
+  "[MENU]\r\nMENUITEM=WIN\r\nMENUITEM=GAMES\r\n[WIN]\r\n[GAMES]\r\n[COMMON]\r\nFILES = 20\r\n\x1aFILES=99\r\n",
+  "latin1",
+);
+
+scenario(
+  "tunesys: from disk1.img, menu blocks with CR line ends and a Ctrl-Z rewritten as the host build does, every line kept",
+  async (ctx) => {
+    const [disk1] = ctx.images();
+    checkEqual(hostRewrite(ctx, CONFIG_MENU), CONFIG_MENU_REWRITTEN, "the host checker's rewrite of the menu blocks");
+    const c = freshC(ctx, "c", CONFIG_MENU);
+    const box = await Box.start({ command: "A:\\TUNESYS.EXE", c, images: [disk1] });
+    let files;
+    try {
+      await box.waitScreen(REBOOT_PROMPT, 60000);
+      await box.key("Enter");
+      const end = await box.waitEnd(30000);
+      check(end.rebooted, `TUNESYS.EXE should restart the machine after a key; it ended with status ${end.status}`);
+      files = await box.files("C");
+    } finally {
+      await box.stop();
+    }
+    checkEqual([...files.keys()], ["CONFIG.SYS"], "C: after TUNESYS.EXE");
+    checkEqual(files.get("CONFIG.SYS"), CONFIG_MENU_REWRITTEN, "CONFIG.SYS after TUNESYS.EXE on the menu blocks");
   },
   ["TUNESYS.EXE"],
 );
