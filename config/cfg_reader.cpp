@@ -4,13 +4,9 @@
 
 #include "platform/dos.h"
 
-namespace {
-
-// Reads more bytes after the ones in the buffer. What was read before the
-// next byte is dropped, except the bytes from the held position on; when
-// they fill the whole buffer, the hold is given up. False at the end of
-// the file or on a failed read.
-bool refill(CfgReader& r) {
+// What was read before the next byte is dropped, except the bytes from the
+// held position on; when they fill the whole buffer, the hold is given up.
+bool cfg_reader_refill(CfgReader& r) {
     if (r.ended || r.failed) {
         return false;
     }
@@ -39,8 +35,6 @@ bool refill(CfgReader& r) {
     return true;
 }
 
-}  // namespace
-
 bool cfg_reader_open(CfgReader& r, const char* path) {
     // Field by field: a whole new record would be built on the stack first.
     r.base = 0;
@@ -58,21 +52,6 @@ void cfg_reader_close(CfgReader& r) {
         file_close(r.handle);
     }
     r.handle = -1;
-}
-
-int16_t cfg_reader_peek(CfgReader& r) {
-    if (r.at == r.len && !refill(r)) {
-        return CFG_END;
-    }
-    return r.buf[r.at];
-}
-
-int16_t cfg_reader_next(CfgReader& r) {
-    const int16_t c = cfg_reader_peek(r);
-    if (c != CFG_END) {
-        ++r.at;
-    }
-    return c;
 }
 
 int32_t cfg_reader_mark(CfgReader& r) {

@@ -24,10 +24,27 @@ struct CfgReader {
 bool cfg_reader_open(CfgReader& r, const char* path);
 void cfg_reader_close(CfgReader& r);
 
-// The next byte (0-255) without taking it, or CFG_END.
-int16_t cfg_reader_peek(CfgReader& r);
+// Reads more bytes after the ones in the buffer; false at the end of the
+// file or on a failed read. peek and next call it when the buffer is used up.
+bool cfg_reader_refill(CfgReader& r);
+
+// The next byte (0-255) without taking it, or CFG_END. Inline: the rule
+// takes every byte of the file through it.
+inline int16_t cfg_reader_peek(CfgReader& r) {
+    if (r.at == r.len && !cfg_reader_refill(r)) {
+        return CFG_END;
+    }
+    return r.buf[r.at];
+}
+
 // The next byte, taken, or CFG_END.
-int16_t cfg_reader_next(CfgReader& r);
+inline int16_t cfg_reader_next(CfgReader& r) {
+    const int16_t c = cfg_reader_peek(r);
+    if (c != CFG_END) {
+        ++r.at;
+    }
+    return c;
+}
 
 // The position of the next byte. The buffer holds on to the bytes from
 // there while it refills, as far as they fit, so that going back to it

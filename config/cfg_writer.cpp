@@ -4,16 +4,12 @@
 
 #include "platform/dos.h"
 
-namespace {
-
-void flush(CfgWriter& w) {
+void cfg_writer_flush(CfgWriter& w) {
     if (!w.failed && w.used > 0 && file_write(w.handle, w.buf, w.used) != w.used) {
         w.failed = true;
     }
     w.used = 0;
 }
-
-}  // namespace
 
 bool cfg_writer_create(CfgWriter& w, const char* path) {
     w.pos = 0;
@@ -23,14 +19,6 @@ bool cfg_writer_create(CfgWriter& w, const char* path) {
     return w.handle >= 0;
 }
 
-void cfg_writer_byte(CfgWriter& w, uint8_t c) {
-    if (w.used == CFG_CHUNK) {
-        flush(w);
-    }
-    w.buf[w.used++] = c;
-    ++w.pos;
-}
-
 void cfg_writer_text(CfgWriter& w, const char* s) {
     for (; *s != '\0'; ++s) {
         cfg_writer_byte(w, static_cast<uint8_t>(*s));
@@ -38,7 +26,7 @@ void cfg_writer_text(CfgWriter& w, const char* s) {
 }
 
 void cfg_writer_over(CfgWriter& w, int32_t pos, const char* s) {
-    flush(w);
+    cfg_writer_flush(w);
     const uint16_t length = static_cast<uint16_t>(std::strlen(s));
     if (w.failed || file_seek(w.handle, pos, FILE_SEEK_SET) != pos || file_write(w.handle, s, length) != length) {
         w.failed = true;
@@ -46,7 +34,7 @@ void cfg_writer_over(CfgWriter& w, int32_t pos, const char* s) {
 }
 
 bool cfg_writer_close(CfgWriter& w) {
-    flush(w);
+    cfg_writer_flush(w);
     const bool closed = file_close(w.handle) == 0;
     w.handle = -1;
     return closed && !w.failed;

@@ -17,7 +17,16 @@ struct CfgWriter {
 // Makes path anew (an existing file is emptied) as an ordinary writable
 // file. False when it cannot be made.
 bool cfg_writer_create(CfgWriter& w, const char* path);
-void cfg_writer_byte(CfgWriter& w, uint8_t c);
+// Writes the bytes waiting in the buffer.
+void cfg_writer_flush(CfgWriter& w);
+// Inline: the rewrite puts every byte of the new file through it.
+inline void cfg_writer_byte(CfgWriter& w, uint8_t c) {
+    if (w.used == CFG_CHUNK) {
+        cfg_writer_flush(w);
+    }
+    w.buf[w.used++] = c;
+    ++w.pos;
+}
 void cfg_writer_text(CfgWriter& w, const char* s);
 // Writes s again over bytes written before, from position pos on; the
 // file's length stays. The last write before the close: it puts a file's
