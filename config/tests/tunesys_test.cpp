@@ -109,6 +109,14 @@ TEST(Tunesys, FinishesAnInterruptedRewriteAndKeepsAPartialOne) {
          "DEVICE=HIMEM.SYS\r\nFILES = 2", true},
         {"config empty, new file cut short: kept, setting made alone", "", "DEVICE=HIMEM.SYS\r\nBUF", "FILES = 20",
          "DEVICE=HIMEM.SYS\r\nBUF", true},
+        // The text ends at a Ctrl-Z: the setting, written last, stands
+        // before it, followed by a line end.
+        {"config missing, whole new file with a Ctrl-Z and bytes after it: renamed", nullptr,
+         "DEVICE=HIMEM.SYS\r\nFILES = 20\r\n\x1aold", "DEVICE=HIMEM.SYS\r\nFILES = 20\r\n\x1aold", nullptr, false},
+        {"config missing, new file cut after the Ctrl-Z, the setting not yet in: kept", nullptr,
+         "DEVICE=HIMEM.SYS\r\n          \r\n\x1aol", "FILES = 20", "DEVICE=HIMEM.SYS\r\n          \r\n\x1aol", true},
+        {"config missing, new file whose setting is not at the end of its text: kept", nullptr,
+         "FILES = 20\r\nBUFFERS=30\r\n\x1a", "FILES = 20", "FILES = 20\r\nBUFFERS=30\r\n\x1a", true},
         {"config there: a whole new file beside it is only a leftover", "files=5\r\nbreak=on\r\n", whole,
          "BREAK=ON\r\nFILES = 20", nullptr, true},
     };

@@ -26,8 +26,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* OLD_CONFIG = "device=himem.sys\r\nfiles=10\r\nbuffers=30\r\n";
-constexpr const char* NEW_CONFIG = "DEVICE=HIMEM.SYS\r\nBUFFERS=30\r\nFILES = 20";
+// Ended by a Ctrl-Z with bytes after it, as old editors leave a file: the
+// rewrite writes them after the setting's place and the setting last.
+constexpr const char* OLD_CONFIG = "device=himem.sys\r\nfiles=10\r\nbuffers=30\r\n\x1arem old\r\n";
+constexpr const char* NEW_CONFIG = "DEVICE=HIMEM.SYS\r\nBUFFERS=30\r\nFILES = 20\r\n\x1arem old\r\n";
 
 // A process started with a fresh environment in a session of its own;
 // stdin and stderr on /dev/null so that no frontend takes the terminal, stdout too or, given

@@ -34,4 +34,10 @@ void installation_machine(std::unique_ptr<pc::test::Pc>& machine, const char* co
     machine->write_file("C:\\CONFIG.SYS", config);
 }
 
+std::string config_leftovers() {
+    std::string text = "\x1a";
+    for (int i = 0; i < 200; ++i) text += "rem old line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
 }  // namespace faults
