@@ -8,6 +8,8 @@
 # installation failed, and with the check's status otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib/jobs.sh
+. scripts/lib/jobs.sh
 
 # The installer's screen is 80 columns by 25 rows.
 check_terminal() {
@@ -105,7 +107,7 @@ echo "demo: configuring the build (build/)"
 build_step "configuring" cmake --preset default
 echo "demo: building the programs and the demo disk set"
 echo "      (about a minute the first time)"
-build_step "building" cmake --build --preset default -j "$(nproc)"
+build_step "building" cmake --build --preset default -j "$jobs"
 
 demo=build/demo
 rm -rf "$demo" && mkdir -p "$demo/C"
