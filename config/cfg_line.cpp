@@ -149,8 +149,7 @@ int16_t cfg_line_byte(CfgReader& r) {
 }
 
 void cfg_line_skip(CfgReader& r) {
-    while (cfg_line_byte(r) != CFG_END) {
-    }
+    while (cfg_line_byte(r) != CFG_END) {}
 }
 
 bool cfg_line_names(const CfgLine& line, const char* name) {

@@ -33,9 +33,9 @@ static_assert(CFG_MENU_NAMES <= 32, "a name's includes hold one bit per name");
 struct Menu {
     Name names[CFG_MENU_NAMES];
     uint16_t count = 0;
-    Setting common;         // what a menu that offers nothing leaves: the lines outside blocks and [COMMON]
-    bool changed = false;   // this pass added a name, a role, or changed an effect
-    bool unknown = false;   // the menu cannot be judged
+    Setting common;        // what a menu that offers nothing leaves: the lines outside blocks and [COMMON]
+    bool changed = false;  // this pass added a name, a role, or changed an effect
+    bool unknown = false;  // the menu cannot be judged
 };
 
 // The passes needed at most. Each pass that adds a name or a role adds at

@@ -17,10 +17,10 @@
 
 // What the lines read so far tell, line by line in the file's order.
 struct CfgOutline {
-    bool menu = false;            // a [MENU] block: the file offers configurations
-    bool common_block = false;    // the line lies in a [COMMON] block
-    bool files = false;           // a FILES directive was read
-    int16_t last = 0;             // the value of the last one
+    bool menu = false;          // a [MENU] block: the file offers configurations
+    bool common_block = false;  // the line lies in a [COMMON] block
+    bool files = false;         // a FILES directive was read
+    int16_t last = 0;           // the value of the last one
     // The last FILES directive lies in a [COMMON] block and was followed
     // only by [COMMON] blocks and no INCLUDE line: every configuration
     // reads it last, whatever the menu offers.

@@ -43,7 +43,10 @@ const Case kCases[] = {
      std::string(254, 'A') + "FILES\0X\r\nSHELL=Y\r\nFILES = 20"s},
     {"last_line_with_nul", "break=on\0x"s, "BREAK=ON\0X\r\nFILES = 20"s},
     {"nul_after_the_word", "files\0=30\r\n"s, "FILES\0=30\r\nFILES = 20"s},
-    {"nul_ends_the_number", "files=3\0" "0\r\n"s, "FILES = 20"s},
+    {"nul_ends_the_number",
+     "files=3\0"
+     "0\r\n"s,
+     "FILES = 20"s},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilesRuleNul, ::testing::ValuesIn(kCases),

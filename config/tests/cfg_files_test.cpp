@@ -87,8 +87,7 @@ const Case kCases[] = {
     // DOS acts on the last directive it reads.
     {"last_directive_counts_low", "FILES=30\r\nSHELL=X\r\nFILES=10\r\n", -1, "SHELL=X\r\nFILES = 20"},
     {"last_directive_counts_high", "FILES=10\r\nSHELL=X\r\nFILES=30\r\n", 0, "SHELL=X\r\nFILES = 20"},
-    {"rem_line_is_kept", "REM FILES=5\r\nFILES=30\r\nLASTDRIVE=Z\r\n", 0,
-     "REM FILES=5\r\nLASTDRIVE=Z\r\nFILES = 20"},
+    {"rem_line_is_kept", "REM FILES=5\r\nFILES=30\r\nLASTDRIVE=Z\r\n", 0, "REM FILES=5\r\nLASTDRIVE=Z\r\nFILES = 20"},
     {"last_files_line_without_end", "BUFFERS=20\r\nFILES=30", 0, "BUFFERS=20\r\nFILES = 20"},
     {"last_line_without_end_kept", "FILES=5\r\nbreak=on", -1, "BREAK=ON\r\nFILES = 20"},
     {"last_line_files_equals_without_end", "BUFFERS=20\r\nFILES=", -1, "BUFFERS=20\r\nFILES = 20"},
@@ -109,10 +108,19 @@ const Case kCases[] = {
      -1,
      "BUFFERS=10\r\nFILES = 20\r\n\x1a"
      "FILES=30\r\n"},
-    {"ctrl_z_after_a_good_value", "FILES=30\r\n\x1a" "FILES=5\r\n", 0, "FILES = 20\r\n\x1a" "FILES=5\r\n"},
-    {"ctrl_z_inside_a_line", "break=on\x1a, more\r\nfiles=5", -1,
-     "BREAK=ON\r\nFILES = 20\r\n\x1a, more\r\nfiles=5"},
-    {"ctrl_z_first", "\x1a" "files=40", -1, "FILES = 20\r\n\x1a" "files=40"},
+    {"ctrl_z_after_a_good_value",
+     "FILES=30\r\n\x1a"
+     "FILES=5\r\n",
+     0,
+     "FILES = 20\r\n\x1a"
+     "FILES=5\r\n"},
+    {"ctrl_z_inside_a_line", "break=on\x1a, more\r\nfiles=5", -1, "BREAK=ON\r\nFILES = 20\r\n\x1a, more\r\nfiles=5"},
+    {"ctrl_z_first",
+     "\x1a"
+     "files=40",
+     -1,
+     "FILES = 20\r\n\x1a"
+     "files=40"},
     {"ctrl_z_at_the_end", "files=5\r\n\x1a", -1, "FILES = 20\r\n\x1a"},
     {"ctrl_z_ends_a_directive", "FILES=30\x1a", 0, "FILES = 20\r\n\x1a"},
     // A line of any length is one line: only its start can make it a
