@@ -42,7 +42,13 @@ stage() {
   done
   echo "== $name"
   started=$SECONDS
-  if "$@"; then result[$name]=passed; else result[$name]=failed; fi
+  "$@"
+  case $? in
+    0) result[$name]=passed ;;
+    # 77: the stage's scenarios could not run here and said why.
+    77) result[$name]=skipped why[$name]="nothing to run it on here; its SKIP line says why" ;;
+    *) result[$name]=failed ;;
+  esac
   took[$name]=$((SECONDS - started))
 }
 

@@ -24,6 +24,9 @@ from qemu_disk import DiskError  # noqa: E402
 from qemu_machine import MachineError  # noqa: E402
 
 
+SKIPPED_STATUS = 77
+
+
 def run_one(s, args) -> str:
     """Runs S; its outcome word, after printing its lines."""
     started = time.monotonic()
@@ -80,7 +83,11 @@ def main() -> int:
         return 0
     outcomes = [run_one(s, args) for s in chosen]
     print(f"{outcomes.count('PASS')} passed, {outcomes.count('FAIL')} failed, {outcomes.count('SKIP')} skipped")
-    return 1 if "FAIL" in outcomes else 0
+    if "FAIL" in outcomes:
+        return 1
+    # Nothing ran (no FREEDOS_DIR): 77, the status that says "skipped" to
+    # the test command, which reports the stage as skipped, not passed.
+    return SKIPPED_STATUS if outcomes and all(o == "SKIP" for o in outcomes) else 0
 
 
 if __name__ == "__main__":
