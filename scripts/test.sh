@@ -70,9 +70,9 @@ stage "fuzz, every target for about 30 s" scripts/fuzz.sh 30
 # The real DOS programs: the dos preset (g++ -m16, platform/dos), then
 # their scenarios in DOSBox (harness/dosbox/tests).
 stage "build dos" build dos
-# README.md's size table must be what this build gives, and each program's
+# platform/dos/README.md's size table must be what this build gives, and each program's
 # start must refuse a processor older than the 386 before any 386 code.
-stage "DOS program sizes" --after "build dos" scripts/dos-sizes.sh --check README.md
+stage "DOS program sizes" --after "build dos" scripts/dos-sizes.sh --check platform/dos/README.md
 stage "386 check" --after "build dos" platform/dos/tests/cpu_check_test.py
 # The disk set for a real DOS: the DOS programs on the disks, and each disk
 # as a 1.44 MB floppy image (the installation scenarios read it).

@@ -78,6 +78,10 @@ async function openPage(viewport, prepare) {
 }
 
 async function shoot(page, name) { await page.screenshot({ path: path.join(shots, `${name}.png`) }); }
+// The PC's screen alone (the README's picture of the dialog comes from it).
+async function shootPc(page, name) {
+    await (await page.$("#pc")).screenshot({ path: path.join(shots, `${name}.png`) });
+}
 
 // The PC's screen as 25 rows of text, read from the emulator's screenshot.
 async function screen(page) {
@@ -194,6 +198,7 @@ test("a person installs the game with the keyboard, checks it and starts again",
         const c = await driveC(page);
         assert.deepEqual(c, { names: ["CONFIG.SYS"], config: "FILES=10\r\n" });
         await shoot(page, "01-dialog");
+        await shootPc(page, "pc-dialog");
         assert.deepEqual(seen.errors, []);
     });
 
@@ -203,6 +208,7 @@ test("a person installs the game with the keyboard, checks it and starts again",
         await waitStatus(page, SAYS.disk2);
         assert.equal((await state(page)).checkDisabled, true);
         await shoot(page, "02-disk-2-prompt");
+        await shootPc(page, "pc-disk-2-prompt");
     });
 
     // A key that reached the installer with disk 2 in A: would let it go on
