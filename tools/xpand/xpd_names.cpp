@@ -9,11 +9,17 @@ namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+bool is_record_name(const char* level, size_t len) {
+    for (size_t i = 0; i < len; ++i)
+        if (upper(level[i]) != XPD_RECORD_NAME[i] || XPD_RECORD_NAME[i] == '\0') return false;
+    return XPD_RECORD_NAME[len] == '\0';
+}
+
 // level[0..len): the one rule of tools/common for names DOS can hold.
 XpdNameCheck check_level(const char* level, size_t len) {
     switch (dos_check_name(level, len)) {
     case DosNameCheck::ok:
-        return XpdNameCheck::ok;
+        return is_record_name(level, len) ? XpdNameCheck::reserved : XpdNameCheck::ok;
     case DosNameCheck::device:
         return XpdNameCheck::device;
     case DosNameCheck::bad:
@@ -54,6 +60,8 @@ const char* xpd_name_problem(XpdNameCheck check) {
         return "not a DOS name";
     case XpdNameCheck::device:
         return "a DOS device";
+    case XpdNameCheck::reserved:
+        return "the extractor's own file name";
     case XpdNameCheck::too_long:
         return "too long";
     }

@@ -1,18 +1,46 @@
 #pragma once
 // Putting extracted files in place through the DOS services. Every file of
-// an archive is first written whole under a temporary name XPDnnnnn.TMP in
-// one directory that already exists (the destination, or the deepest
-// directory on the way to it), so that a damaged archive leaves nothing
-// behind: its temporaries are deleted and no directory has been made.
+// an archive is first written whole under a temporary name (xpd_temps.h)
+// in one directory that already exists, so that a damaged archive leaves
+// nothing behind: its temporaries are deleted and no directory has been
+// made.
 #include <cstdint>
 
 #include "tools/kit/tool_text.h"
 
-// The directory for the temporaries on the way to dest ("" is the current
-// directory; a drive or a root always counts as existing).
-void xpd_temp_dir(const char* dest, ToolPath& out);
-// The name of temporary number n (XPDnnnnn.TMP).
-void xpd_temp_name(uint16_t n, char (&name)[13]);
+// Calls level(prefix, root) for each level of dir, shortest first: a root
+// ("\\", "C:\\") or a drive's current directory ("C:" before a name) with
+// root set, then every prefix that ends before a separator, and dir itself.
+// Stops, false, when level does, or when a prefix does not fit a path.
+template <typename F>
+bool xpd_each_level(const char* dir, F level) {
+    ToolPath prefix;
+    tool_path_set(prefix, "");
+    for (const char* p = dir; *p != '\0'; ++p) {
+        tool_path_add_char(prefix, *p);
+        if (prefix.overflow) return false;
+        bool separator = tool_is_separator(*p);
+        bool next_ends = p[1] == '\0' || tool_is_separator(p[1]);
+        bool drive = prefix.length == 2 && prefix.text[1] == ':';
+        bool root = separator && (prefix.length == 1 || (prefix.length == 3 && prefix.text[1] == ':'));
+        if (root || (drive && !tool_is_separator(p[1]))) {
+            if (!level(prefix, true)) return false;
+        } else if (!separator && !drive && next_ends) {
+            if (!level(prefix, false)) return false;
+        }
+    }
+    return true;
+}
+
+// What stands at a path, as far as putting a file there goes.
+enum class XpdFound {
+    nothing,
+    file,       // a file that can be replaced
+    read_only,  // a file with the read-only attribute: DOS deletes and replaces it not
+    directory,
+};
+XpdFound xpd_found_at(const char* path);
+
 // Makes dir and every missing level above it. False, with the level that
 // failed in failed, when one can neither be found nor made, or is a file.
 bool xpd_make_dirs(const char* dir, ToolPath& failed);
