@@ -34,7 +34,7 @@ platform/dos/tests/cpu_check_test.py || status=1
 # The disk set for a real DOS: the DOS programs on the disks, and each disk
 # as a 1.44 MB floppy image (the installation scenarios read it).
 echo "== build: DOS disk set"
-build/bin/mkdisks --dos build-dos/disks || status=1
+{ rm -rf build-dos/disks && build/bin/mkdisks --dos build-dos/disks; } || status=1
 echo "== tests: DOS programs in DOSBox"
 harness/dosbox/tests/run_scenarios.py || status=1
 # The same programs installed from the floppy images in DOSBox-X
