@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -463,6 +464,9 @@ TEST_F(Xpand, ARunCutShortAnywhereLeavesNothingOfItsOwnAfterTheNextRun) {
         EXPECT_EQ(contents_below(game()), whole);
     }
     EXPECT_GT(left_behind, 0) << "no cut left a temporary: the sweep proves nothing";
+    RecordProperty("power_cuts", static_cast<int>(whole_run - 1));
+    RecordProperty("cuts_leaving_files_of_its_own", left_behind);
+    std::printf("extractor: %d power cuts, %d left files of its own\n", static_cast<int>(whole_run - 1), left_behind);
 }
 
 TEST_F(Xpand, FilesThatAreNotItsOwnStayWhateverTheirNames) {
