@@ -38,4 +38,24 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
+std::map<std::string, std::string> tree_below(const std::filesystem::path& dir, const std::filesystem::path& skip) {
+    std::map<std::string, std::string> entries;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!skip.empty() && it->path() == skip) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const std::string rel = it->path().lexically_relative(dir).generic_string();
+        if (it->is_symlink())
+            entries[rel] = "link to " + std::filesystem::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            entries[rel] = "folder";
+        else
+            entries[rel] = slurp(it->path());
+    }
+    return entries;
+}
+
 }  // namespace pc::test
