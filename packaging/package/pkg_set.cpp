@@ -178,10 +178,12 @@ void record(Build& b, const std::string& path, const std::string& bytes) {
 // DOS's limit.
 bool make_dirs(Build& b) {
     for (const auto& [line, dir] : b.desc.dirs) {
-        if (!b.made.insert(pc::dos::dos_upper_text(dir)).second) return fail(b, line, "directory " + dir + " is made twice");
+        if (!b.made.insert(pc::dos::dos_upper_text(dir)).second)
+            return fail(b, line, "directory " + dir + " is made twice");
         if (!within_dos_limit(b, line, dir) || !not_reserved(b, line, dir) || !add_dirs(b, line, dir, true))
             return false;
-        for (std::string up = pkg_parent(dir); !up.empty(); up = pkg_parent(up)) b.made.insert(pc::dos::dos_upper_text(up));
+        for (std::string up = pkg_parent(dir); !up.empty(); up = pkg_parent(up))
+            b.made.insert(pc::dos::dos_upper_text(up));
     }
     return true;
 }
@@ -216,7 +218,8 @@ bool lay_out_disk1(Build& b, const PkgPrograms& programs) {
     // The extractor's working copy, deleted at the end, and the tools' log
     // while they run: names of the installer's own in the target.
     for (const char* own : {EXTRACTOR.disk_name, INST_TOOL_LOG}) {
-        if (auto d = b.dirs_at.find(pc::dos::dos_upper_text(own)); d != b.dirs_at.end()) return own_name_clash(b, d->second);
+        if (auto d = b.dirs_at.find(pc::dos::dos_upper_text(own)); d != b.dirs_at.end())
+            return own_name_clash(b, d->second);
         b.installed_at[pc::dos::dos_upper_text(own)] = 0;
     }
     const PkgFormat& disk = b.desc.format;
