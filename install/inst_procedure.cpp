@@ -6,6 +6,7 @@
 #include "hoardix/mem_guard.h"
 #include "install/inst_package.h"
 #include "install/inst_progress.h"
+#include "platform/common/dos/dos_dirs.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 
@@ -146,16 +147,11 @@ void add_tool_reason(Run& run) {
 // then finds it made), and opens the log. false when the log cannot be made.
 bool open_log(Run& run) {
     const char* target = run.target;
+    // A directory that cannot be made, or a file in its way, shows in the
+    // open of the log below, whose message says so.
+    size_t failed = 0;
+    dos_make_dirs(target, failed);
     char path[INST_PATH_MAX];
-    for (size_t i = 0;; ++i) {
-        if (i > 2 && (target[i] == '\\' || target[i] == '\0')) {
-            size_t n = 0;
-            for (; n < i && n + 1 < sizeof path; ++n) path[n] = target[n];
-            path[n] = '\0';
-            dos_mkdir(path);  // fails for one that exists, as it should
-        }
-        if (target[i] == '\0') break;
-    }
     join_path(path, target, "\\");
     join_path(run.log_path, path, INST_TOOL_LOG);
     run.log = file_open(run.log_path, FILE_WRITE_CREATE, FILE_MODE_RW);

@@ -6,9 +6,11 @@
 
 #include "install/inst_manifest.h"
 #include "install/inst_text.h"
+#include "platform/dos_limits.h"
 
-// Size of the buffers that hold the target path and the paths built on it.
-inline constexpr int INST_PATH_MAX = 80;
+// Size of the buffers that hold the target path and the paths built on it:
+// a whole DOS path with its NUL.
+inline constexpr int INST_PATH_MAX = static_cast<int>(DOS_PATH_SIZE);
 
 inline constexpr const char* INST_MSG_NO_ROOM = "\n              There isn't enought room to INSTALL.";
 // The second line of every disk's prompt (the first is the disk's own).

@@ -37,7 +37,8 @@ if [[ -n $package && ! -f $package/disk1/install.dat && ! -f $package/disk1/INST
   exit 1
 fi
 scripts/setup-deps.sh
-jobs=$(nproc)
+# shellcheck source=scripts/lib/jobs.sh
+. scripts/lib/jobs.sh
 echo "web: building the packaging tool${package:+ }${package:-, the DOS programs and the floppy images}" >&2
 cmake --preset default >/dev/null
 if [[ -n $package ]]; then
@@ -47,7 +48,7 @@ else
   cmake --build --preset default -j "$jobs" --target mkdisks mkpackage demo_manifest >/dev/null
   cmake --preset dos >/dev/null
   cmake --build --preset dos -j "$jobs" >/dev/null
-  build/bin/mkdisks --dos build-dos/disks >/dev/null
+  rm -rf build-dos/disks && build/bin/mkdisks --dos build-dos/disks >/dev/null
   disks=build-dos/disks
 fi
 

@@ -20,8 +20,10 @@
 #include "install/install.h"
 #include "platform/dos.h"
 #include "platform/far.h"
+#include "platform/host/testing/host_files.h"
 #include "platform/host/testing/pc_harness.h"
 #include "platform/host/runtime/program_table.h"
+#include "tools/xpand/xpd_names.h"
 #include "sweep.h"
 
 namespace {
@@ -89,7 +91,7 @@ class InstallSweep : public testing::TestWithParam<int> {
     Tree game_tree() const {
         Tree tree;
         const fs::path dir = pc_->host_path(GAME_DIR);
-        for (const std::string& f : faults::files_below(dir)) tree[f] = faults::host_bytes(dir / f);
+        for (const std::string& f : faults::files_below(dir)) tree[f] = slurp(dir / f);
         return tree;
     }
 
@@ -111,7 +113,7 @@ TEST_P(InstallSweep, SaysOkOnlyWhenTheGameIsWhole) {
     ASSERT_EQ(whole.count("XPAND.COM"), 0u);
     ASSERT_EQ(whole.count("INSTALL.LOG"), 0u);
 
-    int unnoticed = 0, extractor_left = 0, log_left = 0;
+    int unnoticed = 0, extractor_left = 0, log_left = 0, record_left = 0;
     Outcome o;
     const int reached = faults::sweep(
         GetParam(), kShards,
@@ -151,10 +153,16 @@ TEST_P(InstallSweep, SaysOkOnlyWhenTheGameIsWhole) {
                                 std::back_inserter(missing));
             std::set_difference(o.game_files.begin(), o.game_files.end(), names.begin(), names.end(),
                                 std::back_inserter(extra));
-            // The installer's working copy of the extractor, or the tools'
-            // log, stays when deleting it fails; the game is whole all the same.
-            if (extra == std::vector<std::string>{"XPAND.COM"} || extra == std::vector<std::string>{"INSTALL.LOG"}) {
-                ++(extra.front() == "XPAND.COM" ? extractor_left : log_left);
+            // The installer's working copy of the extractor, the tools' log,
+            // or the extractor's record of its temporaries (which its next
+            // run in that directory removes) stays when deleting it fails;
+            // the game is whole all the same.
+            std::string extra_left;
+            const bool record = extra.size() == 1 && extra.front().ends_with(XPD_RECORD_NAME);
+            if (extra == std::vector<std::string>{"XPAND.COM"} || extra == std::vector<std::string>{"INSTALL.LOG"} ||
+                record) {
+                ++(record ? record_left : extra.front() == "XPAND.COM" ? extractor_left : log_left);
+                extra_left = extra.front();
                 names.push_back(extra.front());
                 std::sort(names.begin(), names.end());
                 extra.clear();
@@ -163,8 +171,7 @@ TEST_P(InstallSweep, SaysOkOnlyWhenTheGameIsWhole) {
                 << "\"Install ok ...\" with the game not as installed without faults: missing "
                 << testing::PrintToString(missing) << ", extra " << testing::PrintToString(extra);
             Tree got = game_tree();
-            got.erase("XPAND.COM");
-            got.erase("INSTALL.LOG");
+            got.erase(extra_left);
             EXPECT_TRUE(got == whole) << "\"Install ok ...\" with a damaged file";
             if (r.fault_reached()) ++unnoticed;
         });
@@ -173,9 +180,11 @@ TEST_P(InstallSweep, SaysOkOnlyWhenTheGameIsWhole) {
     RecordProperty("faults_unnoticed_but_harmless", unnoticed);
     RecordProperty("extractor_copy_left", extractor_left);
     RecordProperty("tool_log_left", log_left);
+    RecordProperty("extractor_record_left", record_left);
     std::printf(
-        "shard %d: %d faults injected; %d still installed the whole game (%d leaving XPAND.COM, %d INSTALL.LOG)\n",
-        GetParam(), reached, unnoticed, extractor_left, log_left);
+        "shard %d: %d faults injected; %d still installed the whole game (%d leaving XPAND.COM, %d INSTALL.LOG, "
+        "%d the extractor's record)\n",
+        GetParam(), reached, unnoticed, extractor_left, log_left, record_left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, InstallSweep, testing::Range(1, kShards + 1),

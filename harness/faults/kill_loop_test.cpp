@@ -2,7 +2,9 @@
 // CONFIG.SYS, and a whole installation run by bin/pcrun. Each run is killed
 // after a random delay; then bin/tunesys runs to its end on what is left,
 // as the user would after starting the machine again, and CONFIG.SYS must
-// hold the user's lines. The runs are bounded in number and in time.
+// hold the user's lines. The extractor, run by bin/pcrun, is killed the
+// same way, and a whole run after it must leave nothing of its own. The
+// runs are bounded in number and in time.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,25 +16,22 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/host/testing/host_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* OLD_CONFIG = "device=himem.sys\r\nfiles=10\r\nbuffers=30\r\n";
-constexpr const char* NEW_CONFIG = "DEVICE=HIMEM.SYS\r\nBUFFERS=30\r\nFILES = 20";
-
-std::string bytes_of(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// Ended by a Ctrl-Z with bytes after it, as old editors leave a file: the
+// rewrite writes them after the setting's place and the setting last.
+constexpr const char* OLD_CONFIG = "device=himem.sys\r\nfiles=10\r\nbuffers=30\r\n\x1arem old\r\n";
+constexpr const char* NEW_CONFIG = "DEVICE=HIMEM.SYS\r\nBUFFERS=30\r\nFILES = 20\r\n\x1arem old\r\n";
 
 // A process started with a fresh environment in a session of its own;
 // stdin and stderr on /dev/null so that no frontend takes the terminal, stdout too or, given
@@ -79,17 +78,11 @@ bool killed(pid_t pid, int* exit_status = nullptr) {
 
 class KillLoop : public testing::Test {
   protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("kill_loop_" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     // C: anew, holding only the user's CONFIG.SYS.
     void fresh_drive() {
         fs::remove_all(root_);
         fs::create_directories(root_);
-        std::ofstream(root_ / "CONFIG.SYS", std::ios::binary) << OLD_CONFIG;
+        pc::test::put_file(root_ / "CONFIG.SYS", OLD_CONFIG);
     }
     std::vector<std::string> env(const std::string& keys) const {
         const fs::path disks = KALDRIX_DISK_SET;
@@ -101,7 +94,7 @@ class KillLoop : public testing::Test {
         int status = 0;
         killed(start({std::string(KALDRIX_BIN_DIR) + "/tunesys"}, env("key Enter")), &status);
         EXPECT_TRUE(status == 0 || status == 254) << "tunesys ended with status " << status;
-        return bytes_of(root_ / "CONFIG.SYS");
+        return pc::test::slurp(root_ / "CONFIG.SYS");
     }
 
     // Reads the child's standard output until `mark` has come (or the
@@ -144,7 +137,7 @@ class KillLoop : public testing::Test {
             if (marked) after_mark = std::min(after_mark, std::chrono::duration<double>(t2 - t1).count());
             EXPECT_EQ(status, 254) << "a run without a kill did not end in the restart";
             EXPECT_EQ(mark.empty(), !marked) << "no \"" << mark << "\" on the output";
-            EXPECT_EQ(bytes_of(root_ / "CONFIG.SYS"), NEW_CONFIG);
+            EXPECT_EQ(pc::test::slurp(root_ / "CONFIG.SYS"), NEW_CONFIG);
         }
         Figures f;
         std::mt19937 random(20261222);
@@ -164,7 +157,7 @@ class KillLoop : public testing::Test {
             ::close(out);
             const bool missing = !fs::exists(root_ / "CONFIG.SYS");
             if (missing) ++f.config_missing;
-            const std::string left_new = bytes_of(root_ / "CONFIG.NEW");
+            const std::string left_new = pc::test::slurp(root_ / "CONFIG.NEW");
             const std::string after = tunesys_after_the_kill();
             EXPECT_TRUE(after == NEW_CONFIG)
                 << "run " << f.runs << ", killed " << wait * 1000 << " ms after " << (from_mark ? mark : "the start")
@@ -174,7 +167,8 @@ class KillLoop : public testing::Test {
         return f;
     }
 
-    fs::path root_;
+    pc::test::TempDir dir_{"kill-loop"};
+    const fs::path root_ = dir_.path() / "C";
 };
 
 TEST_F(KillLoop, TunesysKilledAnywhereKeepsTheUsersLines) {
@@ -196,6 +190,60 @@ TEST_F(KillLoop, InstallationKilledAnywhereKeepsTheUsersLines) {
     RecordProperty("kills", f.kills);
     RecordProperty("config_missing_after_kill", f.config_missing);
     std::printf("installation: %d runs, %d killed, %d left CONFIG.SYS missing\n", f.runs, f.kills, f.config_missing);
+}
+
+// The extractor killed while it unpacks disk 1's largest archive: the next
+// run leaves the archive's files and nothing of its own, and a file of the
+// user's that has a temporary's name stays.
+TEST_F(KillLoop, ExtractorKilledAnywhereLeavesNothingOfItsOwnAfterTheNextRun) {
+    const std::vector<std::string> argv = {std::string(KALDRIX_BIN_DIR) + "/pcrun", "A:\\XPAND.COM", "-r", "A:\\vexa",
+                                           "C:\\GAME"};
+    auto fresh = [&] {
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "GAME");
+        pc::test::put_file(root_ / "GAME" / "XPD00000.TMP", "the user's");
+    };
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(root_))
+            if (e.is_regular_file()) names.push_back(e.path().lexically_relative(root_).generic_string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    fresh();
+    const Clock::time_point t0 = Clock::now();
+    int status = 0;
+    killed(start(argv, env("")), &status);
+    const double whole = std::chrono::duration<double>(Clock::now() - t0).count();
+    ASSERT_EQ(status, 0) << "the extractor without a kill";
+    const std::vector<std::string> unpacked = files();
+    ASSERT_GT(unpacked.size(), 2u);
+
+    std::mt19937 random(20261223);
+    int runs = 0, kills = 0, left = 0;
+    const auto end = Clock::now() + std::chrono::seconds(15);
+    while (runs < 600 && Clock::now() < end && !HasFailure()) {
+        fresh();
+        const pid_t pid = start(argv, env(""));
+        ::usleep(static_cast<useconds_t>(std::uniform_real_distribution<>(0, whole)(random) * 1e6));
+        ::kill(pid, SIGKILL);
+        ++runs;
+        if (killed(pid)) ++kills;
+        const std::vector<std::string> after_kill = files();
+        left += std::any_of(after_kill.begin(), after_kill.end(), [](const std::string& f) {
+            return f.find("/XPD") != std::string::npos && f != "GAME/XPD00000.TMP";
+        });
+        killed(start(argv, env("")), &status);
+        EXPECT_EQ(status, 0) << "run " << runs << ": the run after the kill";
+        EXPECT_EQ(files(), unpacked) << "run " << runs;
+        EXPECT_EQ(pc::test::slurp(root_ / "GAME" / "XPD00000.TMP"), "the user's");
+    }
+    EXPECT_GE(runs, 50);
+    EXPECT_GT(left, 0) << "no kill left a file of the extractor's: the loop proves nothing";
+    RecordProperty("runs", runs);
+    RecordProperty("kills", kills);
+    RecordProperty("left_files_of_its_own", left);
+    std::printf("extractor: %d runs, %d killed, %d left files of its own\n", runs, kills, left);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "install/inst_manifest.h"
 #include "install/install.h"
 #include "install_fixture.h"
-#include "tools/tests/tool_files.h"
+#include "platform/host/testing/host_files.h"
 
 namespace fs = std::filesystem;
 using install_test::InstallMachine;
@@ -171,7 +171,7 @@ class DamagedManifest : public InstallMachine {};
 // CONFIG.SYS rewrite, not even its screen.
 TEST_F(DamagedManifest, OneLineStatusOneAndNothingMade) {
     use_disk_copies();
-    const std::string sound = tool_slurp(disk1() / INST_MANIFEST);
+    const std::string sound = pc::test::slurp(disk1() / INST_MANIFEST);
     ASSERT_GT(sound.size(), 40u);
     std::string flipped = sound;
     flipped[20] = static_cast<char>(flipped[20] ^ 1);
@@ -205,7 +205,7 @@ TEST_F(DamagedManifest, OneLineStatusOneAndNothingMade) {
         use_disk_copies();
         const fs::path file = disk1() / INST_MANIFEST;
         fs::remove(file);
-        if (c.present) tool_put(file, c.bytes);
+        if (c.present) pc::test::put_file(file, c.bytes);
         pc.write_file("C:\\CONFIG.SYS", "FILES=10\r\n");
         const std::vector<std::string> before = files_below(pc.drive_dir('C'));
         pc.script({});

@@ -1,5 +1,5 @@
-// mkdisks [--dos [--dos-bin DIR]] [--manifest FILE] OUT [MANIFEST]: builds
-// the disk set of MANIFEST (default: the demo set) as the folders
+// mkdisks [--dos [--dos-bin DIR]] [--manifest FILE] [--keep NAME]... OUT [MANIFEST]:
+// builds the disk set of MANIFEST (default: the demo set) as the folders
 // OUT/disk1, OUT/disk2, ... Refuses a set whose files do not fit their
 // disks, before writing anything. With --dos the disks carry the real DOS
 // programs of DIR (default: the kit's, or the dos preset's build-dos/bin)
@@ -7,23 +7,30 @@
 // floppy image OUT/diskN.img; a file name that DOS cannot hold as it is is
 // refused first. FILE is the package manifest (mkpackage --manifest) whose
 // records the installer's manifest file and the check carry (default: the
-// demo game's, from the kit or the host build).
-#include <fstream>
+// demo game's, from the kit or the host build). OUT is new, empty or
+// written by the packaging before (packaging/disks/mkd_out.h); --keep names
+// an entry of OUT that the caller keeps there.
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "packaging/disks/mkd_build.h"
+#include "packaging/disks/mkd_confine.h"
 #include "packaging/disks/mkd_count.h"
 #include "packaging/disks/mkd_dos.h"
 #include "packaging/disks/mkd_kit.h"
 #include "packaging/disks/mkd_manifest.h"
+#include "packaging/disks/mkd_out.h"
 #include "packaging/disks/mkd_package.h"
 #include "packaging/disks/mkd_program.h"
 
 namespace {
 
-constexpr const char* USAGE = "usage: mkdisks [--dos [--dos-bin DIR]] [--manifest FILE] OUT [MANIFEST]\n";
+constexpr const char* USAGE =
+    "usage: mkdisks [--dos [--dos-bin DIR]] [--manifest FILE] [--keep NAME]... OUT [MANIFEST]\n";
+// The largest manifest read.
+constexpr uint64_t MANIFEST_MAX = 16u << 20;
 
 int usage() {
     std::cerr << USAGE;
@@ -37,8 +44,15 @@ int help() {
                  "anything is written. --dos puts the real DOS programs of DIR (default: the kit's,\n"
                  "or the dos preset's build-dos/bin) on the disks and also writes each disk as\n"
                  "OUT/diskN.img. FILE is the package manifest (mkpackage --manifest) for the\n"
-                 "installer's manifest file and the check (default: the demo game's).\n";
+                 "installer's manifest file and the check (default: the demo game's).\n"
+                 "OUT is new, empty, or one that mkdisks or mkpackage wrote (its written.txt names\n"
+                 "what); --keep NAME takes OUT/NAME, the caller's, as it is.\n";
     return 0;
+}
+
+int failed(const std::string& why) {
+    std::cerr << "mkdisks: " << mkd_printable(why) << "\n";
+    return 1;
 }
 
 }  // namespace
@@ -48,15 +62,16 @@ int main(int argc, char** argv) {
     bool dos = false;
     std::string dos_bin = mkd_kit_path(MKD_KIT_DOS, KALDRIX_DOS_BIN).string();
     std::string package_manifest;  // given: it must be there
+    MkdOutRules rules;
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "/?" || a == "--help") return help();
         if (a == "--dos") {
             dos = true;
-        } else if (a == "--dos-bin" || a == "--manifest") {
+        } else if (a == "--dos-bin" || a == "--manifest" || a == "--keep") {
             if (++i == argc) return usage();
-            (a == "--dos-bin" ? dos_bin : package_manifest) = argv[i];
+            (a == "--dos-bin" ? dos_bin : a == "--manifest" ? package_manifest : rules.keep.emplace_back()) = argv[i];
         } else if (a.size() > 1 && a[0] == '-') {
             return usage();
         } else {
@@ -67,42 +82,34 @@ int main(int argc, char** argv) {
     std::string manifest_path =
         words.size() == 2 ? words[1]
                           : mkd_kit_path(fs::path(MKD_KIT_DEMO) / "disks.txt", KALDRIX_DEMO_MANIFEST).string();
-    std::ifstream in(manifest_path);
-    if (!in) {
-        std::cerr << "mkdisks: cannot read " << manifest_path << "\n";
-        return 1;
-    }
+    std::string text, error;
+    if (!mkd_read_file(manifest_path, MANIFEST_MAX, text, error)) return failed("cannot read " + error);
+    std::istringstream in(text);
     MkdManifest manifest;
-    std::string error;
-    if (!mkd_parse_manifest(in, manifest, error)) {
-        std::cerr << "mkdisks: " << manifest_path << ": " << error << "\n";
-        return 1;
-    }
+    if (!mkd_parse_manifest(in, manifest, error)) return failed(manifest_path + ": " + error);
     // The demo game's package manifest unless another is named; a set that
     // needs none builds without it.
     fs::path records = package_manifest.empty()
                            ? mkd_kit_path(fs::path(MKD_KIT_DEMO) / "kaldrix.manifest", KALDRIX_DEMO_PACKAGE_MANIFEST)
                            : fs::path(package_manifest);
-    if ((!package_manifest.empty() || fs::exists(records)) &&
-        !mkd_read_package_manifest(records, manifest.installer_record, manifest.check_record, error)) {
-        std::cerr << "mkdisks: " << error << "\n";
-        return 1;
-    }
+    std::error_code ec;
+    if ((!package_manifest.empty() || fs::exists(records, ec)) &&
+        !mkd_read_package_manifest(records, manifest.installer_record, manifest.check_record, error))
+        return failed(error);
     MkdDosPrograms dos_programs;
     MkdProgramFile program_file = mkd_program_file;
     if (dos) {
-        if (!mkd_dos_check_names(manifest, error) || !mkd_dos_prepare(manifest, dos_bin, dos_programs, error)) {
-            std::cerr << "mkdisks: " << error << "\n";
-            return 1;
-        }
+        if (!mkd_dos_check_names(manifest, error) || !mkd_dos_prepare(manifest, dos_bin, dos_programs, error))
+            return failed(error);
         program_file = [&dos_programs](const std::string& program) { return dos_programs.at(program); };
     }
     MkdSet set;
-    if (!mkd_make_set(manifest, program_file, set, error) || !mkd_write_set(set, words[0], error) ||
-        (dos && !mkd_dos_images(set, words[0], error))) {
-        std::cerr << "mkdisks: " << error << "\n";
-        return 1;
-    }
+    std::vector<MkdOutFile> files;
+    if (!mkd_out_check(words[0], rules, error) || !mkd_make_set(manifest, program_file, set, error) ||
+        (dos && !mkd_dos_images(set, files, error)))
+        return failed(error);
+    mkd_set_files(set, files);
+    if (!mkd_out_write(words[0], rules, files, error)) return failed(error);
     for (const MkdDiskImage& disk : set.disks)
         std::cout << "disk" << disk.number << ": " << mkd_count(disk.files.size(), "file", "files") << ", " << disk.used
                   << " of " << disk.capacity << " bytes"

@@ -2,7 +2,7 @@
 // program described by a package description
 // (packaging/package/pkg_description.h).
 //
-//   mkpackage [--strict] [--host | --dos-bin DIR] DESC FOLDER [OUT]
+//   mkpackage [--strict] [--host | --dos-bin DIR] [--keep NAME]... [--check] DESC FOLDER [OUT]
 //       Builds the disk set of DESC from the files in FOLDER (alone: only
 //       checks that it can be built, writing nothing). OUT gets the disk
 //       folders OUT/diskN, their floppy images OUT/diskN.img and the
@@ -12,7 +12,9 @@
 //       check's at the end of the check. --host puts the emulated machine's
 //       program files on them instead (for pcrun) and makes no images. Each
 //       file of FOLDER that no line names is said on standard error;
-//       --strict refuses them instead.
+//       --strict refuses them instead. OUT is new, empty or written by the
+//       packaging before (mkd_out.h); --keep names an entry of OUT that the
+//       caller writes there; --check checks OUT as well and writes nothing.
 //   mkpackage [--host | --dos-bin DIR] --manifest FILE DESC FOLDER
 //       Writes the package manifest alone (the installer's record, then
 //       the check's) for a disk manifest's set (mkdisks --manifest).
@@ -24,9 +26,7 @@
 //       leaves, at their places below OUT: the generated game files that a
 //       description then packages. Program files and the list are left out.
 #include <algorithm>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,9 +34,11 @@
 #include "install/inst_manifest.h"
 #include "packaging/disks/mkd_build.h"
 #include "packaging/disks/mkd_count.h"
+#include "packaging/disks/mkd_confine.h"
 #include "packaging/disks/mkd_dos.h"
 #include "packaging/disks/mkd_kit.h"
 #include "packaging/disks/mkd_manifest.h"
+#include "packaging/disks/mkd_out.h"
 #include "packaging/disks/mkd_payload.h"
 #include "packaging/disks/mkd_program.h"
 #include "packaging/package/pkg_description.h"
@@ -45,6 +47,7 @@
 #include "packaging/package/pkg_paths.h"
 #include "packaging/package/pkg_set.h"
 #include "packaging/package/pkg_texts.h"
+#include "platform/formats/dos_path_text.h"
 
 namespace fs = std::filesystem;
 
@@ -52,9 +55,11 @@ namespace {
 
 // The name the program was started by, for its messages.
 std::string g_self = "mkpackage";
+// The largest description, manifest or set's manifest read.
+constexpr uint64_t TEXT_MAX = 16u << 20;
 
 const char* const USAGE =
-    "usage: NAME [--strict] [--host | --dos-bin DIR] DESC FOLDER [OUT]\n"
+    "usage: NAME [--strict] [--host | --dos-bin DIR] [--keep NAME]... [--check] DESC FOLDER [OUT]\n"
     "       NAME [--host | --dos-bin DIR] --manifest FILE DESC FOLDER\n"
     "       NAME --describe OUT\n"
     "       NAME --game-folder MANIFEST OUT\n";
@@ -66,32 +71,21 @@ std::string usage_text() {
     return text;
 }
 
+// The bytes of the file at path when it is a plain file of at most limit
+// bytes, else "".
+std::string slurp(const fs::path& path, uint64_t limit) {
+    std::string bytes, why;
+    return mkd_read_file(path, limit, bytes, why) ? bytes : std::string();
+}
+
 int usage() {
     std::cerr << usage_text();
     return 2;
 }
 
 int failed(const std::string& why) {
-    std::cerr << g_self << ": " << why << "\n";
+    std::cerr << g_self << ": " << mkd_printable(why) << "\n";
     return 1;
-}
-
-bool put(const fs::path& path, const std::string& bytes, std::string& error) {
-    std::error_code ec;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string host_path(std::string path) {
@@ -102,31 +96,31 @@ std::string host_path(std::string path) {
 // The payload files and archive members of a disk manifest, at their
 // installed places below out.
 int game_folder(const std::string& manifest_path, const fs::path& out) {
-    std::ifstream in(manifest_path);
-    if (!in) return failed("cannot read " + manifest_path);
+    std::string text, error;
+    if (!mkd_read_file(manifest_path, TEXT_MAX, text, error)) return failed("cannot read " + error);
+    std::istringstream in(text);
     MkdManifest manifest;
-    std::string error;
     if (!mkd_parse_manifest(in, manifest, error)) return failed(manifest_path + ": " + error);
-    size_t files = 0;
+    MkdOutRules rules;
+    rules.record = false;
+    if (!mkd_check_sizes(manifest, error) || !mkd_out_check(out, rules, error)) return failed(error);
+    std::vector<MkdOutFile> files;
     for (const MkdDisk& disk : manifest.disks) {
         for (const MkdDiskFile& f : disk.files) {
             if (f.type == MkdDiskFile::Type::payload && !f.installed.empty()) {
-                if (!put(out / host_path(f.installed), mkd_generate(manifest.seed, f.name, f.size, f.kind), error))
-                    return failed(error);
-                ++files;
+                files.push_back({host_path(f.installed), mkd_generate(manifest.seed, f.name, f.size, f.kind)});
             } else if (f.type == MkdDiskFile::Type::archive) {
                 for (const MkdMember& m : f.members) {
                     if (m.is_list) continue;
                     std::string path = f.dest.empty() ? m.path : f.dest + "\\" + m.path;
-                    if (!put(out / host_path(path), mkd_generate(manifest.seed, f.name + "/" + m.path, m.size, m.kind),
-                             error))
-                        return failed(error);
-                    ++files;
+                    files.push_back(
+                        {host_path(path), mkd_generate(manifest.seed, f.name + "/" + m.path, m.size, m.kind)});
                 }
             }
         }
     }
-    std::cout << out.string() << ": " << mkd_count(files, "file", "files") << "\n";
+    if (!mkd_out_write(out, rules, files, error)) return failed(error);
+    std::cout << mkd_printable(out.string()) << ": " << mkd_count(files.size(), "file", "files") << "\n";
     return 0;
 }
 
@@ -145,7 +139,7 @@ std::string json(const std::string& text) {
 fs::path on_disk(const fs::path& disk, const std::string& name) {
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(disk, ec))
-        if (pkg_upper(e.path().filename().string()) == pkg_upper(name)) return e.path();
+        if (pc::dos::dos_upper_text(e.path().filename().string()) == pc::dos::dos_upper_text(name)) return e.path();
     return {};
 }
 
@@ -154,7 +148,7 @@ fs::path on_disk(const fs::path& disk, const std::string& name) {
 int describe(const fs::path& out) {
     const fs::path disk1 = out / "disk1";
     const fs::path file = on_disk(disk1, INST_MANIFEST);
-    const std::string bytes = file.empty() ? std::string() : slurp(file);
+    const std::string bytes = file.empty() ? std::string() : slurp(file, TEXT_MAX);
     const std::string where = (disk1 / INST_MANIFEST).string();
     const char* body = nullptr;
     uint16_t length = 0;
@@ -170,11 +164,11 @@ int describe(const fs::path& out) {
         const char* source = m.files.texts[2 * i];
         const char* dest = m.files.texts[2 * i + 1];
         const fs::path program = on_disk(disk1, source + INST_FLOPPY_ROOT_LENGTH);
-        const std::string text = program.empty() ? std::string() : slurp(program);
+        const std::string text = program.empty() ? std::string() : slurp(program, MKD_DOS_PROGRAM_MAX);
         const char* record = nullptr;
         uint16_t record_length = 0;
         if (inst_record_at_end(text.data(), text.size(), INST_RECORD_CHECK, record, record_length) == nullptr)
-            check = std::string(m.default_target) + "\\" + pkg_upper(pkg_plain(dest));
+            check = std::string(m.default_target) + "\\" + pc::dos::dos_upper_text(pkg_plain(dest));
     }
     std::cout << "{\"title\": " << json(m.name) << ", \"target\": " << json(m.default_target)
               << ", \"play\": " << json(m.play) << ", \"disks\": " << m.disk_count << ", \"check\": " << json(check)
@@ -192,7 +186,7 @@ bool load_programs(bool host, const fs::path& dos_bin, MkdDosPrograms& dos_progr
     }
     for (const auto& [program, file] : MKD_DOS_PROGRAMS) {
         fs::path path = dos_bin / file;
-        std::string bytes = slurp(path);
+        std::string bytes = slurp(path, MKD_DOS_PROGRAM_MAX);
         if (bytes.size() < 2 || bytes.compare(0, 2, "MZ") != 0) {
             error = "cannot read the DOS program " + path.string() +
                     " (the kit's DOS programs; --dos-bin DIR names others, --host the emulated machine's)";
@@ -207,7 +201,7 @@ bool load_programs(bool host, const fs::path& dos_bin, MkdDosPrograms& dos_progr
 // The disk file of the check, by the name it has on disk 1, or "".
 std::string check_file(const PkgDescription& desc) {
     for (const PkgCopy& c : desc.copies)
-        if (c.is_check) return pkg_upper(c.disk_name);
+        if (c.is_check) return pc::dos::dos_upper_text(c.disk_name);
     return {};
 }
 
@@ -217,14 +211,17 @@ int main(int argc, char** argv) {
     if (argc > 0) g_self = fs::path(argv[0]).filename().string();
     std::string dos_bin = mkd_kit_path(MKD_KIT_DOS, KALDRIX_DOS_BIN).string();
     std::string manifest_file;
-    bool game = false, describe_set = false, host = false, strict = false, named_bin = false;
+    bool game = false, describe_set = false, host = false, strict = false, named_bin = false, check = false;
+    MkdOutRules rules;
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--dos-bin" || a == "--manifest") {
+        if (a == "--dos-bin" || a == "--manifest" || a == "--keep") {
             if (++i == argc) return usage();
-            (a == "--dos-bin" ? dos_bin : manifest_file) = argv[i];
+            (a == "--dos-bin" ? dos_bin : a == "--manifest" ? manifest_file : rules.keep.emplace_back()) = argv[i];
             named_bin = named_bin || a == "--dos-bin";
+        } else if (a == "--check") {
+            check = true;
         } else if (a == "--game-folder") {
             game = true;
         } else if (a == "--describe") {
@@ -246,19 +243,22 @@ int main(int argc, char** argv) {
         }
     }
     const bool packaging = !game && !describe_set;
-    if ((host && named_bin) || (!packaging && (host || named_bin || strict || !manifest_file.empty())) ||
-        (!manifest_file.empty() && strict) || (game && describe_set))
+    const bool out_options = !rules.keep.empty() || check;
+    if ((host && named_bin) || (!packaging && (host || named_bin || strict || out_options || !manifest_file.empty())) ||
+        (!manifest_file.empty() && (strict || out_options)) || (game && describe_set))
         return usage();
     if (game) return words.size() == 2 ? game_folder(words[0], words[1]) : usage();
     if (describe_set) return words.size() == 1 ? describe(words[0]) : usage();
     if (words.size() < 2 || words.size() > 3 || (!manifest_file.empty() && words.size() != 2)) return usage();
 
     const std::string& desc_path = words[0];
-    std::ifstream in(desc_path);
-    if (!in) return failed("cannot read " + desc_path);
+    std::string desc_text, error;
+    if (!mkd_read_file(desc_path, TEXT_MAX, desc_text, error)) return failed("cannot read " + error);
+    std::istringstream in(desc_text);
     PkgDescription desc;
-    std::string error;
     if (!pkg_parse(in, desc, error)) return failed(desc_path + ": " + error);
+    rules.folder = words[1];
+    if (words.size() == 3 && !mkd_out_check(words[2], rules, error)) return failed(error);
 
     MkdDosPrograms dos_programs;
     PkgPrograms programs;
@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
                                ? "; " + mkd_count(unlisted.size() - 1, "more such file", "more such files")
                                : std::string()) +
                           ")");
-        std::cerr << g_self << ": " << file << " is in the folder, and no line of " << desc_path
+        std::cerr << g_self << ": " << mkd_printable(file) << " is in the folder, and no line of " << desc_path
                   << " names it: it is left off the disks\n";
     }
 
@@ -288,17 +288,19 @@ int main(int argc, char** argv) {
         std::string records;
         if (!pkg_installer_record(desc, layout, records, error)) return failed(desc_path + ": " + error);
         records += pkg_check_record(desc);
-        if (!put(manifest_file, records, error)) return failed(error);
-        std::cout << manifest_file << ": the package manifest of " << desc.title << "\n";
+        if (!mkd_write_file(manifest_file, records, error)) return failed(error);
+        std::cout << mkd_printable(manifest_file) << ": the package manifest of " << desc.title << "\n";
         return 0;
     }
+    if (check) return 0;
     if (words.size() == 3) {
-        fs::path out = words[2];
-        if (!mkd_write_set(set, out, error) ||
-            (!layout.list_name.empty() && !put(out / layout.list_name, layout.list, error)) ||
-            (!host &&
-             !mkd_dos_images(set, out, error, desc.format.kb, desc.format.image_bytes, pkg_volume_label(desc.title))))
+        std::vector<MkdOutFile> files;
+        if (!host &&
+            !mkd_dos_images(set, files, error, desc.format.kb, desc.format.image_bytes, pkg_volume_label(desc.title)))
             return failed(error);
+        mkd_set_files(set, files);
+        if (!layout.list_name.empty()) files.push_back({layout.list_name, layout.list});
+        if (!mkd_out_write(words[2], rules, files, error)) return failed(error);
         for (const MkdDiskImage& disk : set.disks)
             std::cout << "disk" << disk.number << ": " << mkd_count(disk.files.size(), "file", "files") << ", "
                       << disk.used << " of " << disk.capacity << " bytes"
@@ -307,9 +309,9 @@ int main(int argc, char** argv) {
     std::cout << desc.title << ": " << mkd_count(set.disks.size(), "disk", "disks") << " of " << desc.format.kb
               << " KB, " << mkd_count(set.installed.size(), "installed file", "installed files") << ", "
               << mkd_count(set.installed_bytes, "byte", "bytes") << ", " << layout.space_kb << " KB needed\n";
-    const std::string check = check_file(desc);
-    if (!check.empty())
-        std::cout << "its check: " << desc.target << "\\" << check << " (" << pkg_check_name(desc) << " /?), reads "
-                  << layout.list_name << "\n";
+    const std::string check_disk_file = check_file(desc);
+    if (!check_disk_file.empty())
+        std::cout << "its check: " << desc.target << "\\" << check_disk_file << " (" << pkg_check_name(desc)
+                  << " /?), reads " << layout.list_name << "\n";
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A package description: what a person writes to put their own DOS
 // program on installation floppies. One directive a line, "#" starts a
-// comment (the README documents each directive with an example):
+// comment (packaging/README.md documents each directive with an example):
 //
 //   title TITLE             the dialog's " TITLE INSTALL " and the disk prompt
 //   start COMMAND           "Please enter COMMAND to play."
@@ -63,6 +63,7 @@ struct PkgDescription {
     std::string target;
     PkgFormat format;
     uint32_t space_kb = 0;                          // 0: computed
+    int space_line = 0;                             // the "space" line
     std::vector<std::pair<int, std::string>> dirs;  // line, path below the target
     std::vector<PkgCopy> copies;
     std::vector<PkgArchive> archives;

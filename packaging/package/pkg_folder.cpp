@@ -3,6 +3,7 @@
 #include <set>
 
 #include "packaging/package/pkg_paths.h"
+#include "platform/formats/dos_path_text.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +19,7 @@ bool scan(const fs::path& dir, const std::string& folded_dir, const fs::path& re
     for (; !ec && it != end; it.increment(ec)) {
         const fs::directory_entry& entry = *it;
         const std::string name = entry.path().filename().string();
-        const std::string folded = pkg_upper(name);
+        const std::string folded = pc::dos::dos_upper_text(name);
         auto [at, fresh] = names.emplace(folded, name);
         if (!fresh) {
             error = (dir / at->second).string() + " and " + name + " are one name on DOS (" + folded +
@@ -56,17 +57,17 @@ bool pkg_scan_folder(const fs::path& folder, PkgFolder& scanned, std::string& er
 }
 
 fs::path pkg_folder_file(const PkgFolder& folder, const std::string& path) {
-    auto at = folder.files.find(pkg_upper(pkg_backslashes(path)));
+    auto at = folder.files.find(pc::dos::dos_upper_text(pkg_backslashes(path)));
     return at == folder.files.end() ? fs::path() : folder.root / at->second;
 }
 
 std::vector<fs::path> pkg_unlisted(const PkgDescription& desc, const PkgFolder& folder) {
     std::set<std::string> named;
     for (const PkgCopy& c : desc.copies)
-        if (!c.is_check) named.insert(pkg_upper(pkg_plain(c.dest)));
+        if (!c.is_check) named.insert(pc::dos::dos_upper_text(pkg_plain(c.dest)));
     for (const PkgArchive& arc : desc.archives)
         for (const PkgMember& m : arc.members)
-            if (!m.is_list) named.insert(pkg_upper(pkg_join(arc.dest, m.path)));
+            if (!m.is_list) named.insert(pc::dos::dos_upper_text(pkg_join(arc.dest, m.path)));
     std::vector<fs::path> unlisted;
     for (const auto& [folded, rel] : folder.files)
         if (named.count(folded) == 0) unlisted.push_back(rel);

@@ -1,4 +1,5 @@
 #include "packaging/package/pkg_manifest.h"
+#include "platform/formats/dos_path_text.h"
 
 #include <zlib.h>
 
@@ -112,9 +113,9 @@ bool pkg_installer_record(const PkgDescription& desc, const PkgLayout& layout, s
 }
 
 std::string pkg_check_name(const PkgDescription& desc) {
-    std::string name = pkg_upper(desc.title);
+    std::string name = pc::dos::dos_upper_text(desc.title);
     for (const PkgCopy& c : desc.copies)
-        if (c.is_check) name = pkg_upper(c.disk_name.substr(0, c.disk_name.find('.')));
+        if (c.is_check) name = pc::dos::dos_upper_text(c.disk_name.substr(0, c.disk_name.find('.')));
     return name;
 }
 
@@ -126,7 +127,7 @@ std::string pkg_check_record(const PkgDescription& desc) {
     std::string list;
     for (const PkgArchive& arc : desc.archives)
         for (const PkgMember& m : arc.members)
-            if (m.is_list && list.empty()) list = pkg_upper(m.path);
+            if (m.is_list && list.empty()) list = pc::dos::dos_upper_text(m.path);
     if (!has_check || list.empty()) return {};
     std::string body;
     add_text(body, desc.title);

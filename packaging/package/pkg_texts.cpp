@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "install/inst_contract.h"
+#include "platform/common/names/dos_names.h"
 
 std::string pkg_dialog_title(const std::string& title) {
     return std::string(INST_TITLE_BEFORE) + title + INST_TITLE_AFTER;
@@ -44,7 +45,6 @@ std::string pkg_usage(const std::string& title, const std::string& target, size_
 std::string pkg_volume_label(const std::string& title) {
     std::string label;
     for (char c : title)
-        if (std::isalnum(static_cast<unsigned char>(c)) && label.size() < 10)
-            label += static_cast<char>(std::toupper(c));
+        if (std::isalnum(static_cast<unsigned char>(c)) && label.size() < 10) label += dos_upper(c);
     return label.empty() ? "DISK" : label;
 }

@@ -14,18 +14,13 @@
 #include "packaging/disks/mkd_build.h"
 #include "packaging/disks/mkd_manifest.h"
 #include "platform/formats/program_file.h"
-#include "tools/tests/tool_temp_dir.h"
+#include "platform/host/testing/host_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using pc::test::slurp;
 
 int shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
@@ -76,9 +71,8 @@ void install_by_hand(const fs::path& disks, const fs::path& game) {
 }
 
 TEST(MkDisks, AnswersUsageRequestsAndWritesNothing) {
-    const fs::path dir = fs::temp_directory_path() / ("mkdisks_usage_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const pc::test::TempDir tmp("mkdisks-usage");
+    const fs::path& dir = tmp.path();
     for (const char* ask : {"/?", "--help"}) {
         const fs::path log = dir / "usage.log";
         const int status =
@@ -88,11 +82,10 @@ TEST(MkDisks, AnswersUsageRequestsAndWritesNothing) {
         fs::remove(log);
         EXPECT_TRUE(fs::is_empty(dir)) << ask << " wrote into the current directory";
     }
-    fs::remove_all(dir);
 }
 
 TEST(MkDisks, DemoSetFitsItsFloppiesAndPassesUnzip) {
-    ToolTempDir tmp;
+    pc::test::TempDir tmp;
     fs::path out = tmp.path() / "disks";
     std::string report;
     ASSERT_EQ(run_mkdisks(out, KALDRIX_DEMO_MANIFEST, &report), 0) << report;
@@ -191,7 +184,7 @@ TEST(MkDisks, SameManifestGivesTheSameBytes) {
 }
 
 TEST(MkDisks, SetThatDoesNotFitIsRefusedAndNothingIsWritten) {
-    ToolTempDir tmp;
+    pc::test::TempDir tmp;
     fs::path manifest = tmp.path() / "big.txt";
     std::ofstream(manifest) << "seed 1\n"
                                "disk 1 1457664 512\n"
@@ -254,6 +247,71 @@ TEST(MkDisks, ManifestMistakesNameTheirLine) {
                               fake_program, set, error));
     EXPECT_NE(error.find("check.exe is the installed-program check, and no package manifest"), std::string::npos)
         << error;
+}
+
+// Every name of a manifest stays below the folder it is written in: a
+// disk's files in its folder, installed paths and members in the game
+// directory. Each refusal names its line; the command writes nothing, and
+// nothing outside OUT.
+TEST(MkDisks, NamesThatLeadOutOfTheirFolderAreRefused) {
+    const std::string head = "seed 1\ndisk 1 100000 512\n";
+    const std::pair<std::string, const char*> cases[] = {
+        {"payload ../EVIL.DAT 10 text -\n", "line 3: \"../EVIL.DAT\" leads out of its folder"},
+        {"payload sub/X.DAT 10 text -\n", "line 3: \"sub/X.DAT\" is not one name: a file of a disk is in its root"},
+        {"payload /tmp/EVIL.DAT 10 text -\n", "line 3: \"/tmp/EVIL.DAT\" is not relative to its folder"},
+        {"payload X.DAT 10 text ..\\..\\EVIL.DAT\n", "line 3: \"..\\..\\EVIL.DAT\" leads out of its folder"},
+        {"program X.COM 10 hopto C:\\EVIL.COM\n", "line 3: \"C:\\EVIL.COM\" names a drive"},
+        {"archive A.XPD ..\nfile X 1 text\nend\n", "line 3: \"..\" leads out of its folder"},
+        {"archive A.XPD .\nfile ../../EVIL 1 text\nend\n", "line 4: \"../../EVIL\" leads out of its folder"},
+        {"archive A.XPD .\nfile SUB//X 1 text\nend\n", "line 4: \"SUB//X\" has an empty level"},
+        {"archive A.XPD .\nlist /KALDRIX.LST\nend\n", "line 4: \"/KALDRIX.LST\" is not relative to its folder"},
+        {"payload X.DAT\x1b[2J 10 text -\n", "line 3: \"X.DAT?[2J\" has a control character"},
+    };
+    for (const auto& [body, why] : cases) {
+        SCOPED_TRACE(body);
+        pc::test::TempDir tmp;
+        fs::path manifest = tmp.path() / "t" / "m.txt";
+        fs::create_directories(manifest.parent_path());
+        std::ofstream(manifest) << head << body;
+        std::string report;
+        EXPECT_EQ(run_mkdisks(tmp.path() / "t" / "disks", manifest, &report), 1);
+        EXPECT_NE(report.find(why), std::string::npos) << report;
+        EXPECT_EQ(report.find('\x1b'), std::string::npos) << report;
+        EXPECT_EQ(names_in(tmp.path() / "t"), (std::set<std::string>{"m.txt", "mkdisks.log"}));
+    }
+}
+
+// OUT is new, empty or mkdisks' own: a file of someone else's in it, or a
+// link, refuses it in one line with nothing changed; an earlier set's
+// disks that this set does not have go.
+TEST(MkDisks, DeletesOnlyWhatItWrote) {
+    pc::test::TempDir tmp;
+    const fs::path out = tmp.path() / "disks";
+    auto manifest = [&](int disks) {
+        std::string text = "seed 1\n";
+        for (int d = 1; d <= disks; ++d)
+            text += "disk " + std::to_string(d) + " 100000 512\npayload D" + std::to_string(d) + ".DAT 10 text -\n";
+        std::ofstream(tmp.path() / "m.txt") << text;
+        return tmp.path() / "m.txt";
+    };
+    std::string report;
+    ASSERT_EQ(run_mkdisks(out, manifest(3), &report), 0) << report;
+    ASSERT_EQ(run_mkdisks(out, manifest(2), &report), 0) << report;
+    EXPECT_EQ(names_in(out), (std::set<std::string>{"disk1", "disk2", "written.txt"}));
+
+    std::ofstream(out / "disk2" / "NOTES.TXT") << "mine";
+    EXPECT_EQ(run_mkdisks(out, manifest(1), &report), 1);
+    EXPECT_EQ(report, "mkdisks: " + (out / "disk2" / "NOTES.TXT").string() +
+                          ": not written by mkdisks or mkpackage: give an OUT that is new, empty or theirs\n");
+    EXPECT_EQ(names_in(out), (std::set<std::string>{"disk1", "disk2", "written.txt"}));
+    EXPECT_EQ(slurp(out / "disk2" / "NOTES.TXT"), "mine");
+    fs::remove(out / "disk2" / "NOTES.TXT");
+
+    fs::remove_all(out / "disk1");
+    fs::create_directory_symlink(tmp.path(), out / "disk1");
+    EXPECT_EQ(run_mkdisks(out, manifest(2), &report), 1);
+    EXPECT_NE(report.find((out / "disk1").string() + ": a link"), std::string::npos) << report;
+    EXPECT_FALSE(fs::exists(tmp.path() / "D1.DAT")) << "written through the link";
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "platform/dos.h"
 #include "platform/formats/program_file.h"
 #include "platform/host/testing/pc_harness.h"
-#include "tools/tests/tool_files.h"
+#include "platform/host/testing/host_files.h"
 #include "tools/xpand/xpand.h"
 
 namespace fs = std::filesystem;
@@ -89,7 +89,7 @@ TEST_F(MoondustPackage, InstallsFromThreeDisksAndTheCheckConfirmsEveryFile) {
         std::string rel = fs::relative(e.path(), PACKAGE_GAME).string();
         std::replace(rel.begin(), rel.end(), '/', '\\');
         EXPECT_TRUE(pc_.exists(std::string(TARGET) + "\\" + rel)) << rel;
-        EXPECT_TRUE(tool_slurp(pc_.host_path(std::string(TARGET) + "\\" + rel)) == tool_slurp(e.path())) << rel;
+        EXPECT_TRUE(slurp(pc_.host_path(std::string(TARGET) + "\\" + rel)) == slurp(e.path())) << rel;
         ++from_folder;
     }
     EXPECT_EQ(from_folder, 9u);

@@ -9,8 +9,7 @@
 #include <functional>
 
 #include "packaging/disks/mkd_payload.h"
-#include "tools/tests/tool_files.h"
-#include "tools/tests/tool_temp_dir.h"
+#include "platform/host/testing/host_files.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +29,7 @@ Ran package(const fs::path& dir, const std::string& extra = "") {
                                 quoted(dir / "files") + " " + quoted(dir / "out") + " >" + quoted(out_log) + " 2>" +
                                 quoted(err_log);
     const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, tool_slurp(out_log), tool_slurp(err_log)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, pc::test::slurp(out_log), pc::test::slurp(err_log)};
 }
 
 const char* const DESCRIPTION =
@@ -51,43 +50,43 @@ TEST(PackageNames, AsDosMatchesThem) {
     } rows[] = {
         {"names in another case than the folder's", DESCRIPTION,
          [&](const fs::path& d) {
-             tool_put(d / "STAR.EXE", star);
-             tool_put(d / "Data/LEVELS/W1.lvl", level);
+             pc::test::put_file(d / "STAR.EXE", star);
+             pc::test::put_file(d / "Data/LEVELS/W1.lvl", level);
          },
          0, ""},
         {"two entries that DOS folds to one", DESCRIPTION,
          [&](const fs::path& d) {
-             tool_put(d / "star.exe", star);
-             tool_put(d / "STAR.EXE", star);
-             tool_put(d / "data/levels/w1.lvl", level);
+             pc::test::put_file(d / "star.exe", star);
+             pc::test::put_file(d / "STAR.EXE", star);
+             pc::test::put_file(d / "data/levels/w1.lvl", level);
          },
          1, "are one name on DOS (STAR.EXE): rename or remove one of them"},
         {"two folders that DOS folds to one", DESCRIPTION,
          [&](const fs::path& d) {
-             tool_put(d / "star.exe", star);
-             tool_put(d / "data/levels/w1.lvl", level);
-             tool_put(d / "DATA/other.txt", "x");
+             pc::test::put_file(d / "star.exe", star);
+             pc::test::put_file(d / "data/levels/w1.lvl", level);
+             pc::test::put_file(d / "DATA/other.txt", "x");
          },
          1, "are one name on DOS (DATA)"},
         {"a description saved by a DOS editor: upper-case directives, CR LF, tabs, Ctrl-Z",
          "TITLE\tSTAR\r\nSTART STAR\r\nTarget C:\\STAR   \r\nFORMAT 1440\r\nDIR data\r\nCOPY star.exe\r\n"
          "ARCHIVE star.xpd data\r\n\tFILE levels\\w1.lvl\r\nEND\r\n\x1A",
          [&](const fs::path& d) {
-             tool_put(d / "star.exe", star);
-             tool_put(d / "data/levels/w1.lvl", level);
+             pc::test::put_file(d / "star.exe", star);
+             pc::test::put_file(d / "data/levels/w1.lvl", level);
          },
          0, ""},
         {"a description saved with a byte-order mark", "\xEF\xBB\xBF" + std::string(DESCRIPTION),
          [&](const fs::path& d) {
-             tool_put(d / "star.exe", star);
-             tool_put(d / "data/levels/w1.lvl", level);
+             pc::test::put_file(d / "star.exe", star);
+             pc::test::put_file(d / "data/levels/w1.lvl", level);
          },
          0, ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        ToolTempDir tmp;
-        tool_put(tmp.path() / "game.pkg", row.description);
+        pc::test::TempDir tmp;
+        pc::test::put_file(tmp.path() / "game.pkg", row.description);
         row.files(tmp.path() / "files");
         const Ran r = package(tmp.path());
         EXPECT_EQ(r.status, row.status) << r.out << r.err;
@@ -102,7 +101,7 @@ TEST(PackageNames, AsDosMatchesThem) {
             continue;
         }
         // The disk carries the folder's bytes under the description's name.
-        EXPECT_EQ(tool_slurp(tmp.path() / "out" / "disk1" / "star.exe"), star);
+        EXPECT_EQ(pc::test::slurp(tmp.path() / "out" / "disk1" / "star.exe"), star);
         EXPECT_TRUE(fs::is_regular_file(tmp.path() / "out" / "disk1" / "star.xpd"));
     }
 }
@@ -111,13 +110,13 @@ TEST(PackageNames, AsDosMatchesThem) {
 // standard error, the disks made without them; --strict refuses them and
 // writes nothing.
 TEST(PackageNames, FilesNoLineNamesAreSaidOrRefused) {
-    ToolTempDir tmp;
-    tool_put(tmp.path() / "game.pkg", DESCRIPTION);
+    pc::test::TempDir tmp;
+    pc::test::put_file(tmp.path() / "game.pkg", DESCRIPTION);
     const fs::path files = tmp.path() / "files";
-    tool_put(files / "star.exe", "star");
-    tool_put(files / "data/levels/w1.lvl", "level");
-    tool_put(files / "README.TXT", "left over");
-    tool_put(files / "data/old/W0.LVL", "left over");
+    pc::test::put_file(files / "star.exe", "star");
+    pc::test::put_file(files / "data/levels/w1.lvl", "level");
+    pc::test::put_file(files / "README.TXT", "left over");
+    pc::test::put_file(files / "data/old/W0.LVL", "left over");
 
     Ran r = package(tmp.path(), "--strict");
     EXPECT_EQ(r.status, 1);
@@ -133,7 +132,7 @@ TEST(PackageNames, FilesNoLineNamesAreSaidOrRefused) {
     EXPECT_EQ(r.err, "mkpackage: " + (files / "data/old/W0.LVL").string() + said +
                          "mkpackage: " + (files / "README.TXT").string() + said);
     EXPECT_FALSE(fs::exists(tmp.path() / "out" / "disk1" / "README.TXT"));
-    EXPECT_EQ(tool_slurp(tmp.path() / "out" / "disk1" / "star.exe"), "star");
+    EXPECT_EQ(pc::test::slurp(tmp.path() / "out" / "disk1" / "star.exe"), "star");
     // One disk and one file copied: the summary counts in the singular.
     EXPECT_NE(r.out.find("STAR: 1 disk of 1440 KB, "), std::string::npos) << r.out;
 }

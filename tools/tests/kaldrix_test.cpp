@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "platform/formats/program_file.h"
-#include "tool_files.h"
+#include "platform/host/testing/host_files.h"
 #include "tool_machine.h"
 
 namespace fs = std::filesystem;
@@ -48,7 +48,7 @@ class Kaldrix : public ::testing::Test {
     // Runs the game as a user who typed KALDRIX in its directory, then a key.
     int play(const std::vector<std::string>& args = {}) {
         m_.pc.clear_out();
-        m_.pc.script({pc::test::key(pc::test::KEY_ENTER)});
+        m_.pc.script({pc::test::key(KEY_ENTER)});
         return m_.spawn("C:\\KALDRIX\\KALDRIX.EXE", args);
     }
     std::string screen() {
@@ -123,7 +123,7 @@ TEST_F(Kaldrix, ReadsTheListFromTheFolderItWasStartedFrom) {
         SCOPED_TRACE(c.situation);
         m_.go_to(c.current);
         m_.pc.clear_out();
-        m_.pc.script({pc::test::key(pc::test::KEY_ENTER)});
+        m_.pc.script({pc::test::key(KEY_ENTER)});
         EXPECT_EQ(m_.spawn(c.program, {}), c.status);
         EXPECT_EQ(m_.pc.out(), c.says + "\r\n");
     }
@@ -145,7 +145,7 @@ TEST_F(Kaldrix, OneFileIsCountedInTheSingular) {
 // line, shows no report and ends with status 1, the usage included.
 TEST_F(Kaldrix, AMissingOrDamagedManifestIsOneLineAndStatusOne) {
     const fs::path exe = game() / "KALDRIX.EXE";
-    const std::string whole = tool_slurp(exe);
+    const std::string whole = pc::test::slurp(exe);
     std::string damaged = whole;
     damaged[damaged.size() - 20] = static_cast<char>(damaged[damaged.size() - 20] ^ 1);
     const struct {
@@ -163,15 +163,15 @@ TEST_F(Kaldrix, AMissingOrDamagedManifestIsOneLineAndStatusOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        tool_put(exe, c.program);
+        pc::test::put_file(exe, c.program);
         m_.pc.clear_out();
         m_.pc.script({});
         EXPECT_EQ(m_.spawn("C:\\KALDRIX\\KALDRIX.EXE", c.args), 1);
         EXPECT_EQ(m_.pc.out(), std::string("C:\\KALDRIX\\KALDRIX.EXE ") + c.says + "\r\n");
         EXPECT_EQ(m_.pc.row_text(2).find("K A L D R I X"), std::string::npos) << "the report was shown";
     }
-    tool_put(exe, whole);
-    m_.pc.script({pc::test::key(pc::test::KEY_ENTER)});
+    pc::test::put_file(exe, whole);
+    m_.pc.script({pc::test::key(KEY_ENTER)});
     EXPECT_EQ(m_.spawn("C:\\KALDRIX\\KALDRIX.EXE", {}), 0);
 }
 

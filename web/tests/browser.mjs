@@ -79,6 +79,10 @@ export async function openPage(viewport, prepare) {
 }
 
 export async function shoot(page, name) { await page.screenshot({ path: path.join(shots, `${name}.png`) }); }
+// The PC's screen alone (the README's picture of the dialog comes from it).
+export async function shootPc(page, name) {
+    await (await page.$("#pc")).screenshot({ path: path.join(shots, `${name}.png`) });
+}
 
 // The PC's screen as 25 rows of text, read from the emulator's screenshot.
 export async function screen(page) {

@@ -11,6 +11,7 @@
 
 #include "platform/host/frontend/terminal/key_decoder.h"
 #include "platform/host/frontend/terminal/restore_guard.h"
+#include "platform/keys.h"
 
 namespace pc::term {
 namespace {
@@ -19,8 +20,6 @@ namespace {
 constexpr int kEscapeWaitMs = 40;
 // Changes closer together than this are gathered into one frame.
 constexpr auto kFrameInterval = std::chrono::milliseconds(10);
-// Ctrl-Z as the decoder gives it (scan code of Z, character 1Ah).
-constexpr uint16_t kCtrlZ = 0x2C1A;
 // How often the drawing thread looks for a resize or a return from a stop
 // when the screen does not change.
 constexpr auto kIdleCheck = std::chrono::milliseconds(20);
@@ -147,9 +146,15 @@ void TerminalFrontend::draw_locked(const Frame& f) {
     }
     render_frame(shown_ ? &*shown_ : nullptr, f, options_, frame_bytes_);
     if (frame_bytes_.empty()) return;
-    last_draw_ = std::chrono::steady_clock::now();
+    // Everything is built before the frame opens: a restore may be waiting
+    // for it in a signal handler that interrupted anything, an allocation
+    // included.
+    const std::string restore_bytes = restore_sequence(f, options_);
+    // The screen may have been given back since the check above.
+    if (!restore_frame_begin()) return;
     tty_.write_all(frame_bytes_);
-    restore_prepare(restore_sequence(f, options_));
+    restore_frame_end(restore_bytes);
+    last_draw_ = std::chrono::steady_clock::now();
     shown_ = f;
 }
 
@@ -237,7 +242,7 @@ void TerminalFrontend::read_input(int timeout_ms) {
 void TerminalFrontend::deliver() {
     while (!events_.empty() && port_) {
         const ScriptEvent e = events_.front();
-        if (e.kind == ScriptEvent::Kind::key && e.word == kCtrlZ) {
+        if (e.kind == ScriptEvent::Kind::key && e.word == KEY_CTRL_Z) {
             // The terminal's suspend key stays the terminal's, as Ctrl-C is
             // the PC's Ctrl-Break: the job stops (the guard gives the
             // terminal back first) where the shell has job control.

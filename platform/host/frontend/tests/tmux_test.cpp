@@ -5,9 +5,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
+#include "platform/host/testing/host_files.h"
 #include "tmux_session.h"
 
 namespace pc::term::testing {
@@ -19,16 +18,9 @@ class TerminalEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!tmux_available()) GTEST_SKIP() << "tmux is not installed (scripts/setup-deps.sh installs it)";
-        dir_ = fs::temp_directory_path() / ("kaldrix-term-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "C");
         fs::create_directories(dir_ / "disk1");
-        fs::create_directories(dir_ / "disk2");
-        std::ofstream(dir_ / "disk2" / "DISK2.TAG") << "2";
-    }
-    void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
+        pc::test::put_file(dir_ / "disk2" / "DISK2.TAG", "2");
     }
 
     // A sh command line that runs program with the machine's settings, then
@@ -55,12 +47,7 @@ class TerminalEndToEnd : public ::testing::Test {
                "; echo \"exit=$?\"; stty -a > " + after + "; echo modes-saved; sleep 600";
     }
 
-    std::string modes(const char* which) const {
-        std::ifstream in(dir_ / which);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string modes(const char* which) const { return pc::test::slurp(dir_ / which); }
 
     int pid() const {
         std::ifstream in(dir_ / "pid");
@@ -69,7 +56,8 @@ class TerminalEndToEnd : public ::testing::Test {
         return p;
     }
 
-    fs::path dir_;
+    pc::test::TempDir temp_{"kaldrix-term"};
+    const fs::path dir_ = temp_.path();
 };
 
 constexpr const char* kRestored = "modes: icanon echo";
@@ -113,7 +101,7 @@ TEST_F(TerminalEndToEnd, KeysTypedReachTheProgramAsBiosKeyWordsAndTheScreenShows
 
     // Standard error is held while the screen is up, shown after it.
     tmux.send({"e"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(tmux.wait_for_text("2064 2064 1265")) << tmux.screen_text();
     EXPECT_EQ(tmux.screen_text().find("a note on standard error"), std::string::npos) << tmux.screen_text();
 
     tmux.send({"Escape"});
@@ -172,7 +160,9 @@ TEST_F(TerminalEndToEnd, EveryWayOutRestoresTheTerminal) {
     for (const Case& c : cases) {
         TmuxSession tmux(run_line(KEYPROBE_PATH));
         ASSERT_TRUE(tmux.wait_for_text("KEYPROBE")) << c.what << "\n" << tmux.screen_text();
+        // The note is written once its key's word shows.
         tmux.send({"e"});
+        ASSERT_TRUE(tmux.wait_for_text("1265")) << c.what << "\n" << tmux.screen_text();
         if (c.key)
             tmux.send({c.key});
         else
@@ -310,10 +300,8 @@ TEST_F(TerminalEndToEnd, TunesysAsksForAKeyThenRestartsTheMachine) {
     // The lines stay readable, the shell's output right after them.
     const auto after = tmux.screen();
     EXPECT_EQ(joined(after, 3), "Update your CONFIG.SYS\nPreset any key to REBOOT.\nexit=254\n");
-    std::ifstream in(dir_ / "C" / "CONFIG.SYS");
-    std::stringstream config;
-    config << in.rdbuf();
-    EXPECT_EQ(config.str().find("FILES=10"), std::string::npos) << config.str();
+    const std::string config = pc::test::slurp(dir_ / "C" / "CONFIG.SYS");
+    EXPECT_EQ(config.find("FILES=10"), std::string::npos) << config;
 }
 
 // FILES in order: tunesys shows nothing, so the terminal is never taken:
