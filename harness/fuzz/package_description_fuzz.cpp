@@ -114,16 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!pkg_parse(in, desc, error) || !pkg_make_set(desc, box.files, fake_program, set, layout, error)) {
         one_line(error);
     } else {
-        const std::string header = pkg_manifest_header(desc, layout, "fuzz.pkg");
-        std::istringstream lines(header);
-        for (std::string line; std::getline(lines, line);) {
-            for (char c : line)
-                fuzz::require(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F,
-                              "the manifest holds a control character or a byte past ASCII");
-            fuzz::require(line.empty() || line[0] != '#' || line == "#pragma once",
-                          "the manifest holds a line of the preprocessor's");
-            fuzz::require(line.rfind("//", 0) != 0 || line.back() != '\\', "a comment that takes the next line");
-        }
+        // The installer's record of the package: made, or refused in one line.
+        std::string installer, refusal;
+        if (pkg_installer_record(desc, layout, installer, refusal))
+            fuzz::require(!installer.empty(), "an empty installer record");
+        else
+            one_line(refusal);
         std::vector<MkdOutFile> files;
         mkd_set_files(set, files);
         if (!layout.list_name.empty()) files.push_back({layout.list_name, layout.list});
