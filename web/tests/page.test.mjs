@@ -115,6 +115,15 @@ async function typeOnPc(page, text) {
 // DOSBox-X's own welcome box, which must not show on the PC's screen.
 const BANNER = /Welcome to|HAVE FUN|DOSBox-X|jsdos|js-dos/;
 
+// No escape sequence on the PC's console since the page started it: the
+// core's handler of them can trap part way (the shell's own clear screen
+// at each start among them), so the page's PC runs without ANSI.SYS and
+// nothing it runs writes one.
+async function assertNoEscapes(page) {
+    const written = await page.evaluate(() => window.kaldrixPc.output);
+    assert.doesNotMatch(written, /\x1b/, `an escape sequence on the console: ${JSON.stringify(written.slice(0, 200))}`);
+}
+
 const state = (page) => page.evaluate(() => ({
     disk: window.kaldrixPc.disk,
     phase: window.kaldrixPc.phase,
@@ -147,6 +156,7 @@ test("a person installs the game with the keyboard, checks it and starts again",
                          [1, "disk 1", ["true", "false"], "pc", true]);
         const c = await driveC(page);
         assert.deepEqual(c, { names: ["CONFIG.SYS"], config: "FILES=10\r\n" });
+        await assertNoEscapes(page);
         await shoot(page, "01-dialog");
         assert.deepEqual(seen.errors, []);
     });
@@ -216,6 +226,7 @@ test("a person installs the game with the keyboard, checks it and starts again",
         const files = Number(/FILES\s*=\s*(\d+)/i.exec(c.config)?.[1]);
         assert.ok(files >= 20, `CONFIG.SYS after the restart: ${JSON.stringify(c.config)}`);
         assert.ok(c.names.includes("KALDRIX/KALDRIX.EXE"), c.names.join(" "));
+        await assertNoEscapes(page);
         await shoot(page, "05-restarted");
     });
 
