@@ -191,14 +191,26 @@
 
     // DOSBox-X's own welcome banner is off: the PC's screen shows only what
     // the batch and the programs write, after a restart too.
+    //
+    // Its ANSI.SYS emulation is off as well. Without the banner the shell
+    // clears the screen with an escape sequence (ESC [2J) before the batch,
+    // and this core's handler of that sequence homes the cursor through a
+    // nested INT 10h call that can yield to JavaScript part way, from
+    // functions not built to be paused: now and then, more often on a busy
+    // machine, the core traps there ("unreachable" in device_CON::Write <
+    // ... < DOS_Shell::Prepare) and the screen stays blank. Without ANSI.SYS
+    // the shell writes no such sequence, and the console prints every byte
+    // through INT 29h, a path that can be paused safely.
     function dosboxConf(batch) {
-        return ["[sdl]", "autolock=false", "[dosbox]", "startbanner=false", "[cpu]", "cycles=max",
-                "[autoexec]", ...batch, ""].join("\n");
+        return ["[sdl]", "autolock=false", "[dosbox]", "startbanner=false", "[dos]", "ansi.sys=false",
+                "[cpu]", "cycles=max", "[autoexec]", ...batch, ""].join("\n");
     }
 
     // The start-up batch. DOSBox-X runs it again when the PC restarts, so
     // the install run starts the installer on the first start only; the
-    // check run starts the game's check in the folder the game is in.
+    // check run starts the game's check in the folder the game is in. It
+    // writes no escape sequence and runs no CLS (an escape sequence too):
+    // see dosboxConf.
     function startBatch(mode, game) {
         const mount = ["@echo off", "mount -q c c", "mount -q y y", `imgmount a ${DISK_IMAGES.join(" ")} -t floppy`,
                        `echo ${SAYS_STARTING}: C: is its hard disk, disk 1 is in A:.`, "c:"];

@@ -6,56 +6,26 @@
 // --build-only) and chromium on PATH or in CHROME_PATH.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, execFileSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import puppeteer from "puppeteer-core";
-import { learnGlyphs, readScreen } from "./screen.mjs";
+import { learnGlyphs } from "./screen.mjs";
+import { webDir, repo, site, startServer, launchChromium, pcScreen, pageFailure } from "./browser.mjs";
 
-const webDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
-const repo = path.dirname(webDir);
-const site = path.join(repo, "build", "web");
 const shots = path.join(repo, "build", "web-shots");
 
 let server, origin, browser, profile, glyphs;
-
-function findChromium() {
-    const candidates = process.env.CHROME_PATH
-        ? [process.env.CHROME_PATH]
-        : (process.env.PATH || "").split(":").flatMap((dir) => ["chromium", "chromium-browser"].map((n) => path.join(dir, n)));
-    const found = candidates.find((file) => {
-        try { fs.accessSync(file, fs.constants.X_OK); return true; } catch { return false; }
-    });
-    if (!found) throw new Error("no chromium: install Debian's chromium or set CHROME_PATH");
-    return found;
-}
-
-function startServer() {
-    const child = spawn("python3", [path.join(webDir, "serve.py"), site, "0"], { stdio: ["ignore", "pipe", "pipe"] });
-    let errors = "";
-    child.stderr.on("data", (d) => { errors += d; });
-    return new Promise((resolve, reject) => {
-        child.stdout.once("data", (d) => resolve({ child, address: d.toString().trim() }));
-        child.once("exit", (code) => reject(new Error(`the server stopped (status ${code}): ${errors.trim()}`)));
-    });
-}
 
 before(async () => {
     assert.ok(fs.existsSync(path.join(site, "index.html")), `${site} is not built: run scripts/web.sh --build-only`);
     fs.rmSync(shots, { recursive: true, force: true });
     fs.mkdirSync(shots, { recursive: true });
     glyphs = await learnGlyphs(webDir);
-    const started = await startServer();
-    server = started.child;
-    origin = new URL(started.address).origin;
+    ({ child: server, origin } = await startServer());
     profile = fs.mkdtempSync(path.join(os.tmpdir(), "kaldrix-web-profile-"));
-    const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                  "--disable-component-update", "--disable-sync"];
-    if (process.getuid?.() === 0) args.push("--no-sandbox");
-    browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, userDataDir: profile, args });
+    browser = await launchChromium(profile);
 });
 
 after(async () => {
@@ -84,30 +54,11 @@ async function shootPc(page, name) {
 }
 
 // The PC's screen as 25 rows of text, read from the emulator's screenshot.
-async function screen(page) {
-    const shot = await page.evaluate(async () => {
-        const ci = window.kaldrixPc.ci;
-        if (!ci) return null;
-        let image;
-        try { image = await ci.screenshot(); } catch { return null; }
-        const seen = new Map();
-        const bytes = new Uint8Array(image.width * image.height);
-        for (let i = 0, p = 0; p < bytes.length; i += 4, ++p) {
-            const rgb = (image.data[i] << 16) | (image.data[i + 1] << 8) | image.data[i + 2];
-            if (!seen.has(rgb)) seen.set(rgb, seen.size & 255);
-            bytes[p] = seen.get(rgb);
-        }
-        let text = "";
-        for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-        return { width: image.width, height: image.height, data: btoa(text) };
-    });
-    if (!shot || shot.width % 80 || shot.height % 25) return null;
-    const pixels = new Uint8Array(Buffer.from(shot.data, "base64"));
-    if (shot.width / 80 !== glyphs.cellWidth || shot.height / 25 !== glyphs.cellHeight) return null;
-    return readScreen({ width: shot.width, height: shot.height, pixels }, glyphs);
-}
+const screen = (page) => pcScreen(page, glyphs);
 
-// Waits until the PC's screen shows WANTED (a string or a pattern).
+// Waits until the PC's screen shows WANTED (a string or a pattern). A
+// timeout says what the screen shows and, when the PC stopped, the page's
+// line that says why.
 async function waitScreen(page, wanted, timeoutMs = 60000) {
     const deadline = Date.now() + timeoutMs;
     let last = null;
@@ -115,8 +66,11 @@ async function waitScreen(page, wanted, timeoutMs = 60000) {
         last = (await screen(page)) ?? last;
         const text = last ? last.join("\n") : "";
         if (last && (typeof wanted === "string" ? text.includes(wanted) : wanted.test(text))) return text;
-        if (Date.now() > deadline)
-            throw new Error(`the PC's screen did not show ${wanted} within ${timeoutMs / 1000} s; it shows:\n${text}`);
+        if (Date.now() > deadline) {
+            const failure = await pageFailure(page);
+            throw new Error(`the PC's screen did not show ${wanted} within ${timeoutMs / 1000} s` +
+                            `${failure ? ` (the page says: ${failure})` : ""}; it shows:\n${text}`);
+        }
         await new Promise((resolve) => setTimeout(resolve, 300));
     }
 }
@@ -165,6 +119,15 @@ async function typeOnPc(page, text) {
 // DOSBox-X's own welcome box, which must not show on the PC's screen.
 const BANNER = /Welcome to|HAVE FUN|DOSBox-X|jsdos|js-dos/;
 
+// No escape sequence on the PC's console since the page started it: the
+// core's handler of them can trap part way (the shell's own clear screen
+// at each start among them), so the page's PC runs without ANSI.SYS and
+// nothing it runs writes one.
+async function assertNoEscapes(page) {
+    const written = await page.evaluate(() => window.kaldrixPc.output);
+    assert.doesNotMatch(written, /\x1b/, `an escape sequence on the console: ${JSON.stringify(written.slice(0, 200))}`);
+}
+
 const state = (page) => page.evaluate(() => ({
     disk: window.kaldrixPc.disk,
     phase: window.kaldrixPc.phase,
@@ -197,6 +160,7 @@ test("a person installs the game with the keyboard, checks it and starts again",
                          [1, "disk 1", ["true", "false"], "pc", true]);
         const c = await driveC(page);
         assert.deepEqual(c, { names: ["CONFIG.SYS"], config: "FILES=10\r\n" });
+        await assertNoEscapes(page);
         await shoot(page, "01-dialog");
         await shootPc(page, "pc-dialog");
         assert.deepEqual(seen.errors, []);
@@ -268,6 +232,7 @@ test("a person installs the game with the keyboard, checks it and starts again",
         const files = Number(/FILES\s*=\s*(\d+)/i.exec(c.config)?.[1]);
         assert.ok(files >= 20, `CONFIG.SYS after the restart: ${JSON.stringify(c.config)}`);
         assert.ok(c.names.includes("KALDRIX/KALDRIX.EXE"), c.names.join(" "));
+        await assertNoEscapes(page);
         await shoot(page, "05-restarted");
     });
 
