@@ -147,14 +147,15 @@ bool add_to_disk(Build& b, size_t d, int line, const std::string& name, std::str
 
 // Disk 1's program files: the directory tool and the extractor, the copies
 // in order, the checker and the installer; all within one disk. The
-// extractor's working copy and the tools' log take their names in the
-// target as well.
+// extractor's working copy, the tools' log and the installer's record of
+// the run take their names in the target as well.
 bool lay_out_disk1(Build& b, const PkgPrograms& programs) {
     if (!add_to_disk(b, 0, 0, DIRECTORY_TOOL.disk_name, programs(DIRECTORY_TOOL.program)) ||
         !add_to_disk(b, 0, 0, EXTRACTOR.disk_name, programs(EXTRACTOR.program)))
         return false;
     b.installed_at[pkg_upper(EXTRACTOR.disk_name)] = 0;  // the working copy, deleted at the end
     b.installed_at[pkg_upper(INST_TOOL_LOG)] = 0;        // the tools' log while they run
+    b.installed_at[pkg_upper(INST_RUN_RECORD)] = 0;      // what the run has made, while it runs
     for (const PkgCopy& c : b.desc.copies) {
         const std::string dest = pkg_plain(c.dest);
         std::string bytes;
