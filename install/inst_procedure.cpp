@@ -47,8 +47,8 @@ struct Run {
     bool extractor_copied = false;      // the working copy of the extractor may stand in the target
     const char* tool = nullptr;         // Ending::tool_failed: the tool and its result
     int16_t tool_result = 0;
-    uint16_t free_kb = 0;  // Ending::no_room: what the target drive has
-    char free_drive = 'C';   // and its letter
+    uint16_t free_kb = 0;   // Ending::no_room: what the target drive has
+    char free_drive = 'C';  // and its letter
 };
 
 // The run that the error hooks take back before they end the program: a
@@ -393,7 +393,8 @@ void take_back(Run& run, Ending ending, InstAftermath& aftermath) {
     if (run.log_made && !keep_log) inst_undo_remove_file(run.undo, run.log_path);
     inst_undo_take_back(run.undo, keep_log);
     inst_undo_summary(run.undo, aftermath.removed);
-    if (keep_log && file_access(run.log_path, 0) == 0) aftermath.log.add("The tools' log is ").add(run.log_path).add('.');
+    if (keep_log && file_access(run.log_path, 0) == 0)
+        aftermath.log.add("The tools' log is ").add(run.log_path).add('.');
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ using InstFailure = InstText<200>;
 // and where the tools' log stays when it does. Both empty after a complete
 // installation.
 struct InstAftermath {
-    InstText<160> removed;                // "What the installation had made is removed."
+    InstText<160> removed;             // "What the installation had made is removed."
     InstText<INST_PATH_MAX + 24> log;  // "The tools' log is C:\\KALDRIX\\INSTALL.LOG."
 };
 

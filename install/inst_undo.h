@@ -40,7 +40,7 @@ struct InstUndo {
 
 // Results of the noting calls.
 inline constexpr int16_t INST_NOTE_OK = 0;
-inline constexpr int16_t INST_NOTE_FULL = -1;        // the record's disk is full
+inline constexpr int16_t INST_NOTE_FULL = -1;         // the record's disk is full
 inline constexpr int16_t INST_NOTE_WRITE_ERROR = -2;  // a write of the record failed
 inline constexpr int16_t INST_NOTE_NO_ARCHIVE = -3;   // the archive cannot be opened
 inline constexpr int16_t INST_NOTE_BAD_ARCHIVE = -4;  // its central directory cannot be read

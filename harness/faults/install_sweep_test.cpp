@@ -40,7 +40,6 @@ constexpr const char* CONFIG = "C:\\CONFIG.SYS";
 constexpr const char* OLD_CONFIG = "device=himem.sys\r\nfiles=10\r\n";
 constexpr const char* NEW_CONFIG = "DEVICE=HIMEM.SYS\r\nFILES = 20";
 constexpr const char* COMPLETION = "Install ok ...";
-constexpr const char* GAME_DIR = "C:\\KALDRIX";
 constexpr const char* REMOVED = "What the installation had made is removed.";
 constexpr const char* LOG_LINE = "The tools' log is C:\\KALDRIX\\INSTALL.LOG.";
 

@@ -371,7 +371,9 @@ TEST_F(FailedInstall, EveryFailureSaysWhatFailedAndWhy) {
              std::ofstream(m.drive_dir('C') / "KALDRIX" / "VEXA" / "SAVES" / "GAME1.SAV") << "level 3";
              std::ofstream(m.drive_dir('C') / "KALDRIX" / "KALDRIX.EXE") << "an older version";
          },
-         "Unpacking A:\\vexa_g failed: xpand: ", true, {"kaldrix.exe"}},
+         "Unpacking A:\\vexa_g failed: xpand: ",
+         true,
+         {"kaldrix.exe"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -592,8 +594,7 @@ TEST_F(TakeBack, LeavingThePromptOrAFailureLeavesTheDiskAsItWas) {
         {"Esc at the prompt, nothing there before", "C:\\KALDRIX", nullptr, esc, INST_CANCELLED},
         {"Ctrl-Break at the prompt", "C:\\KALDRIX", nullptr, ctrl_break_keys, INST_CANCELLED},
         {"Esc, into a target below directories it made", "C:\\GAMES\\NEW\\KALDRIX",
-         [](Pc& m) { m.write_file("C:\\GAMES\\OTHER\\PLAY.EXE", "other game"); }, esc,
-         INST_CANCELLED},
+         [](Pc& m) { m.write_file("C:\\GAMES\\OTHER\\PLAY.EXE", "other game"); }, esc, INST_CANCELLED},
         {"Esc, with the user's files in the game's directories", "C:\\KALDRIX", user_files, esc, INST_CANCELLED},
         {"Esc, over a whole installation", "C:\\KALDRIX", whole_installation, esc, INST_CANCELLED},
         {"a damaged archive on disk 2, with the user's files", "C:\\KALDRIX",
@@ -665,10 +666,11 @@ TEST_F(TakeBack, WhatCannotBeRemovedIsNamed) {
     EXPECT_EQ(result, INST_CANCELLED);
     EXPECT_STREQ(aftermath_.removed.text,
                  "Could not remove C:\\KALDRIX\\vexa and 1 more of what the installation had made.");
-    EXPECT_EQ(tree_below(machine().drive_dir('C')),
-              (std::map<std::string, std::string>{
-                  {"KALDRIX/", ""}, {"KALDRIX/VEXA/", ""}, {"KALDRIX/VEXA/STRAY.TMP", ""},
-                  {"OLD/", ""}, {"OLD/KEEP.TXT", "kept"}}));
+    EXPECT_EQ(tree_below(machine().drive_dir('C')), (std::map<std::string, std::string>{{"KALDRIX/", ""},
+                                                                                        {"KALDRIX/VEXA/", ""},
+                                                                                        {"KALDRIX/VEXA/STRAY.TMP", ""},
+                                                                                        {"OLD/", ""},
+                                                                                        {"OLD/KEEP.TXT", "kept"}}));
 }
 
 // The copy alone.

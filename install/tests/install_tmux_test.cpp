@@ -241,8 +241,9 @@ TEST_F(InstallInTerminal, RefusedTargetThenAFailureThatSaysWhyAndEndsWithStatusO
     const std::string end = t.screen_text();
     EXPECT_NE(end.find("Unpacking A:\\vexa_g failed: xpand: A:\\vexa_g.xpd: damaged"), std::string::npos) << end;
     EXPECT_EQ(end.find("Install ok"), std::string::npos) << end;
-    EXPECT_NE(end.find("\nWhat the installation had made is removed.\nThe tools' log is C:\\KALDRIX\\INSTALL.LOG.\nEXIT=1"),
-              std::string::npos)
+    EXPECT_NE(
+        end.find("\nWhat the installation had made is removed.\nThe tools' log is C:\\KALDRIX\\INSTALL.LOG.\nEXIT=1"),
+        std::string::npos)
         << end;
     EXPECT_EQ(slurp(root_ / "C" / "CONFIG.SYS"), "FILES=10\r\n");
     // Of the run only its log stays.

@@ -370,15 +370,15 @@ TEST_F(DosPaths, RemovingDirectories) {
         const char* path;
         bool removed;
     } cases[] = {
-        {"C:\\GAMES\\SUB", false},  // the current directory of C:
-        {"C:\\GAMES", false},        // not empty
+        {"C:\\GAMES\\SUB", false},    // the current directory of C:
+        {"C:\\GAMES", false},         // not empty
         {"C:\\GAMES\\X.TXT", false},  // a file
-        {"C:\\", false},             // the root
+        {"C:\\", false},              // the root
         {"C:\\NOPE", false},
         {"C:\\NOPE\\DEEPER", false},
-        {"c:\\empty", true},  // DOS's case
+        {"c:\\empty", true},   // DOS's case
         {"C:\\EMPTY", false},  // gone now
-        {"D:WORK", true},       // relative to D:'s root
+        {"D:WORK", true},      // relative to D:'s root
     };
     for (const Case& row : cases) EXPECT_EQ(dos_rmdir(row.path), row.removed ? 0 : -1) << row.path;
     EXPECT_FALSE(fs::exists(c() / "EMPTY"));
