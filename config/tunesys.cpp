@@ -1,22 +1,13 @@
 #include "config/tunesys.h"
 
 #include "config/cfg_files.h"
+#include "platform/common/console/kbd_fresh.h"
+#include "platform/common/dos/dos_tail.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 
-namespace {
-
-// Whether the command tail holds "/?" as its first word.
-bool asks_for_usage(const char* tail) {
-    while (*tail == ' ' || *tail == '\t') ++tail;
-    return tail[0] == '/' && tail[1] == '?' &&
-           (tail[2] == '\0' || tail[2] == ' ' || tail[2] == '\t' || tail[2] == '\r');
-}
-
-}  // namespace
-
 int16_t tunesys_main() {
-    if (asks_for_usage(dos_command_tail())) {
+    if (dos_asks_usage(dos_command_tail())) {
         out_puts("Usage: TUNESYS");
         out_puts("Checks that C:\\CONFIG.SYS sets FILES to 20 or more. If it does not, the file");
         out_puts("is rewritten with FILES = 20 and the machine restarts after a key.");
@@ -36,11 +27,8 @@ int16_t tunesys_main() {
     }
     out_puts("Update your CONFIG.SYS");
     out_puts("Preset any key to REBOOT.");
-    // Keys typed before the message must not start the restart.
-    while (kbd_hit() != 0) {
-        kbd_getch();
-    }
-    // The first value of any key ends the wait, 0 for a function key too.
-    kbd_getch();
+    // Keys typed before the message must not start the restart; any key
+    // after it does, a function key too.
+    kbd_fresh_key();
     sys_reboot();
 }

@@ -4,33 +4,19 @@
 #include "field/field.h"
 #include "platform/console.h"
 #include "platform/heap.h"
+#include "platform/keys.h"
 
 namespace {
 
-// Codes of the ordinary keys the field acts on.
-constexpr int16_t CODE_EXTENDED = 0;  // announces an extended key's scan code
-constexpr int16_t CODE_BACKSPACE = 8;
-constexpr int16_t CODE_TAB = 9;
-constexpr int16_t CODE_ENTER = 13;
-constexpr int16_t CODE_ESC = 27;
-// Codes that standard output acts on instead of showing them: in the field
+// The character kbd_getch gives first for an extended key; its scan code
+// follows. The keys the field acts on are those of platform/keys.h: the
+// ordinary ones by their character, the extended ones by their scan code.
+constexpr int16_t CODE_EXTENDED = 0;
+// Characters that standard output acts on instead of showing them: in the field
 // they would make every redraw ring the bell, or go down a row and write
 // the rest of the field over what lies below it. They are not stored.
 constexpr int16_t CODE_BELL = 7;
 constexpr int16_t CODE_LINE_FEED = 10;
-
-// Scan codes of the extended keys the field acts on.
-constexpr int16_t SCAN_SHIFT_TAB = 15;
-constexpr int16_t SCAN_HOME = 71;
-constexpr int16_t SCAN_UP = 72;
-constexpr int16_t SCAN_LEFT = 75;
-constexpr int16_t SCAN_RIGHT = 77;
-constexpr int16_t SCAN_END = 79;
-constexpr int16_t SCAN_DOWN = 80;
-constexpr int16_t SCAN_INS = 82;
-constexpr int16_t SCAN_DEL = 83;
-constexpr int16_t SCAN_CTRL_END = 117;
-constexpr int16_t SCAN_CTRL_HOME = 119;
 
 // Tab and Shift-Tab move this many places, not to a tab stop.
 constexpr int16_t TAB_STEP = 8;
@@ -136,18 +122,18 @@ After type_char(Edit& e, int16_t code) {
 
 After on_ordinary(Edit& e, int16_t code) {
     switch (code) {
-    case CODE_BACKSPACE:
+    case key_char(KEY_BACKSPACE):
         if (e.pos > 0) {
             --e.pos;
         }
         remove_at(e, e.pos);
         return After::redraw;
-    case CODE_TAB:
+    case key_char(KEY_TAB):
         e.pos = static_cast<int16_t>(e.pos + TAB_STEP);
         if (e.pos > e.width - 1) e.pos = static_cast<int16_t>(e.width - 1);
         return After::redraw;
-    case CODE_ENTER:
-    case CODE_ESC:
+    case key_char(KEY_ENTER):
+    case key_char(KEY_ESC):
         return e.mode == FIELD_MODE_FILL ? After::nothing : After::end;
     case CODE_BELL:
     case CODE_LINE_FEED:
@@ -162,38 +148,38 @@ After leave_or_ignore(const Edit& e) { return e.mode == FIELD_MODE_LEAVE ? After
 
 After on_extended(Edit& e, int16_t scan) {
     switch (scan) {
-    case SCAN_SHIFT_TAB:
+    case key_scan(KEY_SHIFT_TAB):
         e.pos = static_cast<int16_t>(e.pos - TAB_STEP);
         if (e.pos < 0) e.pos = 0;
         return After::redraw;
-    case SCAN_HOME:
+    case key_scan(KEY_HOME):
         e.pos = 0;
         return After::redraw;
-    case SCAN_LEFT:
+    case key_scan(KEY_LEFT):
         if (e.pos == 0) return leave_or_ignore(e);
         --e.pos;
         return After::redraw;
-    case SCAN_RIGHT:
+    case key_scan(KEY_RIGHT):
         if (e.pos == e.width - 1) return leave_or_ignore(e);
         ++e.pos;
         return After::redraw;
-    case SCAN_END:
+    case key_scan(KEY_END):
         e.pos = end_position(e);
         return After::redraw;
-    case SCAN_INS:
+    case key_scan(KEY_INS):
         e.insert = !e.insert;
         return After::redraw;
-    case SCAN_DEL:
+    case key_scan(KEY_DEL):
         remove_at(e, e.pos);
         return After::redraw;
-    case SCAN_CTRL_END:
+    case key_scan(KEY_CTRL_END):
         blank_from(e, e.pos);
         return After::redraw;
-    case SCAN_CTRL_HOME:
+    case key_scan(KEY_CTRL_HOME):
         blank_from(e, 0);
         return After::redraw;
-    case SCAN_UP:
-    case SCAN_DOWN:
+    case key_scan(KEY_UP):
+    case key_scan(KEY_DOWN):
     default:
         return leave_or_ignore(e);
     }

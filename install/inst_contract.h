@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dos_limits.h"
+
 // "A:\" before a file name on disk 1: the length of that prefix.
 inline constexpr size_t INST_FLOPPY_ROOT_LENGTH = 3;
 // The root of drive A:, as the file table and the archive tables name it,
@@ -49,10 +51,9 @@ inline constexpr int16_t INST_TARGET_MAX = 55;
 inline constexpr size_t INST_TITLE_MAX = 12;
 // The columns of the dialog's inner area, which a disk prompt must fit.
 inline constexpr int16_t INST_DIALOG_WIDTH = 63;
-// DOS keeps a directory to 63 characters after "X:\" (the current
-// directory's buffer of 64 bytes): the target with the deepest directory
-// below it, and every installed path, must stay within it.
-inline constexpr size_t INST_DOS_DIR_MAX = 63;
+// The target with the deepest directory below it, and every installed
+// path, must stay within DOS's limit of a directory after "X:\".
+inline constexpr size_t INST_DOS_DIR_MAX = DOS_DIR_MAX;
 
 // The dialog's title: BEFORE + title + AFTER.
 inline constexpr const char* INST_TITLE_BEFORE = " ";

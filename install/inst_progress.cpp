@@ -4,6 +4,7 @@
 
 #include "install/inst_procedure.h"
 #include "install/inst_text.h"
+#include "platform/common/names/dos_names.h"
 #include "platform/console.h"
 
 namespace {
@@ -51,8 +52,6 @@ void draw() {
     inst_show_row(PROGRESS_ROW, row.text, INST_ATTR_TEXT);
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Writes text from column 1 of row, then blanks to the row's end.
 void put_row(int16_t row, const char* text, size_t n) {
     InstText<INST_ROW_TEXT + 1> line;
@@ -85,7 +84,7 @@ void inst_progress_step(const char* verb, const char* path, uint16_t step, uint1
     }
     p.label.clear();
     p.label.add(' ').add(verb).add(' ');
-    for (const char* c = name; *c != '\0'; ++c) p.label.add(upper(*c));
+    for (const char* c = name; *c != '\0'; ++c) p.label.add(dos_upper(*c));
     p.label.add("  ").add_uint(step).add(" of ").add_uint(steps);
     draw();
 }

@@ -1,10 +1,11 @@
 #include "install/inst_prompt.h"
 
 #include "platform/console.h"
+#include "platform/keys.h"
 
 namespace {
 
-constexpr int16_t KEY_ESC_CODE = 27;
+constexpr int16_t ESC_CHAR = key_char(KEY_ESC);
 
 // Set at interrupt time by the break handler, which has no way to hand
 // anything to the waiting code but memory: one byte, cleared and read by
@@ -23,7 +24,7 @@ int16_t inst_prompt_key() {
         if (g_break_pressed != 0) return INST_PROMPT_LEFT;
         if (kbd_hit() == 0) continue;
         const int16_t key = kbd_getch();
-        if (g_break_pressed != 0 || key == KEY_ESC_CODE) return INST_PROMPT_LEFT;
+        if (g_break_pressed != 0 || key == ESC_CHAR) return INST_PROMPT_LEFT;
         return key;
     }
 }

@@ -4,15 +4,12 @@
 
 #include "install/inst_manifest.h"
 #include "install/inst_text.h"
+#include "platform/common/dos/dos_dirs.h"
 #include "platform/common/names/dos_names.h"
 #include "platform/dos.h"
+#include "platform/dos_limits.h"
 
 namespace {
-
-// DOS's limit of a whole path (that of a directory, INST_DOS_DIR_MAX, is
-// the packager's too).
-constexpr size_t DOS_PATH_MAX = 79;
-constexpr size_t DOS_NAME_MAX = 12;  // 8.3 with its dot
 
 InstText<64> g_reason;
 
@@ -21,8 +18,6 @@ size_t length_of(const char* s) {
     while (s[n] != '\0') ++n;
     return n;
 }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 const char* refuse(const char* a, const char* b = "", const char* c = "") {
     g_reason.clear();
@@ -58,16 +53,10 @@ const char* check_name(const char* name, size_t n) {
     }
     if (dos_device_name(name, base)) {
         char device[7] = {};
-        for (size_t i = 0; i < base && i < 6; ++i) device[i] = upper(name[i]);
+        for (size_t i = 0; i < base && i < 6; ++i) device[i] = dos_upper(name[i]);
         return refuse(device, " is a DOS device, not a directory name");
     }
     return nullptr;
-}
-
-bool drive_exists(int16_t drive) {
-    DiskFree df{};
-    dos_getdfree(static_cast<uint8_t>(drive + 1), &df);
-    return df.df_sclus != 0xFFFF;
 }
 
 }  // namespace
@@ -81,13 +70,13 @@ int16_t inst_target_max_length() {
 
 const char* inst_check_target(const char* target) {
     const size_t n = length_of(target);
-    const char letter = upper(target[0]);
+    const char letter = dos_upper(target[0]);
     if (n < 3 || letter < 'A' || letter > 'Z' || target[1] != ':' || target[2] != '\\') {
         return refuse("Type the whole path, drive and backslash: ", INST_DEFAULT_TARGET);
     }
     const char drive[] = {letter, ':', '\0'};
     if (letter == 'A' || letter == 'B') return refuse(drive, " is a floppy drive; choose a hard disk, such as C:");
-    if (!drive_exists(static_cast<int16_t>(letter - 'A')))
+    if (!dos_drive_exists(static_cast<int16_t>(letter - 'A')))
         return refuse("There is no drive ", drive, " on this machine");
     if (n == 3) return refuse("Choose a directory below the root, such as ", INST_DEFAULT_TARGET);
     if (target[n - 1] == '\\') return refuse("Leave out the backslash at the end");

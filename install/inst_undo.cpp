@@ -1,6 +1,8 @@
 #include "install/inst_undo.h"
 
 #include "hoardix/mem_guard.h"
+#include "platform/common/dos/dos_dirs.h"
+#include "platform/common/names/dos_names.h"
 #include "platform/dos.h"
 #include "tools/xpand/xpd_names.h"
 #include "tools/xpand/xpd_zip.h"
@@ -11,7 +13,7 @@ namespace {
 // longest, CR LF; a text file a person can read, of fixed-size lines that
 // the taking back reads newest first. DOS names hold no blanks, so the
 // padding cannot be taken for a name.
-constexpr uint16_t PATH_CHARS = INST_PATH_MAX - 1;
+constexpr uint16_t PATH_CHARS = DOS_PATH_MAX;
 constexpr uint16_t NOTE_BYTES = 2 + PATH_CHARS + 2;
 constexpr char KIND_DIR = 'D';
 constexpr char KIND_FILE = 'F';
@@ -25,8 +27,6 @@ size_t length_of(const char* s) {
     while (s[n] != '\0') ++n;
     return n;
 }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // dst (of size bytes) = the pieces in turn; false when they do not fit.
 bool join(char* dst, size_t size, const char* a, const char* b = "", const char* c = "", const char* d = "") {
@@ -56,7 +56,7 @@ bool exists(const char* path) { return file_access(path, 0) == 0; }
 // above it, as DOS compares names.
 bool names_dir_or_above(const char* dir, const char* path, size_t n) {
     for (size_t i = 0; i < n; ++i) {
-        if (dir[i] == '\0' || upper(dir[i]) != upper(path[i])) return false;
+        if (dir[i] == '\0' || dos_upper(dir[i]) != dos_upper(path[i])) return false;
     }
     return dir[n] == '\0' || dir[n] == '\\';
 }
@@ -138,11 +138,16 @@ void take_back_notes(InstUndo& undo) {
 
 // The target's directories that the run made, deepest first.
 void take_back_target(InstUndo& undo) {
-    char path[INST_PATH_MAX];
     const char* target = undo.target;
-    for (size_t i = length_of(target) + 1; i-- > undo.made_from;) {
-        if (target[i] != '\\' && target[i] != '\0') continue;
-        copy_prefix(path, target, i);
+    size_t ends[INST_PATH_MAX / 2];  // each level has a name and a separator
+    size_t levels = 0;
+    bool root = false;
+    for (size_t n = dos_next_level(target, 0, root); n != 0; n = dos_next_level(target, n, root)) {
+        if (!root && n >= undo.made_from && levels < sizeof ends / sizeof ends[0]) ends[levels++] = n;
+    }
+    char path[INST_PATH_MAX];
+    while (levels != 0) {
+        copy_prefix(path, target, ends[--levels]);
         if (!exists(path)) continue;
         dos_rmdir(path);
         if (exists(path)) count_left(undo, path);
@@ -182,13 +187,14 @@ void inst_undo_begin(InstUndo& undo, const char* target) {
     undo = InstUndo{};
     undo.target = target;
     undo.drive = dos_getdisk();
-    const char letter = upper(target[0]);
+    const char letter = dos_upper(target[0]);
     if (dos_getcwd(static_cast<int16_t>(letter - 'A' + 1), undo.cwd) != 0) undo.cwd[0] = '\0';
     const size_t n = length_of(target);
     undo.made_from = n + 1;
     char path[INST_PATH_MAX];
-    for (size_t i = 3; i <= n; ++i) {
-        if (target[i] != '\\' && target[i] != '\0') continue;
+    bool root = false;
+    for (size_t i = dos_next_level(target, 0, root); i != 0; i = dos_next_level(target, i, root)) {
+        if (root) continue;
         copy_prefix(path, target, i);
         // One that exists is not made again; the first one made starts the
         // run's own.
@@ -204,9 +210,9 @@ int16_t inst_undo_open(InstUndo& undo) {
 
 int16_t inst_undo_note_path(InstUndo& undo, const char* path, bool file) {
     const size_t n = length_of(path);
-    for (size_t i = length_of(undo.target) + 1; i <= n; ++i) {
-        const bool level_ends = i == n ? !file : path[i] == '\\';
-        if (!level_ends) continue;
+    bool root = false;
+    for (size_t i = dos_next_level(path, length_of(undo.target), root); i != 0; i = dos_next_level(path, i, root)) {
+        if (file && i == n) break;  // the file itself, below
         // Deeper than DOS can make: neither it nor what lies below is made.
         if (i > PATH_CHARS) return INST_NOTE_OK;
         if (names_dir_or_above(undo.last_dir, path, i)) continue;

@@ -15,10 +15,11 @@
 
 #include "install/inst_contract.h"
 #include "install/inst_text.h"
+#include "platform/dos_limits.h"
 
 // Size of the buffers that hold the target path and the paths built on it:
-// DOS's longest path (79 characters) and its NUL.
-inline constexpr int INST_PATH_MAX = 80;
+// a whole DOS path with its NUL.
+inline constexpr int INST_PATH_MAX = static_cast<int>(DOS_PATH_SIZE);
 
 struct InstUndo {
     const char* target = nullptr;  // whole path with its drive, no trailing backslash
@@ -31,7 +32,7 @@ struct InstUndo {
     char last_dir[INST_PATH_MAX] = {};
     // The current drive, and the target drive's current directory, before the run.
     int16_t drive = 0;
-    char cwd[64] = {};
+    char cwd[DOS_CWD_SIZE] = {};
     // After the taking back: how many of the run's paths could not be
     // removed, and the first of them found.
     uint16_t left = 0;

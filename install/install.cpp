@@ -11,17 +11,21 @@
 #include "install/inst_target.h"
 #include "install/inst_usage.h"
 #include "install/inst_text.h"
+#include "platform/common/console/kbd_fresh.h"
+#include "platform/common/dos/dos_tail.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/far.h"
 #include "platform/heap.h"
+#include "platform/keys.h"
 #include "textwin/screen.h"
 #include "textwin/window.h"
 
 namespace {
 
 constexpr uint8_t INT_CTRL_BREAK = 0x1B;
-constexpr int16_t KEY_ESC_CODE = 27;
+// Esc as field_last_key gives it: its character.
+constexpr int16_t LAST_KEY_ESC = key_char(KEY_ESC);
 
 // The dialog: inner area columns 10-72, rows 12-14, double frame.
 constexpr int16_t DIALOG_LEFT = 10, DIALOG_TOP = 12, DIALOG_BOTTOM = 14;
@@ -89,7 +93,7 @@ int16_t ask_target(char* target) {
         trim_blanks(target);
         int16_t key = field_last_key();
         con_textattr(INST_ATTR_TEXT);
-        if (key == KEY_ESC_CODE) return key;
+        if (key == LAST_KEY_ESC) return key;
         if (target[0] == '\0') {
             // A blank field: show the label and the default again.
             initial = INST_DEFAULT_TARGET;
@@ -103,19 +107,6 @@ int16_t ask_target(char* target) {
         set_target(refused, target);
         initial = refused;
     }
-}
-
-// The usage that "/?" asks for; the installer itself reads no arguments.
-bool usage_asked() {
-    const char* tail = dos_command_tail();
-    while (*tail == ' ' || *tail == '\t') ++tail;
-    return tail[0] == '/' && tail[1] == '?' && (tail[2] == '\0' || tail[2] == ' ' || tail[2] == '\t');
-}
-
-// Drops the keys typed ahead, then waits for one.
-void wait_for_fresh_key() {
-    while (kbd_hit()) kbd_getch();
-    kbd_key(KBD_WAIT);
 }
 
 }  // namespace
@@ -133,7 +124,7 @@ IntVector break_guard(IntFrame&) {
 }
 
 int16_t install_main() {
-    if (usage_asked()) {
+    if (dos_asks_usage(dos_command_tail())) {
         inst_print_usage();
         return 0;
     }
@@ -164,7 +155,7 @@ int16_t install_main() {
     int16_t result = 0;
     InstFailure failure;
     InstAftermath aftermath;
-    if (last_key != KEY_ESC_CODE) {
+    if (last_key != LAST_KEY_ESC) {
         con_textattr(INST_ATTR_WORKING);
         con_cursor(CON_CURSOR_HIDDEN);
         con_puts(INST_MSG_INSTALLING);
@@ -176,7 +167,7 @@ int16_t install_main() {
     dos_setvect(INT_CTRL_BREAK, saved_break);
     con_cursor(CON_CURSOR_NORMAL);
 
-    if (last_key == KEY_ESC_CODE) {
+    if (last_key == LAST_KEY_ESC) {
         out_puts("Nothing was installed.");
         return 0;
     }
@@ -196,6 +187,6 @@ int16_t install_main() {
 
     cfg_set_files(false);
     out_puts("Preset any key to REBOOT.");
-    wait_for_fresh_key();
+    kbd_fresh_key();
     sys_reboot();
 }

@@ -9,23 +9,26 @@
 #
 # A target with a dictionary harness/fuzz/dict/<target>.dict (tokens of its input)
 # gets it as libFuzzer's -dict. Targets run side by side, as many at a time
-# as there are cores (FUZZ_JOBS overrides). A target that finds a fault
-# leaves the input in build-fuzz/fuzz-runs/<target>/crash-* (rerun it:
+# as there are cores, or JOBS (which also limits the build; FUZZ_JOBS
+# overrides it for the runs). A target that finds a fault leaves the input
+# in build-fuzz/fuzz-runs/<target>/crash-* (rerun it:
 # build-fuzz/fuzz/fuzz_<target> <file>) and makes the script fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/lib/jobs.sh
+. scripts/lib/jobs.sh
 seconds=${1:-30}
 [[ $# -gt 0 ]] && shift
 scripts/setup-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKALDRIX_FUZZ=ON -DKALDRIX_SANITIZE=ON -DKALDRIX_WERROR=ON >/dev/null
-cmake --build build-fuzz --target fuzz_all -j "$(nproc)"
+cmake --build build-fuzz --target fuzz_all -j "$jobs"
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then
   for dir in harness/fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
 fi
-jobs=${FUZZ_JOBS:-$(nproc)}
+jobs=${FUZZ_JOBS:-$jobs}
 runs=build-fuzz/fuzz-runs
 
 run_target() {

@@ -36,7 +36,8 @@ if (($# > 1)); then
   exit 2
 fi
 root=$PWD
-jobs=$(nproc)
+# shellcheck source=scripts/lib/jobs.sh
+. scripts/lib/jobs.sh
 status=0
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -132,7 +133,8 @@ scripts_with() {  # extension, #! pattern
 }
 
 echo "== lint: shell scripts (shellcheck)"
-scripts_with sh 'bash|sh' | xargs -0 -r shellcheck || status=1
+# -x: the files a script sources (scripts/lib/) are read with it.
+scripts_with sh 'bash|sh' | xargs -0 -r shellcheck -x || status=1
 
 echo "== lint: Python (flake8)"
 scripts_with py 'python3?' | xargs -0 -r flake8 || status=1

@@ -11,17 +11,19 @@
 #      outer project, configured without GoogleTest and Google Benchmark,
 #      built and run, the outer program's compile line without -Werror.
 # Uses build/ and build-dos/ (the default and dos presets), building them
-# when needed; everything else goes to a fresh folder that is removed at the
-# end (KIT_KEEP=1 keeps it). Prints one line per check; exit status 1 when
-# one failed.
+# when needed (JOBS, or KIT_JOBS, limits the builds' jobs); everything else
+# goes to a fresh folder that is removed at the end (KIT_KEEP=1 keeps it).
+# Prints one line per check; exit status 1 when one failed.
 # The checks read `check && pass ... || fail ...`: pass only prints, so fail
 # runs exactly when the check fails.
 # shellcheck disable=SC2015
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
+# shellcheck source=scripts/lib/jobs.sh
+. scripts/lib/jobs.sh
 work=$(mktemp -d /tmp/kaldrix-kit.XXXXXX)
 [[ ${KIT_KEEP:-0} == 1 ]] || trap 'rm -rf "$work"' EXIT
-jobs=${KIT_JOBS:-$(nproc)}
+jobs=${KIT_JOBS:-$jobs}
 failed=0
 pass() { echo "PASS $1"; }
 fail() { echo "FAIL $1"; failed=1; }

@@ -21,7 +21,8 @@ while (($#)); do
   esac
 done
 scripts/setup-deps.sh
-jobs=$(nproc)
+# shellcheck source=scripts/lib/jobs.sh
+. scripts/lib/jobs.sh
 echo "web: building the DOS programs and the floppy images" >&2
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs" --target mkdisks inst_package >/dev/null

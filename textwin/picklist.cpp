@@ -2,20 +2,13 @@
 
 #include <cstring>
 
+#include "platform/common/console/kbd_fresh.h"
 #include "platform/console.h"
 #include "platform/heap.h"
+#include "platform/keys.h"
 #include "textwin/screen.h"
 
 namespace {
-
-constexpr int16_t KEY_ESC = 0x011B;
-constexpr int16_t KEY_ENTER = 0x1C0D;
-constexpr int16_t KEY_HOME = 0x4700;
-constexpr int16_t KEY_UP = 0x4800;
-constexpr int16_t KEY_LEFT = 0x4B00;
-constexpr int16_t KEY_RIGHT = 0x4D00;
-constexpr int16_t KEY_END = 0x4F00;
-constexpr int16_t KEY_DOWN = 0x5000;
 
 struct Page {
     int16_t cw;     // slot width
@@ -69,10 +62,6 @@ void draw(PickList* list, const Window* w, const Page& page) {
     move_to(list, w, page, list->col, list->row);
 }
 
-void drain_typed_ahead() {
-    while (kbd_hit() != 0) kbd_getch();
-}
-
 }  // namespace
 
 PickList* pick_create(const char* const* items, int16_t bg, int16_t fg) {
@@ -115,8 +104,7 @@ int16_t pick_run(PickList* list, Window* w) {
     const auto above_bottom = static_cast<int16_t>(page.ncols * (page.nrows - 1));
     const auto per_page = static_cast<int16_t>(page.ncols * page.nrows);
     for (;;) {
-        drain_typed_ahead();
-        const int16_t key = kbd_key(KBD_WAIT);
+        const uint16_t key = kbd_fresh_key();
         switch (key) {
         case KEY_ESC:
             win_close(w);

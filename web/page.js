@@ -10,12 +10,22 @@
     const FRESH_CONFIG_SYS = "FILES=10\r\n";
     const DISK_IMAGES = ["disk1.img", "disk2.img"];
 
-    // Lines the start-up batch writes; the page follows the PC by them.
+    // Lines the start-up batch writes; the page follows the PC by them, and
+    // between them by the program the PC runs and the files on its C:.
     const SAYS_STARTING = "The PC is starting";
     const SAYS_INSTALLER_DONE = "The installer has ended.";
     const SAYS_RESTARTED = "The PC has restarted.";
     const SAYS_CHECK_DONE = "The check has ended.";
     const SAYS_NO_GAME = "is not there: install the game first.";
+    // The batch deletes this file of its own drive (Y:, not the PC's C:) on
+    // the first start; DOSBox-X runs the batch again after a restart, which
+    // then finds it gone.
+    const FIRST_START_MARK = "y/FIRST";
+    // The installed game: its check program, and the tools' log, which the
+    // installer deletes only once the installation is complete.
+    const GAME_PROGRAM = "KALDRIX.EXE";
+    const INSTALL_LOG = "INSTALL.LOG";
+    const WATCH_MS = 400;
 
     const $ = (id) => document.getElementById(id);
     const el = {
@@ -35,19 +45,142 @@
         disk: 1,        // the disk in A:
         mode: null,     // "install" or "check"
         phase: "starting",
-        output: "",     // what DOS wrote through its console, for the markers
+        output: "",     // what the PC's shell wrote, for the markers
         player: null,
         session: 0,
+        seen: null,     // what the watch has seen of this PC: newSeen()
     };
     window.kaldrixPc = pc;
 
     let images = null;  // the two floppy images, fetched once
 
-    function say(text) { el.status.textContent = text; }
+    function say(text) { if (el.status.textContent !== text) el.status.textContent = text; }
+
+    // What the page knows of the running PC beyond the batch's lines.
+    function newSeen() {
+        return {
+            program: null,      // the program it runs, once seen twice running
+            sampled: null,      // the last sample, which may be a moment's
+            unpacked: new Set(),// the disks the extractor ran with in A:
+            logAt: null,        // the folder of the tools' log, once there
+            logThere: false,
+            game: null,         // the installed game's folder: {fs, dos}
+            configFixed: false, // C:\CONFIG.SYS is not the fresh one any more
+        };
+    }
+
+    // "c/GAMES/KAL" as DOS names it: "C:\GAMES\KAL".
+    const dosPath = (fsPath) => fsPath.replace(/^c(\/|$)/, "C:\\").replace(/\//g, "\\");
+
+    // The folders of C: with the files each holds: {path: Set of names}.
+    function foldersOf(tree) {
+        const folders = new Map();
+        const walk = (node, at) => {
+            const names = new Set();
+            folders.set(at, names);
+            for (const child of node.nodes || []) {
+                if (child.nodes === null) names.add(child.name.toUpperCase());
+                else walk(child, `${at}/${child.name}`);
+            }
+        };
+        const c = (tree.nodes || []).find((n) => n.name === "c");
+        if (c) walk(c, "c");
+        return folders;
+    }
+
+    // The installed game: the shallowest folder holding its program and no
+    // tools' log (a run that failed leaves its log).
+    function installedGame(folders) {
+        const found = [...folders].filter(([, names]) => names.has(GAME_PROGRAM) && !names.has(INSTALL_LOG))
+            .map(([at]) => at).sort((a, b) => a.split("/").length - b.split("/").length || a.localeCompare(b));
+        return found.length ? { fs: found[0], dos: dosPath(found[0]) } : null;
+    }
+
+    // The status line: what the PC is doing now, as far as the page can
+    // tell, and what the person can do next.
+    function describe() {
+        const seen = pc.seen;
+        const program = seen.program;
+        if (pc.phase === "stopped") return "The PC has stopped.";
+        if (pc.mode === "check") {
+            if (pc.phase === "starting") return "Starting a PC with the installed C: to check the game.";
+            if (pc.phase === "checked") return "The check has ended: KALDRIX.EXE's verdict is on the PC's screen.";
+            if (pc.phase === "no-game") return "C: holds no installed game to check: start again and install it.";
+            if (program === "KALDRIX")
+                return "KALDRIX.EXE compares every installed file with the disks' list and shows its verdict " +
+                       "on the PC's screen; a key there ends it.";
+            return "The PC is starting KALDRIX.EXE.";
+        }
+        if (pc.phase === "starting") return "Starting the PC: the installer comes up in a moment.";
+        if (pc.phase === "restarted")
+            return seen.game ? "The PC has restarted with the corrected CONFIG.SYS. Check the installed game now."
+                             : "The PC has restarted.";
+        if (pc.phase === "installer-ended") {
+            if (seen.game) return `The installer has ended: the game is in ${seen.game.dos}. Check it with the button.`;
+            if (seen.logThere)
+                return `The installer has ended without installing the game; its log is ` +
+                       `${dosPath(seen.logAt)}\\${INSTALL_LOG}.`;
+            return "The installer has ended; nothing was installed.";
+        }
+        if (seen.game)
+            return seen.configFixed ? "The game is installed and C:\\CONFIG.SYS corrected: a key on the PC restarts it."
+                                    : "The game is installed.";
+        if (program !== "INSTALL" && program !== "HOPTO" && program !== "XPAND")
+            return "The PC is starting the installer.";
+        if (!seen.logAt) return "The installer asks where to put the game: Enter takes the path in its field.";
+        if (program === "HOPTO") return "The installer is making the game's directories.";
+        if (program === "XPAND") return `The installer is unpacking the archives of disk ${pc.disk}.`;
+        // Back from the extractor with the log still there: between two
+        // archives only for a moment, so at a prompt or a failure.
+        if (seen.unpacked.has(2)) return "The installer has stopped: the PC's screen says why, and a key there ends it.";
+        if (seen.unpacked.has(1)) {
+            return pc.disk === 2 ? "Disk 2 is in drive A: press a key on the PC to go on."
+                                 : "The installer asks for disk 2: put it into A: (the button, or F8), then press " +
+                                   "a key on the PC.";
+        }
+        return "The installer is copying the program files from disk 1.";
+    }
+
+    // Brings the status line and the check button up to date.
+    function show() {
+        say(describe());
+        el.check.disabled = pc.busy || pc.mode !== "install" || !pc.seen.game;
+    }
+
+    // Looks at the PC every moment while its session lasts: the program it
+    // runs (a program counts once two looks in a row found it: a tool's
+    // moment between two others does not) and the folders of its C:.
+    async function watch(session) {
+        while (session === pc.session && pc.ci) {
+            const ci = pc.ci;
+            const seen = pc.seen;
+            try {
+                const sample = String(await ci.getRunningProgram()).toUpperCase().replace(/\.(EXE|COM)$/, "");
+                if (sample === seen.sampled) seen.program = sample;
+                seen.sampled = sample;
+                if (seen.program === "XPAND") seen.unpacked.add(pc.disk);
+                const folders = foldersOf(await ci.fsTree());
+                const log = [...folders].find(([, names]) => names.has(INSTALL_LOG));
+                if (log) seen.logAt = log[0];
+                seen.logThere = Boolean(log);
+                seen.game = installedGame(folders);
+                if (seen.game && !seen.configFixed) {
+                    const config = new TextDecoder().decode(await ci.fsReadFile("c/CONFIG.SYS"));
+                    seen.configFixed = config !== FRESH_CONFIG_SYS;
+                }
+            } catch {
+                // The PC is going away or restarting: the next look tells.
+            }
+            if (session !== pc.session) return;
+            show();
+            await new Promise((resolve) => setTimeout(resolve, WATCH_MS));
+        }
+    }
 
     function fail(text) {
         el.failure.textContent = text;
         el.failure.hidden = false;
+        pc.phase = "stopped";
         say("The PC has stopped.");
     }
 
@@ -56,26 +189,29 @@
         el.diskButtons.forEach((b, i) => b.setAttribute("aria-pressed", String(i + 1 === pc.disk)));
     }
 
-    // DOSBox-X's start-up banner stays on: without it the shell's first
-    // console write (a clear screen) now and then traps inside this core.
+    // DOSBox-X's own welcome banner is off: the PC's screen shows only what
+    // the batch and the programs write, after a restart too.
     function dosboxConf(batch) {
-        return ["[sdl]", "autolock=false", "[cpu]", "cycles=max",
+        return ["[sdl]", "autolock=false", "[dosbox]", "startbanner=false", "[cpu]", "cycles=max",
                 "[autoexec]", ...batch, ""].join("\n");
     }
 
     // The start-up batch. DOSBox-X runs it again when the PC restarts, so
-    // the install run only starts the installer while C: has no game yet.
-    function startBatch(mode) {
-        const mount = ["@echo off", "mount c c", `imgmount a ${DISK_IMAGES.join(" ")} -t floppy`,
+    // the install run starts the installer on the first start only; the
+    // check run starts the game's check in the folder the game is in.
+    function startBatch(mode, game) {
+        const mount = ["@echo off", "mount -q c c", "mount -q y y", `imgmount a ${DISK_IMAGES.join(" ")} -t floppy`,
                        `echo ${SAYS_STARTING}: C: is its hard disk, disk 1 is in A:.`, "c:"];
+        const mark = FIRST_START_MARK.replace("y/", "Y:\\");
         if (mode === "install")
-            return [...mount, "if exist C:\\KALDRIX\\KALDRIX.EXE goto restarted", "A:\\INSTALL.EXE",
+            return [...mount, `if not exist ${mark} goto restarted`, `del ${mark}`, "A:\\INSTALL.EXE",
                     `echo ${SAYS_INSTALLER_DONE}`, "goto end", ":restarted",
                     `echo ${SAYS_RESTARTED} C:\\CONFIG.SYS now reads:`, "type C:\\CONFIG.SYS", "echo.",
                     "echo Check the game with the button \"Check the installed game\".", ":end"];
-        return [...mount, "if not exist C:\\KALDRIX\\KALDRIX.EXE goto none", "cd \\KALDRIX", "KALDRIX.EXE",
+        const program = `${game}\\${GAME_PROGRAM}`;
+        return [...mount, `if not exist ${program} goto none`, `cd ${game.slice(2)}`, GAME_PROGRAM,
                 `echo ${SAYS_CHECK_DONE}`, "goto end", ":none",
-                `echo C:\\KALDRIX\\KALDRIX.EXE ${SAYS_NO_GAME}`, ":end"];
+                `echo ${program} ${SAYS_NO_GAME}`, ":end"];
     }
 
     // The images as fetched; each PC gets copies, since starting a PC hands
@@ -108,7 +244,7 @@
     function freshDriveC() { return [{ path: "c/CONFIG.SYS", contents: new TextEncoder().encode(FRESH_CONFIG_SYS) }]; }
 
     // Follows the batch's lines: a restart puts disk 1 back in A: (the
-    // batch mounts the images anew), the end of the installer enables the check.
+    // batch mounts the images anew); the end of a program is a phase.
     function onDosOutput(session, text) {
         if (session !== pc.session) return;
         const before = pc.output.length;
@@ -119,21 +255,11 @@
             pc.disk = 1;
             showDisk();
         }
-        if (pc.mode === "install" && arrived(SAYS_RESTARTED)) {
-            pc.phase = "restarted";
-            say("The PC has restarted with the corrected CONFIG.SYS. Check the installed game now.");
-            el.check.disabled = false;
-        } else if (pc.mode === "install" && arrived(SAYS_INSTALLER_DONE)) {
-            pc.phase = "installer-ended";
-            say("The installer has ended.");
-            el.check.disabled = false;
-        } else if (pc.mode === "check" && arrived(SAYS_CHECK_DONE)) {
-            pc.phase = "checked";
-            say("The check has ended: its verdict is on the PC's screen.");
-        } else if (pc.mode === "check" && arrived(SAYS_NO_GAME)) {
-            pc.phase = "no-game";
-            say("C: holds no installed game to check: start again and install it.");
-        }
+        if (pc.mode === "install" && arrived(SAYS_RESTARTED)) pc.phase = "restarted";
+        else if (pc.mode === "install" && arrived(SAYS_INSTALLER_DONE)) pc.phase = "installer-ended";
+        else if (pc.mode === "check" && arrived(SAYS_CHECK_DONE)) pc.phase = "checked";
+        else if (pc.mode === "check" && arrived(SAYS_NO_GAME)) pc.phase = "no-game";
+        show();
     }
 
     async function stopPlayer() {
@@ -148,8 +274,8 @@
     }
 
     // Starts a new PC: "install" runs the installer on the C: given, "check"
-    // runs the installed game's check on it.
-    async function start(mode, driveC) {
+    // runs the game's check in the folder GAME (its DOS path) of that C:.
+    async function start(mode, driveC, game) {
         const session = ++pc.session;
         setBusy(true);
         try {
@@ -159,18 +285,17 @@
             pc.mode = mode;
             pc.phase = "starting";
             pc.output = "";
+            pc.seen = newSeen();
             pc.disk = 1;
             showDisk();
-            el.check.disabled = true;
-            say(mode === "install" ? "Starting the PC: the installer comes up in a moment."
-                                   : "Starting the PC with the installed C: to check the game.");
+            show();
             const screen = document.createElement("div");
             screen.className = "player";
             el.pc.replaceChildren(screen);
             pc.player = Dos(screen, {
-                dosboxConf: dosboxConf(startBatch(mode)),
+                dosboxConf: dosboxConf(startBatch(mode, game)),
                 jsdosConf: { version: "8" },
-                initFs: [...disks, ...driveC],
+                initFs: [...disks, ...driveC, { path: FIRST_START_MARK, contents: new Uint8Array(0) }],
                 pathPrefix: new URL("emulators/", document.baseURI).href,
                 backend: "dosboxX",
                 backendLocked: true,
@@ -184,9 +309,10 @@
                 onEvent: (event, ci) => {
                     if (event !== "ci-ready" || session !== pc.session) return;
                     pc.ci = ci;
-                    pc.phase = mode === "install" ? "installing" : "checking";
+                    pc.phase = "running";
                     ci.events().onStdout((text) => onDosOutput(session, text));
-                    say(mode === "install" ? "The installer is running." : "KALDRIX.EXE is checking the game.");
+                    show();
+                    watch(session);
                 },
             });
             pc.player.setNoCloud(true);
@@ -199,9 +325,11 @@
     }
 
     function setBusy(busy) {
+        pc.busy = busy;
         el.startAgain.disabled = busy;
         el.diskButtons.forEach((b) => { b.disabled = busy; });
-        if (busy) el.check.disabled = true;
+        if (pc.seen) show();
+        else el.check.disabled = true;
     }
 
     // As a person swaps floppies: DOSBox-X's swap puts the next image of the
@@ -211,12 +339,14 @@
         pc.ci.sendBackendEvent({ type: "wc-trigger-event", event: "hand_swapimg" });
         pc.disk = disk;
         showDisk();
-        say(`Disk ${disk} is now in drive A.`);
+        show();
     }
 
     async function check() {
-        if (!pc.ci) return;
+        const game = pc.seen?.game;
+        if (!pc.ci || !game) return;
         setBusy(true);
+        ++pc.session;  // this PC's watch and lines end here: a new PC comes
         say("Copying the installed C: into a new PC for the check ...");
         let driveC;
         try {
@@ -226,7 +356,7 @@
             fail(`C: could not be read from the PC: ${error.message}`);
             return;
         }
-        await start("check", driveC);
+        await start("check", driveC, game.dos);
     }
 
     // Keys go to the PC (the player listens on the window) unless the focus

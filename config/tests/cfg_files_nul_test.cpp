@@ -1,6 +1,6 @@
-// NUL bytes in "C:\CONFIG.SYS": a line's text ends at the NUL, and the
-// rewrite still keeps every line apart, so no two kept lines join into one
-// (which could make a FILES line of two harmless ones).
+// NUL bytes in "C:\CONFIG.SYS" are bytes like any other: a kept line keeps
+// them and what follows them, lines stay apart (two harmless halves never
+// join into a FILES directive), and a NUL after the word is no delimiter.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,11 +37,16 @@ TEST_P(FilesRuleNul, LinesStayApartAndTheCheckPasses) {
 using namespace std::string_literals;
 
 const Case kCases[] = {
-    {"halves_of_a_keyword", "rem fil\0x\r\nes=3\r\nfiles=5\r\n"s, "REM FIL\r\nES=3\r\nFILES = 20"},
-    {"nul_at_line_start", "\0hidden\r\nbuffers=10\r\n"s, "\r\nBUFFERS=10\r\nFILES = 20"},
-    {"dropped_piece_with_nul", std::string(254, 'a') + "files\0x\r\nshell=y\r\n"s,
-     std::string(254, 'A') + "\r\nSHELL=Y\r\nFILES = 20"},
-    {"last_line_with_nul", "break=on\0x"s, "BREAK=ON\r\nFILES = 20"},
+    {"halves_of_a_keyword", "rem fil\0x\r\nes=3\r\nfiles=5\r\n"s, "REM FIL\0X\r\nES=3\r\nFILES = 20"s},
+    {"nul_at_line_start", "\0hidden\r\nbuffers=10\r\n"s, "\0HIDDEN\r\nBUFFERS=10\r\nFILES = 20"s},
+    {"long_line_with_nul", std::string(254, 'a') + "files\0x\r\nshell=y\r\n"s,
+     std::string(254, 'A') + "FILES\0X\r\nSHELL=Y\r\nFILES = 20"s},
+    {"last_line_with_nul", "break=on\0x"s, "BREAK=ON\0X\r\nFILES = 20"s},
+    {"nul_after_the_word", "files\0=30\r\n"s, "FILES\0=30\r\nFILES = 20"s},
+    {"nul_ends_the_number",
+     "files=3\0"
+     "0\r\n"s,
+     "FILES = 20"s},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilesRuleNul, ::testing::ValuesIn(kCases),

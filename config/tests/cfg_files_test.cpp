@@ -63,7 +63,11 @@ const Case kCases[] = {
     {"double_equals", "FILES==25\r\n", 0, "FILES = 20"},
     {"tab", "FILES\t25\r\n", 0, "FILES = 20"},
     {"comment_after_value", "FILES=25 more files\r\n", 0, "FILES = 20"},
-    {"leading_delimiters", " \t=FILES=25\r\n", 0, "FILES = 20"},
+    {"leading_blanks_and_tabs", " \t FILES=25\r\n", 0, "FILES = 20"},
+    // Only blanks and tabs may come before the word: this is no directive.
+    {"equals_before_the_word", "=FILES=25\r\n", -1, "=FILES=25\r\nFILES = 20"},
+    // DOS asks before it carries out a command with ? before its delimiter.
+    {"question_mark", "FILES?=25\r\n", 0, "FILES = 20"},
     {"digits_end_the_value", "FILES=25X\r\n", 0, "FILES = 20"},
     {"word_value_is_zero", "FILES=many\r\n", -1, "FILES = 20"},
     // Values are 16-bit words: only the low 16 bits of the number count.
@@ -72,35 +76,69 @@ const Case kCases[] = {
     {"sign_bit_set", "FILES=32768\r\n", -1, "FILES = 20"},
     {"negative_wraps_to_twenty", "FILES=-65516\r\n", 0, "FILES = 20"},
     {"twenty_digits_keep_low_bits", "FILES=100000000000000000025\r\n", 0, "FILES = 20"},
-    // The line end is no delimiter: it is the second token, worth 0.
+    // A directive without a number gives 0.
     {"nothing_after_equals", "FILES=\r\n", -1, "FILES = 20"},
-    {"no_second_token", "FILES\r\n", -1, "FILES = 20"},
-    {"no_delimiter_after_keyword", "FILES:30\r\n", -1, "FILES = 20"},
-    {"first_files_line_counts_high", "FILES=30\r\nSHELL=X\r\nFILES=10\r\n", 0, "SHELL=X\r\nFILES = 20"},
-    {"first_files_line_counts_low", "FILES=10\r\nSHELL=X\r\nFILES=30\r\n", -1, "SHELL=X\r\nFILES = 20"},
-    {"rem_line_is_the_files_line", "REM FILES=40\r\nFILES=30\r\nLASTDRIVE=Z\r\n", -1, "LASTDRIVE=Z\r\nFILES = 20"},
+    {"only_blanks_after_equals", "FILES=  \r\nBREAK=ON\r\n", -1, "BREAK=ON\r\nFILES = 20"},
+    // The word alone, or followed by no delimiter, is no FILES directive:
+    // it is kept and never judged.
+    {"word_alone", "FILES\r\n", -1, "FILES\r\nFILES = 20"},
+    {"no_delimiter_after_keyword", "FILES:30\r\n", -1, "FILES:30\r\nFILES = 20"},
+    {"longer_word", "FILESHIGH=30\r\n", -1, "FILESHIGH=30\r\nFILES = 20"},
+    // DOS acts on the last directive it reads.
+    {"last_directive_counts_low", "FILES=30\r\nSHELL=X\r\nFILES=10\r\n", -1, "SHELL=X\r\nFILES = 20"},
+    {"last_directive_counts_high", "FILES=10\r\nSHELL=X\r\nFILES=30\r\n", 0, "SHELL=X\r\nFILES = 20"},
+    {"rem_line_is_kept", "REM FILES=5\r\nFILES=30\r\nLASTDRIVE=Z\r\n", 0, "REM FILES=5\r\nLASTDRIVE=Z\r\nFILES = 20"},
     {"last_files_line_without_end", "BUFFERS=20\r\nFILES=30", 0, "BUFFERS=20\r\nFILES = 20"},
     {"last_line_without_end_kept", "FILES=5\r\nbreak=on", -1, "BREAK=ON\r\nFILES = 20"},
     {"last_line_files_equals_without_end", "BUFFERS=20\r\nFILES=", -1, "BUFFERS=20\r\nFILES = 20"},
     {"bare_line_feeds", "buffers=10\nFILES=5\n", -1, "BUFFERS=10\r\nFILES = 20"},
     {"only_a_to_z_upper_cased", "rem {`~}\x84\x82\xe1 @[z]\r\n", -1, "REM {`~}\x84\x82\xe1 @[Z]\r\nFILES = 20"},
-    {"end_of_file_byte_stops_reading",
+    // Line ends: CR LF, LF and CR each end a line; the rewrite ends every
+    // line it writes with CR LF.
+    {"cr_line_ends", "DOS=HIGH\rBUFFERS=30\rFILES=10\r", -1, "DOS=HIGH\r\nBUFFERS=30\r\nFILES = 20"},
+    {"cr_line_ends_pass", "DOS=HIGH\rFILES=30\rBUFFERS=30\r", 0, "DOS=HIGH\r\nBUFFERS=30\r\nFILES = 20"},
+    {"mixed_line_ends", "a\r\nb\nc\rd", -1, "A\r\nB\r\nC\r\nD\r\nFILES = 20"},
+    {"cr_cr_lf", "a\r\r\nfiles=5\r\n", -1, "A\r\n\r\nFILES = 20"},
+    {"lf_cr", "a\n\rfiles=5", -1, "A\r\n\r\nFILES = 20"},
+    // DOS reads up to the first Ctrl-Z. The setting goes before it; the
+    // Ctrl-Z and every byte after it stay as they were.
+    {"ctrl_z_hides_what_follows",
      "BUFFERS=10\r\n\x1a"
      "FILES=30\r\n",
-     -1, "BUFFERS=10\r\nFILES = 20"},
-    // One read takes at most 254 characters; the rest of a longer line
-    // comes as further pieces, each handled as a line of its own.
+     -1,
+     "BUFFERS=10\r\nFILES = 20\r\n\x1a"
+     "FILES=30\r\n"},
+    {"ctrl_z_after_a_good_value",
+     "FILES=30\r\n\x1a"
+     "FILES=5\r\n",
+     0,
+     "FILES = 20\r\n\x1a"
+     "FILES=5\r\n"},
+    {"ctrl_z_inside_a_line", "break=on\x1a, more\r\nfiles=5", -1, "BREAK=ON\r\nFILES = 20\r\n\x1a, more\r\nfiles=5"},
+    {"ctrl_z_first",
+     "\x1a"
+     "files=40",
+     -1,
+     "FILES = 20\r\n\x1a"
+     "files=40"},
+    {"ctrl_z_at_the_end", "files=5\r\n\x1a", -1, "FILES = 20\r\n\x1a"},
+    {"ctrl_z_ends_a_directive", "FILES=30\x1a", 0, "FILES = 20\r\n\x1a"},
+    // A line of any length is one line: only its start can make it a
+    // directive, and a kept line is kept whole.
     {"long_line_survives", kLong300 + "\r\nFILES=30\r\n", 0, kLong300Up + "\r\nFILES = 20"},
     {"long_last_line_without_end", "FILES=5\r\n" + kLong300, -1, kLong300Up + "\r\nFILES = 20"},
     {"line_of_exactly_254", std::string(254, 'b') + "\r\nFILES=5\r\n", -1, std::string(254, 'B') + "\r\nFILES = 20"},
-    {"files_in_first_piece_drops_it", "FILES=25 " + std::string(300, 'c') + "\r\nSHELL=X\r\n", 0,
-     std::string(300 - 245, 'C') + "\r\nSHELL=X\r\nFILES = 20"},
-    // The dropped piece carried the line end: the kept start of the line
-    // still ends there, and the next line does not join it.
-    {"files_in_last_piece_drops_it", std::string(254, 'd') + "FILES=25\r\nSHELL=X\r\n", 0,
-     std::string(254, 'D') + "\r\nSHELL=X\r\nFILES = 20"},
-    {"keyword_split_by_piece_limit", std::string(250, 'e') + "FILES=5\r\n", -1,
+    {"long_directive_is_dropped_whole", "FILES=25 " + std::string(3000, 'c') + "\r\nSHELL=X\r\n", 0,
+     "SHELL=X\r\nFILES = 20"},
+    {"word_late_in_a_long_line", std::string(254, 'd') + "FILES=25\r\nSHELL=X\r\n", -1,
+     std::string(254, 'D') + "FILES=25\r\nSHELL=X\r\nFILES = 20"},
+    {"keyword_across_read_limit", std::string(250, 'e') + "FILES=5\r\n", -1,
      std::string(250, 'E') + "FILES=5\r\nFILES = 20"},
+    // Blanks before the word longer than a read of the file.
+    {"far_indented_directive", std::string(1500, ' ') + "FILES=5\r\nbreak=on", -1, "BREAK=ON\r\nFILES = 20"},
+    {"far_indented_line_kept", std::string(1500, '\t') + "rem x\r\nFILES=5", -1,
+     std::string(1500, '\t') + "REM X\r\nFILES = 20"},
+    {"far_indented_value", "FILES" + std::string(1500, ' ') + "30\r\n", 0, "FILES = 20"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -124,6 +162,47 @@ TEST_P(FilesRule, CheckAndRewrite) {
 std::string case_name(const ::testing::TestParamInfo<Case>& param) { return param.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Contents, FilesRule, ::testing::ValuesIn(kCases), case_name);
+
+// A menu of `items` configurations, each block setting FILES=30, the
+// names `name_length` characters long.
+std::string menu_of(int items, std::size_t name_length) {
+    std::string menu = "[MENU]\r\n", blocks;
+    for (int i = 0; i < items; ++i) {
+        std::string name = std::string(1, static_cast<char>('A' + i % 26)) + std::to_string(i);
+        name += std::string(name_length - name.size(), 'N');
+        menu += "MENUITEM=" + name + "\r\n";
+        blocks += "[" + name + "]\r\nFILES=30\r\n";
+    }
+    return menu + blocks;
+}
+
+// The menu's names are kept in a table of 24 (MENU itself among them) of
+// at most 70 characters each, as DOS takes them; a menu that needs more
+// is not judged and gets the rewrite, after which it passes.
+TEST(FilesRuleMenuLimits, BeyondTheTableTheFileIsRewrittenAndThenPasses) {
+    const struct {
+        const char* situation;
+        int items;
+        std::size_t name_length;
+        int16_t check;
+    } cases[] = {
+        {"23 items: 24 names", 23, 8, 0},
+        {"24 items: 25 names", 24, 8, -1},
+        {"names of 70 characters", 3, 70, 0},
+        {"a name of 71 characters", 3, 71, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        Pc pc;
+        const std::string before = menu_of(c.items, c.name_length);
+        pc.write_file(CONFIG, before);
+        EXPECT_EQ(check(pc), c.check);
+        EXPECT_EQ(rewrite(pc, false), 0);
+        const std::string after = pc.read_file(CONFIG);
+        EXPECT_EQ(after.substr(after.size() - 22), "\r\n[COMMON]\r\nFILES = 20");
+        EXPECT_EQ(check(pc), 0);
+    }
+}
 
 TEST(FilesRuleReadOnly, ClearedFileIsReplacedByAWritableOne) {
     Pc pc;

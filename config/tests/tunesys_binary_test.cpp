@@ -6,10 +6,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
+
+#include "platform/host/testing/host_files.h"
 
 namespace {
 
@@ -22,21 +21,8 @@ struct Outcome {
 
 class TunesysBinary : public ::testing::Test {
   protected:
-    void SetUp() override {
-        drive_ = fs::temp_directory_path() / ("tunesys_c_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(drive_);
-        fs::create_directories(drive_);
-    }
-    void TearDown() override { fs::remove_all(drive_); }
-
-    void write_config(const std::string& bytes) const {
-        std::ofstream(drive_ / "CONFIG.SYS", std::ios::binary) << bytes;
-    }
-    std::string read_config() const {
-        std::ifstream in(drive_ / "CONFIG.SYS", std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    void write_config(const std::string& bytes) const { pc::test::put_file(drive_ / "CONFIG.SYS", bytes); }
+    std::string read_config() const { return pc::test::slurp(drive_ / "CONFIG.SYS"); }
 
     Outcome run(const std::string& key_script) const {
         std::string command =
@@ -52,7 +38,8 @@ class TunesysBinary : public ::testing::Test {
         return result;
     }
 
-    fs::path drive_;
+    pc::test::TempDir dir_{"tunesys-c"};
+    const fs::path drive_ = dir_.path();
 };
 
 TEST_F(TunesysBinary, RewritesTellsAndRestartsAfterTheKey) {

@@ -33,7 +33,7 @@ TEST(Tunesys, ConfigurationInOrderEndsSilently) {
 TEST(Tunesys, TypedAheadKeysDoNotEndTheWait) {
     Pc pc;
     pc.write_file(CONFIG, "files=5\r\nbreak=on\r\n");
-    pc.push_keys({pc::test::key_of('y'), pc::test::KEY_ENTER, pc::test::KEY_F1});
+    pc.push_keys({pc::test::key_of('y'), KEY_ENTER, KEY_F1});
 
     pc::test::RunResult result = pc.run_main(tunesys_main);
 
@@ -48,8 +48,8 @@ TEST(Tunesys, TypedAheadKeysDoNotEndTheWait) {
 TEST(Tunesys, MissingFileIsMadeAndAKeyRestarts) {
     Pc pc;
     pc.push_key(pc::test::key_of('y'));
-    // A function key: its first value, 0, ends the wait.
-    pc.script({pc::test::key(pc::test::KEY_F1)});
+    // A function key ends the wait as any other key does.
+    pc.script({pc::test::key(KEY_F1)});
 
     pc::test::RunResult result = pc.run_main(tunesys_main);
 
@@ -79,7 +79,7 @@ TEST(Tunesys, ReadOnlyFileIsReplaced) {
     Pc pc;
     pc.write_file(CONFIG, "FILES=19\r\nshell=command.com\r\n");
     pc.set_read_only(CONFIG, true);
-    pc.script({pc::test::key(pc::test::KEY_ENTER)});
+    pc.script({pc::test::key(KEY_ENTER)});
 
     pc::test::RunResult result = pc.run_main(tunesys_main);
 
@@ -109,6 +109,14 @@ TEST(Tunesys, FinishesAnInterruptedRewriteAndKeepsAPartialOne) {
          "DEVICE=HIMEM.SYS\r\nFILES = 2", true},
         {"config empty, new file cut short: kept, setting made alone", "", "DEVICE=HIMEM.SYS\r\nBUF", "FILES = 20",
          "DEVICE=HIMEM.SYS\r\nBUF", true},
+        // The text ends at a Ctrl-Z: the setting, written last, stands
+        // before it, followed by a line end.
+        {"config missing, whole new file with a Ctrl-Z and bytes after it: renamed", nullptr,
+         "DEVICE=HIMEM.SYS\r\nFILES = 20\r\n\x1aold", "DEVICE=HIMEM.SYS\r\nFILES = 20\r\n\x1aold", nullptr, false},
+        {"config missing, new file cut after the Ctrl-Z, the setting not yet in: kept", nullptr,
+         "DEVICE=HIMEM.SYS\r\n          \r\n\x1aol", "FILES = 20", "DEVICE=HIMEM.SYS\r\n          \r\n\x1aol", true},
+        {"config missing, new file whose setting is not at the end of its text: kept", nullptr,
+         "FILES = 20\r\nBUFFERS=30\r\n\x1a", "FILES = 20", "FILES = 20\r\nBUFFERS=30\r\n\x1a", true},
         {"config there: a whole new file beside it is only a leftover", "files=5\r\nbreak=on\r\n", whole,
          "BREAK=ON\r\nFILES = 20", nullptr, true},
     };
@@ -117,7 +125,7 @@ TEST(Tunesys, FinishesAnInterruptedRewriteAndKeepsAPartialOne) {
         Pc pc;
         if (c.config) pc.write_file(CONFIG, c.config);
         pc.write_file("C:\\CONFIG.NEW", c.temp);
-        pc.script({pc::test::key(pc::test::KEY_ENTER)});
+        pc.script({pc::test::key(KEY_ENTER)});
 
         pc::test::RunResult result = pc.run_main(tunesys_main);
 
@@ -151,7 +159,7 @@ TEST(Tunesys, SaysSoWhenTheRewriteCannotBeMade) {
         Pc pc;
         pc.write_file(CONFIG, before);
         c.arrange(pc);
-        pc.script({pc::test::key(pc::test::KEY_ENTER)});
+        pc.script({pc::test::key(KEY_ENTER)});
 
         pc::test::RunResult result = pc.run_main(tunesys_main);
 

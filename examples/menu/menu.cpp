@@ -8,9 +8,11 @@
 #include <cstdint>
 
 #include "field/field.h"
+#include "platform/common/dos/dos_tail.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
+#include "platform/keys.h"
 #include "textwin/picklist.h"
 #include "textwin/screen.h"
 #include "textwin/window.h"
@@ -20,7 +22,6 @@ namespace {
 // Every item as long as the first: the pick list's slots are that wide.
 const char* const kDishes[] = {"Soup   ", "Salad  ", "Pasta  ", "Curry  ", "Pie    ", "Fruit  ", "Cheese ", nullptr};
 
-constexpr int16_t KEY_ESC = 27;
 constexpr int16_t PORTIONS_WIDTH = 2;
 
 // Copies text into out (room for size bytes) without its trailing blanks.
@@ -52,17 +53,7 @@ int16_t ask_portions(char* portions, int16_t size) {
     if (typed == nullptr) return NO_MEMORY;
     copy_trimmed(portions, size, typed);
     heap_free(typed);
-    return field_last_key() == KEY_ESC || portions[0] == '\0' ? GAVE_UP : ORDERED;
-}
-
-// The command tail is "/?" (blanks around it allowed).
-bool asks_for_help() {
-    const char* tail = dos_command_tail();
-    while (*tail == ' ') ++tail;
-    if (tail[0] != '/' || tail[1] != '?') return false;
-    tail += 2;
-    while (*tail == ' ') ++tail;
-    return *tail == '\0' || *tail == '\r';
+    return field_last_key() == key_char(KEY_ESC) || portions[0] == '\0' ? GAVE_UP : ORDERED;
 }
 
 bool write_order(const char* dish, const char* portions) {
@@ -76,7 +67,7 @@ bool write_order(const char* dish, const char* portions) {
 }  // namespace
 
 int16_t menu_main() {
-    if (asks_for_help()) {
+    if (dos_asks_usage(dos_command_tail())) {
         out_puts("MENU: pick a dish with the cursor keys and Enter, type the portions, Enter;");
         out_puts("the order goes to ORDER.TXT in the current directory. Esc gives up.");
         return 0;

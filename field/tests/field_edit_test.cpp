@@ -139,7 +139,7 @@ const std::vector<Case>& cases() {
         {"insert_in_middle", CONFIRM, "ABCDE", 5, keys({KEY_RIGHT, KEY_RIGHT, KEY_INS, "xy", KEY_ENTER}), "ABxyC", 13,
          4},
         {"ins_twice_overwrites", CONFIRM, "ABCDE", 5, keys({KEY_INS, KEY_INS, "x", KEY_ENTER}), "xBCDE", 13, 1},
-        {"control_code_is_a_character", CONFIRM, "AB", 5, keys({0x1E01, KEY_ENTER}),
+        {"control_code_is_a_character", CONFIRM, "AB", 5, keys({KEY_CTRL_A, KEY_ENTER}),
          "\x01"
          "B   ",
          13, 1},

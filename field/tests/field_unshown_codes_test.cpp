@@ -21,9 +21,8 @@ TEST(FieldUnshownCodes, BellAndLineFeedAreIgnored) {
     t::Options options;
     options.stdout_is_console = true;
     t::Pc pc(options);
-    const uint16_t ctrl_g = 0x2207, ctrl_j = 0x240A, ctrl_enter = 0x1C0A;
-    const std::vector<uint16_t> keys = {t::key_of('a'), ctrl_j,         t::key_of('b'), ctrl_g,
-                                        ctrl_enter,     t::key_of('c'), t::KEY_ENTER};
+    const std::vector<uint16_t> keys = {t::key_of('a'), KEY_CTRL_J,     t::key_of('b'), KEY_CTRL_G,
+                                        KEY_CTRL_ENTER, t::key_of('c'), KEY_ENTER};
     std::string text;
     std::vector<uint16_t> row_below;
     std::vector<uint16_t> row_below_after;

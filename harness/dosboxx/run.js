@@ -3,27 +3,22 @@
 // Runs the scenarios of the DOS programs in DOSBox-X (WebAssembly, in
 // Node), each in a Node process of its own. Each prints PASS, FAIL with
 // what differed, or SKIP with why; the last line is "N passed, M failed,
-// K skipped", and the exit status is 1 when one failed.
-//
-// A scenario whose emulator crashed inside its WebAssembly module (a
-// RuntimeError: the emulator's own fault, not a check of ours; DOSBox-X
-// 8.4.2 does it now and then in DOS_CloseFile at the end of a program
-// whose output the shell redirected) runs once more, and the output says
-// so; a second crash is a failure.
-//   node run.js [--only TEXT] [--list] [--keep]
+// K skipped", and the exit status is 1 when one failed. A crash of the
+// emulator inside its WebAssembly module is a failure like any other,
+// reported with the functions it happened in.
+//   node run.js [--only TEXT] [--list] [--keep] [--repeat N] [--jobs J]
+// --repeat runs each chosen scenario N times, --jobs J of the runs at once.
 
 const fs = require("fs");
 const path = require("path");
-const { spawnSync } = require("child_process");
+const { spawn } = require("child_process");
 const { scenarios, Context, Skip, tempWork } = require("./harness/scenario");
 
 const SKIPPED = 3;
-const EMULATOR_CRASHED = 4;
-const CRASH_RUNS = 2;
 
 for (const f of fs.readdirSync(path.join(__dirname, "scenarios")).sort()) if (f.endsWith(".js")) require(`./scenarios/${f}`);
 
-const USAGE = "usage: run.js [--only TEXT] [--list] [--keep]\n";
+const USAGE = "usage: run.js [--only TEXT] [--list] [--keep] [--repeat N] [--jobs J]\n";
 
 function usage() {
   process.stderr.write(USAGE);
@@ -31,7 +26,7 @@ function usage() {
 }
 
 // One scenario in this process: its lines, and the exit status 0 passed,
-// 1 failed, 3 skipped, 4 the emulator crashed.
+// 1 failed, 3 skipped.
 async function runOne(s, keep) {
   const work = tempWork("scn");
   const ctx = new Context(work);
@@ -51,7 +46,7 @@ async function runOne(s, keep) {
   const crashed = (e) => {
     const wasm = e instanceof WebAssembly.RuntimeError;
     report("FAIL", [`${wasm ? "DOSBox-X crashed inside its WebAssembly module" : "the scenario's process failed"}: ${describeCrash(e)}`]);
-    process.exit(wasm ? EMULATOR_CRASHED : 1);
+    process.exit(1);
   };
   process.on("uncaughtException", crashed);
   process.on("unhandledRejection", crashed);
@@ -105,11 +100,20 @@ async function main() {
   let keep = false;
   let list = false;
   let one = null;
+  let repeat = 1;
+  let jobs = 1;
+  const count = (text) => {
+    const n = Number(text);
+    if (!Number.isInteger(n) || n < 1) usage();
+    return n;
+  };
   for (let i = 0; i < args.length; ++i) {
     if (args[i] === "--only" && i + 1 < args.length) only = args[++i];
     else if (args[i] === "--keep") keep = true;
     else if (args[i] === "--list") list = true;
     else if (args[i] === "--one" && i + 1 < args.length) one = Number(args[++i]);
+    else if (args[i] === "--repeat" && i + 1 < args.length) repeat = count(args[++i]);
+    else if (args[i] === "--jobs" && i + 1 < args.length) jobs = count(args[++i]);
     else if (args[i] === "--help" || args[i] === "-h") {
       process.stdout.write(USAGE);
       return 0;
@@ -128,27 +132,34 @@ async function main() {
   // Each scenario in a Node process of its own: an emulator session that
   // restarted its machine can only be paused, not ended (Box.stop), and the
   // process's end is what takes it away, before it can disturb the next.
-  const counts = { passed: 0, failed: 0, skipped: 0, again: 0 };
-  for (const { s, index } of chosen) {
-    let child;
-    for (let run = 1; run <= CRASH_RUNS; ++run) {
-      child = spawnSync(process.execPath, [__filename, "--one", String(index), ...(keep ? ["--keep"] : [])], {
-        stdio: ["ignore", "inherit", "inherit"],
+  // A run's lines are printed together when it ends.
+  const runs = chosen.flatMap((c) => Array(repeat).fill(c));
+  const counts = { passed: 0, failed: 0, skipped: 0 };
+  const runChild = ({ s, index }) =>
+    new Promise((resolve) => {
+      const child = spawn(process.execPath, [__filename, "--one", String(index), ...(keep ? ["--keep"] : [])], {
+        stdio: ["ignore", "pipe", "pipe"],
       });
-      if (child.status !== EMULATOR_CRASHED || run === CRASH_RUNS) break;
-      counts.again++;
-      console.log("    (the emulator crashed, not a check: the scenario runs once more)");
-    }
-    if (child.status === 0) counts.passed++;
-    else if (child.status === SKIPPED) counts.skipped++;
-    else {
-      counts.failed++;
-      if (child.status !== 1 && child.status !== EMULATOR_CRASHED)
-        console.log(`FAIL  ${s.name}  (its process ended ${child.signal ? `by ${child.signal}` : `with status ${child.status}`})`);
-    }
-  }
-  const again = counts.again ? ` (${counts.again} run again after the emulator crashed)` : "";
-  console.log(`${counts.passed} passed, ${counts.failed} failed, ${counts.skipped} skipped${again}`);
+      const output = [];
+      child.stdout.on("data", (d) => output.push(d));
+      child.stderr.on("data", (d) => output.push(d));
+      child.on("close", (status, signal) => {
+        process.stdout.write(Buffer.concat(output));
+        if (status === 0) counts.passed++;
+        else if (status === SKIPPED) counts.skipped++;
+        else {
+          counts.failed++;
+          if (status !== 1) console.log(`FAIL  ${s.name}  (its process ended ${signal ? `by ${signal}` : `with status ${status}`})`);
+        }
+        resolve();
+      });
+    });
+  let next = 0;
+  const worker = async () => {
+    while (next < runs.length) await runChild(runs[next++]);
+  };
+  await Promise.all(Array.from({ length: Math.min(jobs, runs.length) }, worker));
+  console.log(`${counts.passed} passed, ${counts.failed} failed, ${counts.skipped} skipped`);
   return counts.failed ? 1 : 0;
 }
 

@@ -45,6 +45,13 @@ const Scenario kScenarios[] = {
     {"missing", std::nullopt, false, true},
     {"last_line_without_end", "break=on\r\nfiles=3", false, true},
     {"many_lines", many_lines(), false, true},
+    // The setting goes before the Ctrl-Z and is written last, after the
+    // bytes that follow the Ctrl-Z.
+    {"ctrl_z_and_bytes_after_it", "device=himem.sys\r\nfiles=5\r\n" + faults::config_leftovers(), false, true},
+    {"menu", "[menu]\r\nmenuitem=a\r\n[a]\r\nfiles=10\r\n", false, true},
+    // Blanks before a line's word longer than a read: the line is read
+    // again from its start by a seek.
+    {"far_indented_line", std::string(1500, ' ') + "rem x\r\nfiles=5\r\n", false, true},
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
@@ -92,7 +99,10 @@ TEST_P(CfgRewriteSweep, ConfigIsOldOrNewAfterAnyFault) {
     const std::optional<std::string> rewritten = replaced ? file(CONFIG) : file(TEMP);
     ASSERT_TRUE(rewritten.has_value());
     ASSERT_NE(rewritten, s.before);
-    ASSERT_EQ(rewritten->substr(rewritten->size() - 10), "FILES = 20");
+    // Its text (what comes before a Ctrl-Z) ends in the setting, with a
+    // line end when a Ctrl-Z follows.
+    const std::string text = rewritten->substr(0, rewritten->find('\x1a'));
+    ASSERT_TRUE(text.ends_with(text.size() == rewritten->size() ? "FILES = 20" : "FILES = 20\r\n")) << *rewritten;
 
     int16_t check = 99;
     const int reached = faults::sweep(

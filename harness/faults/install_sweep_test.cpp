@@ -27,6 +27,7 @@
 #include "install/install.h"
 #include "platform/dos.h"
 #include "platform/far.h"
+#include "platform/host/testing/host_files.h"
 #include "platform/host/testing/pc_harness.h"
 #include "platform/host/runtime/program_table.h"
 #include "sweep.h"

@@ -14,25 +14,22 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/host/testing/host_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* OLD_CONFIG = "device=himem.sys\r\nfiles=10\r\nbuffers=30\r\n";
-constexpr const char* NEW_CONFIG = "DEVICE=HIMEM.SYS\r\nBUFFERS=30\r\nFILES = 20";
-
-std::string bytes_of(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// Ended by a Ctrl-Z with bytes after it, as old editors leave a file: the
+// rewrite writes them after the setting's place and the setting last.
+constexpr const char* OLD_CONFIG = "device=himem.sys\r\nfiles=10\r\nbuffers=30\r\n\x1arem old\r\n";
+constexpr const char* NEW_CONFIG = "DEVICE=HIMEM.SYS\r\nBUFFERS=30\r\nFILES = 20\r\n\x1arem old\r\n";
 
 // A process started with a fresh environment in a session of its own;
 // stdin and stderr on /dev/null so that no frontend takes the terminal, stdout too or, given
@@ -79,17 +76,11 @@ bool killed(pid_t pid, int* exit_status = nullptr) {
 
 class KillLoop : public testing::Test {
   protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("kill_loop_" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     // C: anew, holding only the user's CONFIG.SYS.
     void fresh_drive() {
         fs::remove_all(root_);
         fs::create_directories(root_);
-        std::ofstream(root_ / "CONFIG.SYS", std::ios::binary) << OLD_CONFIG;
+        pc::test::put_file(root_ / "CONFIG.SYS", OLD_CONFIG);
     }
     std::vector<std::string> env(const std::string& keys) const {
         const fs::path disks = KALDRIX_DISK_SET;
@@ -101,7 +92,7 @@ class KillLoop : public testing::Test {
         int status = 0;
         killed(start({std::string(KALDRIX_BIN_DIR) + "/tunesys"}, env("key Enter")), &status);
         EXPECT_TRUE(status == 0 || status == 254) << "tunesys ended with status " << status;
-        return bytes_of(root_ / "CONFIG.SYS");
+        return pc::test::slurp(root_ / "CONFIG.SYS");
     }
 
     // Reads the child's standard output until `mark` has come (or the
@@ -144,7 +135,7 @@ class KillLoop : public testing::Test {
             if (marked) after_mark = std::min(after_mark, std::chrono::duration<double>(t2 - t1).count());
             EXPECT_EQ(status, 254) << "a run without a kill did not end in the restart";
             EXPECT_EQ(mark.empty(), !marked) << "no \"" << mark << "\" on the output";
-            EXPECT_EQ(bytes_of(root_ / "CONFIG.SYS"), NEW_CONFIG);
+            EXPECT_EQ(pc::test::slurp(root_ / "CONFIG.SYS"), NEW_CONFIG);
         }
         Figures f;
         std::mt19937 random(20261222);
@@ -164,7 +155,7 @@ class KillLoop : public testing::Test {
             ::close(out);
             const bool missing = !fs::exists(root_ / "CONFIG.SYS");
             if (missing) ++f.config_missing;
-            const std::string left_new = bytes_of(root_ / "CONFIG.NEW");
+            const std::string left_new = pc::test::slurp(root_ / "CONFIG.NEW");
             const std::string after = tunesys_after_the_kill();
             EXPECT_TRUE(after == NEW_CONFIG)
                 << "run " << f.runs << ", killed " << wait * 1000 << " ms after " << (from_mark ? mark : "the start")
@@ -174,7 +165,8 @@ class KillLoop : public testing::Test {
         return f;
     }
 
-    fs::path root_;
+    pc::test::TempDir dir_{"kill-loop"};
+    const fs::path root_ = dir_.path() / "C";
 };
 
 TEST_F(KillLoop, TunesysKilledAnywhereKeepsTheUsersLines) {

@@ -11,7 +11,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "config/cfg_files.h"
 #include "config/tunesys.h"
 #include "install/install.h"
 #include "platform/host/testing/pc_harness.h"
@@ -78,6 +80,12 @@ const RewriteCase kRewriteCases[] = {
     {"missing", std::nullopt, false, "FILES = 20"},
     {"many_lines", many_lines(), false, many_lines_after()},
     {"missing_beside_a_partial_new_file", std::nullopt, false, "FILES = 20", "DEVICE=HIMEM.SYS\r\nBUFF"},
+    {"missing_beside_a_new_file_cut_after_its_ctrl_z", std::nullopt, false, "FILES = 20",
+     "DEVICE=HIMEM.SYS\r\n          \r\n\x1arem o"},
+    {"ctrl_z_and_bytes_after_it", "device=himem.sys\r\nfiles=5\r\n" + faults::config_leftovers(), false,
+     "DEVICE=HIMEM.SYS\r\nFILES = 20\r\n" + faults::config_leftovers()},
+    {"menu", "[menu]\r\nmenuitem=a\r\n[a]\r\nfiles=10\r\n", false,
+     "[MENU]\r\nMENUITEM=A\r\n[A]\r\n[COMMON]\r\nFILES = 20"},
 };
 
 void PrintTo(const RewriteCase& c, std::ostream* os) { *os << c.name; }
@@ -121,7 +129,56 @@ TEST_P(PowerCutRewrite, TunesysAfterAnyCutKeepsTheUsersLines) {
     std::printf("%s: %d power cuts\n", c.name, cuts);
 }
 
+// Whatever a cut leaves as CONFIG.NEW, the recovery at the next start may
+// only ever give it the name when it is the whole new file: here the old
+// file is taken away after each cut (as the rewrite itself does just
+// before the rename), and what the recovery makes of CONFIG.NEW must be
+// the rewritten file or nothing.
+class PowerCutRecovery : public testing::TestWithParam<RewriteCase> {};
+
+TEST_P(PowerCutRecovery, TakesOnlyAWholeNewFile) {
+    const RewriteCase& c = GetParam();
+    Pc pc;
+    int left_new = 0;
+    for (int n = 0; n < kLimit; ++n) {
+        SCOPED_TRACE(testing::Message() << "power cut after I/O operation " << n);
+        std::error_code ec;
+        for (const char* path : {CONFIG, TEMP}) fs::remove(pc.host_path(path), ec);
+        pc.write_file(CONFIG, *c.before);
+        if (c.read_only) pc.set_read_only(CONFIG, true);
+        pc.clear_faults();
+        pc.cut_power_after(static_cast<uint64_t>(n));
+        pc.script({key(KEY_ENTER)});
+        const RunResult first = pc.run_main(tunesys_main);
+        pc.clear_faults();
+        const std::optional<std::string> temp = file(pc, TEMP);
+        if (temp) {
+            ++left_new;
+            fs::remove(pc.host_path(CONFIG), ec);
+            int16_t result = 99;
+            pc.run([&] { result = cfg_finish_rewrite(); });
+            const std::optional<std::string> recovered = file(pc, CONFIG);
+            EXPECT_TRUE(!recovered || recovered == c.after)
+                << "the recovery took CONFIG.NEW " << shown(temp) << " as CONFIG.SYS";
+        }
+        if (testing::Test::HasFailure() || !first.power_cut) break;
+    }
+    EXPECT_GE(left_new, 3);
+    std::printf("%s: %d cuts left a CONFIG.NEW\n", c.name, left_new);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenarios, PowerCutRewrite, testing::ValuesIn(kRewriteCases),
+                         [](const testing::TestParamInfo<RewriteCase>& p) { return std::string(p.param.name); });
+
+// The cases whose rewrite writes a CONFIG.NEW of the user's lines.
+std::vector<RewriteCase> with_new_file() {
+    std::vector<RewriteCase> cases;
+    for (const RewriteCase& c : kRewriteCases)
+        if (c.before && !c.partial_new) cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, PowerCutRecovery, testing::ValuesIn(with_new_file()),
                          [](const testing::TestParamInfo<RewriteCase>& p) { return std::string(p.param.name); });
 
 // The installation with a cut after each of its operations in turn. The

@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <fstream>
-#include <sstream>
-
 namespace fs = std::filesystem;
 
 namespace faults {
@@ -39,11 +34,10 @@ void installation_machine(std::unique_ptr<pc::test::Pc>& machine, const char* co
     machine->write_file("C:\\CONFIG.SYS", config);
 }
 
-std::string host_bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+std::string config_leftovers() {
+    std::string text = "\x1a";
+    for (int i = 0; i < 200; ++i) text += "rem old line " + std::to_string(i) + "\r\n";
+    return text;
 }
 
 }  // namespace faults

@@ -34,7 +34,8 @@ void installation_machine(std::unique_ptr<pc::test::Pc>& machine, const char* co
 // Names of the regular files below dir, relative, '/' separated, upper case.
 using pc::test::files_below;
 
-// Whole contents of a host file.
-std::string host_bytes(const std::filesystem::path& file);
+// A CONFIG.SYS ending: a Ctrl-Z, then what an earlier file left behind
+// it, more bytes than one write of the rewrite takes.
+std::string config_leftovers();
 
 }  // namespace faults

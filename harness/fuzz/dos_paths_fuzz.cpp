@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "harness/fuzz/support/fuzz_machine.h"
+#include "platform/host/testing/host_files.h"
 #include "platform/host/dos/dos_drive_table.h"
 #include "platform/host/dos/dos_machine.h"
 
@@ -77,17 +78,10 @@ void plant(const Folders& f) {
     fs::create_directory_symlink("..", f.c / "GAMES" / "UPC");
 }
 
-std::string contents(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 Folders& folders() {
     static Folders f = [] {
         Folders made;
-        std::string pattern = (fs::temp_directory_path() / "fuzz-dos-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) fuzz::fail("no temporary folder");
-        made.root = pattern;
+        made.root = pc::test::make_temp_dir("fuzz-dos");
         made.c = made.root / "C";
         made.d = made.root / "D";
         made.outside = made.root / "OUTSIDE";
@@ -215,8 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         fuzz::require(listing(f.root) == root_before, "something appeared beside the drives");
         fuzz::require(listing(f.outside) == outside_before, "the folder outside the drives changed");
         fuzz::require(listing(f.c / kHidden) == hidden_before, "a folder only links lead to changed");
-        fuzz::require(contents(f.c / kHidden / "KEEP.TXT") == kKept, "a file was written through a link");
+        fuzz::require(pc::test::slurp(f.c / kHidden / "KEEP.TXT") == kKept, "a file was written through a link");
     }
-    fuzz::require(contents(f.outside / "SECRET.TXT") == kSecret, "the file an outward link names was changed");
+    fuzz::require(pc::test::slurp(f.outside / "SECRET.TXT") == kSecret, "the file an outward link names was changed");
     return 0;
 }

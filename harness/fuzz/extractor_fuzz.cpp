@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "harness/fuzz/support/fuzz_machine.h"
+#include "platform/host/testing/host_files.h"
 #include "tools/xpand/xpand.h"
 
 namespace fs = std::filesystem;
@@ -31,11 +32,6 @@ std::vector<std::string> tree(const fs::path& dir) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string bytes_of(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -87,8 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             fuzz::fail("temporary file left: " + name);
         }
     }
-    fuzz::require(bytes_of(c / "KEEP.TXT") == "beside the destination", "the file beside the destination changed");
-    fuzz::require(tree(outside) == root_before && bytes_of(outside / "SECRET.TXT") == "outside the machine",
+    fuzz::require(pc::test::slurp(c / "KEEP.TXT") == "beside the destination",
+                  "the file beside the destination changed");
+    fuzz::require(tree(outside) == root_before && pc::test::slurp(outside / "SECRET.TXT") == "outside the machine",
                   "something was written through the planted link");
     for (const auto& entry : fs::directory_iterator(pc.root())) {
         const std::string name = entry.path().filename().string();

@@ -17,6 +17,7 @@
 #include "field/field.h"
 #include "harness/fuzz/support/fuzz_machine.h"
 #include "harness/fuzz/support/key_feed.h"
+#include "platform/common/console/kbd_fresh.h"
 #include "platform/console.h"
 #include "platform/far.h"
 #include "platform/heap.h"
@@ -45,8 +46,8 @@ const uint16_t kKeys[] = {KEY_ENTER,
                           KEY_F1,
                           0x1E61 /* a */,
                           0x2C5A /* Z */,
-                          0x3920 /* blank */,
-                          0x1E01 /* ^A */,
+                          KEY_SPACE,
+                          KEY_CTRL_A,
                           0x48E0 /* grey Up */,
                           0x0000};
 constexpr std::size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
@@ -118,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     };
 
     const RunResult run = pc.run([&] {
-        while (kbd_hit()) kbd_getch();  // nothing left over from the last input
+        kbd_drop_typed_ahead();  // nothing left over from the last input
         video_set_mode(3);
         for (uint16_t i = 0; i < 2000; ++i)
             poke16(kVideo, static_cast<uint16_t>(i * 2), static_cast<uint16_t>(0x0700 | (i % 64 + 0x30)));

@@ -15,6 +15,7 @@
 
 #include "harness/fuzz/support/fuzz_machine.h"
 #include "harness/fuzz/support/key_feed.h"
+#include "platform/common/console/kbd_fresh.h"
 #include "platform/console.h"
 #include "platform/far.h"
 #include "platform/heap.h"
@@ -133,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     pc::test::Pc& pc = fuzz::machine();
     pc.run([&] {
-        while (kbd_hit()) kbd_getch();
+        kbd_drop_typed_ahead();
         video_set_mode(3);
         video_segment = 0;
         for (uint16_t i = 0; i < 2000; ++i)

@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/host/runtime/program_table.h"
+#include "platform/host/testing/host_files.h"
 
 namespace fs = std::filesystem;
 using namespace pc::test;
@@ -22,13 +23,6 @@ using install_test::trimmed_row;
 using install_test::window_row;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Member names of a ZIP archive, upper case, as the standard unzip lists them.
 std::vector<std::string> archive_members(const fs::path& archive) {

@@ -1,8 +1,6 @@
 // The installer from its first screen to its end, in the headless machine.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "install/inst_procedure.h"
@@ -11,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/far.h"
+#include "platform/host/testing/host_files.h"
 #include "platform/interrupts.h"
 
 namespace fs = std::filesystem;
@@ -219,9 +218,7 @@ TEST_F(Installer, BlanksBeforeAndAfterTheTargetAreDropped) {
 std::map<std::string, std::string> files_with_bytes(const fs::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
-        if (!e.is_regular_file()) continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        files[fs::relative(e.path(), dir).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = slurp(e.path());
     }
     return files;
 }
@@ -289,13 +286,9 @@ std::vector<uint16_t> frame_cells(const Pc& pc) {
 // A damaged archive on disk 2 after the disk change.
 void damage_disk2(const fs::path& disk2) {
     const fs::path p = disk2 / "vexa_g.xpd";
-    std::string bytes;
-    {
-        std::ifstream in(p, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string bytes = slurp(p);
     for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = static_cast<char>(~bytes[i]);
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    put_file(p, bytes);
 }
 
 TEST_F(Installer, FailureSaysWhyInsideTheFrameThenOnStandardOutputWithStatusOne) {

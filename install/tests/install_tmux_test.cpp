@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/host/frontend/tests/tmux_session.h"
+#include "platform/host/testing/host_files.h"
 
 namespace fs = std::filesystem;
 using pc::term::testing::shell_quote;
@@ -18,22 +19,14 @@ using pc::term::testing::TmuxSession;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using pc::test::slurp;
 
 class InstallInTerminal : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
-        root_ = fs::temp_directory_path() / ("install_tmux_" + std::to_string(::getpid()));
-        fs::remove_all(root_);
         fs::create_directories(root_ / "C");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     // The installer under pcrun, its exit status printed after it.
     std::string command(const std::string& before = "", const fs::path& disks = KALDRIX_DISK_SET,
@@ -43,7 +36,8 @@ class InstallInTerminal : public ::testing::Test {
                " 'A:\\INSTALL.EXE'" + args + "; echo EXIT=$?; sleep 30";
     }
 
-    fs::path root_;
+    pc::test::TempDir dir_{"install-tmux"};
+    const fs::path root_ = dir_.path();
 };
 
 TEST_F(InstallInTerminal, InstallsFromTwoDisksAndRestartsAfterTheRewrite) {

@@ -3,11 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <set>
 
 #include "packaging/disks/mkd_zip.h"
+#include "platform/formats/dos_path_text.h"
 
 namespace {
 
@@ -15,11 +15,6 @@ uint32_t crc_of(const std::string& bytes) {
     uLong crc = crc32(0L, Z_NULL, 0);
     crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
     return static_cast<uint32_t>(crc);
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 std::string in_game_dir(const std::string& dest, const std::string& path) {
@@ -45,7 +40,7 @@ bool mkd_make_set(const MkdManifest& manifest, const MkdProgramFile& program_fil
     MkdSet result;
     std::set<std::string> seen;  // installed paths, upper case as DOS sees them
     auto install = [&](const std::string& path, const std::string& bytes) {
-        if (!seen.insert(upper(path)).second) {
+        if (!seen.insert(pc::dos::dos_upper_text(path)).second) {
             error = "two files are installed as " + path;
             return false;
         }
@@ -88,7 +83,7 @@ bool mkd_make_set(const MkdManifest& manifest, const MkdProgramFile& program_fil
                         }
                         p.list_member = static_cast<int>(p.members.size());
                         p.members.push_back({zip_path(m.path), {}});
-                        seen.insert(upper(in_game_dir(f.dest, m.path)));
+                        seen.insert(pc::dos::dos_upper_text(in_game_dir(f.dest, m.path)));
                         continue;
                     }
                     std::string bytes = mkd_generate(manifest.seed, f.name + "/" + m.path, m.size, m.kind);

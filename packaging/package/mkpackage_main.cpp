@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         } else if (a == "-h" || a == "--help" || a == "/?") {
             std::cout << USAGE
                       << "Builds the installation disks of package description DESC from the files in FOLDER\n"
-                         "(see the README, \"Packaging your own program\"); scripts/package.sh runs it.\n";
+                         "(see packaging/README.md, \"Packaging your own program\"); scripts/package.sh runs it.\n";
             return 0;
         } else if (a.size() > 1 && a[0] == '-') {
             return usage();

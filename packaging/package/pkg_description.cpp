@@ -1,4 +1,5 @@
 #include "packaging/package/pkg_description.h"
+#include "platform/formats/dos_path_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -116,7 +117,7 @@ bool pkg_parse(std::istream& in, PkgDescription& desc, std::string& error) {
                 return fail("the target is a whole path, drive and backslash: C:\\GAME");
             if (t.size() > static_cast<size_t>(INST_TARGET_MAX))
                 return fail("the target is longer than " + std::to_string(INST_TARGET_MAX) + " characters");
-            if (std::toupper(static_cast<unsigned char>(t[0])) <= 'B')
+            if (dos_upper(t[0]) <= 'B')
                 return fail("the target is on a floppy drive; the installer reads its disks from A:");
             if (why = relative_path_problem(t.substr(3), false); !why.empty()) return fail(why);
             d.target = t;
@@ -142,7 +143,8 @@ bool pkg_parse(std::istream& in, PkgDescription& desc, std::string& error) {
             if (why = dos_name_problem(name); !why.empty()) return fail(why);
             const std::string extension = INST_ARCHIVE_EXTENSION;
             if (name.size() <= extension.size() ||
-                pkg_upper(name.substr(name.size() - extension.size())) != pkg_upper(extension))
+                pc::dos::dos_upper_text(name.substr(name.size() - extension.size())) !=
+                    pc::dos::dos_upper_text(extension))
                 return fail("an archive's file ends in " + extension + ", as the extractor opens it");
             std::string dest = w[2] == "." ? "" : pkg_backslashes(w[2]);
             if (!dest.empty())

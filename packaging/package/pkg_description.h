@@ -1,7 +1,7 @@
 #pragma once
 // A package description: what a person writes to put their own DOS
 // program on installation floppies. One directive a line, "#" starts a
-// comment (the README documents each directive with an example):
+// comment (packaging/README.md documents each directive with an example):
 //
 //   title TITLE             the dialog's " TITLE INSTALL " and the disk prompt
 //   start COMMAND           "Please enter COMMAND to play."

@@ -1,4 +1,5 @@
 #include "packaging/package/pkg_manifest.h"
+#include "platform/formats/dos_path_text.h"
 
 #include <sstream>
 
@@ -37,9 +38,9 @@ std::string archive_argument(const PkgArchive& arc) {
 // The name the installed-program check answers to: its file's name without
 // the extension, else the title.
 std::string check_name(const PkgDescription& desc) {
-    std::string name = pkg_upper(desc.title);
+    std::string name = pc::dos::dos_upper_text(desc.title);
     for (const PkgCopy& c : desc.copies)
-        if (c.is_check) name = pkg_upper(c.disk_name.substr(0, c.disk_name.find('.')));
+        if (c.is_check) name = pc::dos::dos_upper_text(c.disk_name.substr(0, c.disk_name.find('.')));
     return name;
 }
 

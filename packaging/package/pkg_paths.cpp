@@ -4,11 +4,6 @@
 #include <cctype>
 #include <sstream>
 
-std::string pkg_upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string pkg_backslashes(std::string path) {
     std::replace(path.begin(), path.end(), '/', '\\');
     return path;

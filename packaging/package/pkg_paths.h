@@ -4,9 +4,6 @@
 #include <string>
 #include <vector>
 
-// s with its letters in upper case: a name as DOS holds it.
-std::string pkg_upper(std::string s);
-
 // path with every '/' as '\'.
 std::string pkg_backslashes(std::string path);
 

@@ -1,4 +1,5 @@
 #include "packaging/package/pkg_set.h"
+#include "platform/formats/dos_path_text.h"
 
 #include <zlib.h>
 
@@ -92,7 +93,7 @@ bool read_file(Build& b, int line, const std::string& installed, std::string& by
 
 // path as an installed path of its own: no other one folds to it in DOS.
 bool claim(Build& b, int line, const std::string& path) {
-    auto [at, fresh] = b.installed_at.insert({pkg_upper(path), line});
+    auto [at, fresh] = b.installed_at.insert({pc::dos::dos_upper_text(path), line});
     if (!fresh) return fail(b, line, path + " and " + other(at->second) + " fold to one name in DOS");
     return true;
 }
@@ -121,23 +122,25 @@ bool install(Build& b, int line, const std::string& path, const std::string& byt
 // DOS's limit.
 bool make_dirs(Build& b) {
     for (const auto& [line, dir] : b.desc.dirs) {
-        if (!b.made.insert(pkg_upper(dir)).second) return fail(b, line, "directory " + dir + " is made twice");
+        if (!b.made.insert(pc::dos::dos_upper_text(dir)).second)
+            return fail(b, line, "directory " + dir + " is made twice");
         if (!within_dos_limit(b, line, dir)) return false;
-        for (std::string up = pkg_parent(dir); !up.empty(); up = pkg_parent(up)) b.made.insert(pkg_upper(up));
+        for (std::string up = pkg_parent(dir); !up.empty(); up = pkg_parent(up))
+            b.made.insert(pc::dos::dos_upper_text(up));
     }
     return true;
 }
 
 // dir ("" the target itself) is made before anything goes into it.
 bool needs_dir(Build& b, int line, const std::string& dir) {
-    if (b.made.count(pkg_upper(dir)) != 0) return true;
+    if (b.made.count(pc::dos::dos_upper_text(dir)) != 0) return true;
     return fail(b, line, "directory " + dir + " is not made by any \"dir\" line");
 }
 
 // A file on disk number d (from 0), under a name no other file of any disk
 // folds to, counted in whole clusters.
 bool add_to_disk(Build& b, size_t d, int line, const std::string& name, std::string bytes) {
-    auto [at, fresh] = b.disk_names.insert({pkg_upper(name), line});
+    auto [at, fresh] = b.disk_names.insert({pc::dos::dos_upper_text(name), line});
     if (!fresh) return fail(b, line, name + " and " + other(at->second) + " fold to one name on the disks");
     MkdDiskImage& disk = b.disks[d];
     disk.used += clusters(bytes.size(), b.desc.format.cluster);
@@ -153,9 +156,9 @@ bool lay_out_disk1(Build& b, const PkgPrograms& programs) {
     if (!add_to_disk(b, 0, 0, DIRECTORY_TOOL.disk_name, programs(DIRECTORY_TOOL.program)) ||
         !add_to_disk(b, 0, 0, EXTRACTOR.disk_name, programs(EXTRACTOR.program)))
         return false;
-    b.installed_at[pkg_upper(EXTRACTOR.disk_name)] = 0;  // the working copy, deleted at the end
-    b.installed_at[pkg_upper(INST_TOOL_LOG)] = 0;        // the tools' log while they run
-    b.installed_at[pkg_upper(INST_RUN_RECORD)] = 0;      // what the run has made, while it runs
+    b.installed_at[pc::dos::dos_upper_text(EXTRACTOR.disk_name)] = 0;  // the working copy, deleted at the end
+    b.installed_at[pc::dos::dos_upper_text(INST_TOOL_LOG)] = 0;        // the tools' log while they run
+    b.installed_at[pc::dos::dos_upper_text(INST_RUN_RECORD)] = 0;      // what the run has made, while it runs
     for (const PkgCopy& c : b.desc.copies) {
         const std::string dest = pkg_plain(c.dest);
         std::string bytes;
@@ -191,7 +194,7 @@ bool place_list(Build& b, const PkgArchive& arc, const PkgMember& m, ListPlace& 
         return fail(b, m.line,
                     "a second list of installed files (the first on line " + std::to_string(list.line) + ")");
     list.line = m.line;
-    list.name = pkg_upper(m.path);
+    list.name = pc::dos::dos_upper_text(m.path);
     return claim(b, m.line, m.path) && within_dos_limit(b, m.line, m.path);
 }
 
@@ -285,9 +288,10 @@ bool find_probes(Build& b, PkgLayout& layout) {
                 b, line,
                 "disk " + std::to_string(disk) + " is not in the set (" + std::to_string(b.disks.size()) + " disks)");
         const MkdDiskImage& image = b.disks[static_cast<size_t>(disk) - 1];
-        const std::string wanted = pkg_upper(name);
-        bool there = std::any_of(image.files.begin(), image.files.end(),
-                                 [&](const MkdDiskImage::File& f) { return pkg_upper(f.name) == wanted; });
+        const std::string wanted = pc::dos::dos_upper_text(name);
+        bool there = std::any_of(image.files.begin(), image.files.end(), [&](const MkdDiskImage::File& f) {
+            return pc::dos::dos_upper_text(f.name) == wanted;
+        });
         if (!there) return fail(b, line, name + " is not a file of disk " + std::to_string(disk));
         layout.probes[static_cast<size_t>(disk) - 1] = name;
     }

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "install/inst_contract.h"
+#include "platform/common/names/dos_names.h"
 
 std::string pkg_dialog_title(const std::string& title) {
     return std::string(INST_TITLE_BEFORE) + title + INST_TITLE_AFTER;
@@ -28,7 +29,6 @@ size_t pkg_prompt_width(const std::string& prompt) { return prompt.size() - INST
 std::string pkg_volume_label(const std::string& title) {
     std::string label;
     for (char c : title)
-        if (std::isalnum(static_cast<unsigned char>(c)) && label.size() < 10)
-            label += static_cast<char>(std::toupper(c));
+        if (std::isalnum(static_cast<unsigned char>(c)) && label.size() < 10) label += dos_upper(c);
     return label.empty() ? "DISK" : label;
 }

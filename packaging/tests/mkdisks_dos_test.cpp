@@ -13,23 +13,14 @@
 #include <sstream>
 #include <thread>
 
-#include "tools/tests/tool_temp_dir.h"
+#include "platform/formats/dos_path_text.h"
+#include "platform/host/testing/host_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void put(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+using pc::test::slurp;
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
@@ -54,7 +45,7 @@ std::map<std::string, std::string> fake_dos_bin(const fs::path& dir) {
     size_t size = 3000;
     for (const char* name : {"HOPTO.COM", "XPAND.COM", "KALDRIX.EXE", "TUNESYS.EXE", "INSTALL.EXE"}) {
         std::string bytes = "MZ" + std::string(size, static_cast<char>('a' + files.size()));
-        put(dir / name, bytes);
+        pc::test::put_file(dir / name, bytes);
         files[name] = bytes;
         size += 1111;
     }
@@ -63,7 +54,7 @@ std::map<std::string, std::string> fake_dos_bin(const fs::path& dir) {
 
 class MkdisksDos : public ::testing::Test {
   protected:
-    ToolTempDir tmp_;
+    pc::test::TempDir tmp_;
     fs::path bin_ = tmp_.path() / "bin";
     std::map<std::string, std::string> programs_ = fake_dos_bin(bin_);
 
@@ -105,8 +96,7 @@ TEST_F(MkdisksDos, CarriesTheDosProgramsAsBuiltAndTheRestAsTheHostSet) {
         fs::path image = dos / (std::string(disk) + ".img");
         ASSERT_EQ(fs::file_size(image), 1474560u);
         for (const auto& e : fs::directory_iterator(dos / disk)) {
-            std::string name = e.path().filename().string(), upper = name;
-            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            const std::string upper = pc::dos::dos_upper_text(e.path().filename().string());
             std::string from_image;
             ASSERT_EQ(run("MTOOLS_SKIP_CHECK=1 mtype -i " + quoted(image) + " ::" + upper, &from_image,
                           tmp_.path() / "mtype"),
@@ -129,7 +119,7 @@ TEST_F(MkdisksDos, RefusesAMissingOrForeignProgramBeforeWritingAnything) {
         if (c.bytes == nullptr)
             fs::remove(bin_ / c.file);
         else
-            put(bin_ / c.file, c.bytes);
+            pc::test::put_file(bin_ / c.file, c.bytes);
         fs::path out = tmp_.path() / "out";
         std::string said;
         EXPECT_EQ(mkdisks("--dos --dos-bin " + quoted(bin_) + " " + quoted(out), &said), 1);
@@ -141,7 +131,7 @@ TEST_F(MkdisksDos, RefusesAMissingOrForeignProgramBeforeWritingAnything) {
 TEST_F(MkdisksDos, ADiskThatNoFloppyHoldsIsRefused) {
     // The manifest allows more than a floppy; the image shows it does not fit.
     fs::path manifest = tmp_.path() / "big.txt";
-    put(manifest, "seed 1\ndisk 1 4000000 512\n  payload big.dat 1600000 noise big.dat\n");
+    pc::test::put_file(manifest, "seed 1\ndisk 1 4000000 512\n  payload big.dat 1600000 noise big.dat\n");
     std::string said;
     EXPECT_EQ(
         mkdisks("--dos --dos-bin " + quoted(bin_) + " " + quoted(tmp_.path() / "out") + " " + quoted(manifest), &said),
@@ -169,7 +159,7 @@ TEST_F(MkdisksDos, RefusesANameThatDosCannotHoldBeforeWritingAnything) {
         std::string text = "seed 1\ndisk 1 1457664 512\n  payload ok.dat 100 text ok.dat\n";
         for (const char* name : c.names)
             if (name != nullptr) text += std::string("  payload ") + name + " 100 text " + name + "\n";
-        put(manifest, text);
+        pc::test::put_file(manifest, text);
         std::string said;
         EXPECT_EQ(mkdisks("--dos --dos-bin " + quoted(bin_) + " " + quoted(out) + " " + quoted(manifest), &said), 1);
         // One line, naming the disk and the file.
@@ -179,9 +169,9 @@ TEST_F(MkdisksDos, RefusesANameThatDosCannotHoldBeforeWritingAnything) {
     }
     // Names DOS holds as they are, in any case and with its other characters.
     fs::path manifest = tmp_.path() / "good.txt";
-    put(manifest,
-        "seed 1\ndisk 1 1457664 512\n  payload read.me 10 text -\n  payload $~1_{x}.!@% 10 text -\n"
-        "  payload NOEXT 10 text -\n");
+    pc::test::put_file(manifest,
+                       "seed 1\ndisk 1 1457664 512\n  payload read.me 10 text -\n  payload $~1_{x}.!@% 10 text -\n"
+                       "  payload NOEXT 10 text -\n");
     ASSERT_EQ(mkdisks("--dos --dos-bin " + quoted(bin_) + " " + quoted(tmp_.path() / "good") + " " + quoted(manifest)),
               0);
     std::string listing;
@@ -194,7 +184,8 @@ TEST_F(MkdisksDos, RefusesANameThatDosCannotHoldBeforeWritingAnything) {
 TEST_F(MkdisksDos, ImagesAreTheSameBytesOnEveryRunAndTheSerialFollowsTheContent) {
     fs::path manifest = tmp_.path() / "set.txt";
     auto make = [&](const std::string& seed, const fs::path& out) {
-        put(manifest, "seed " + seed + "\ndisk 1 1457664 512\n  payload data.bin 30000 noise data.bin\n");
+        pc::test::put_file(manifest,
+                           "seed " + seed + "\ndisk 1 1457664 512\n  payload data.bin 30000 noise data.bin\n");
         return mkdisks("--dos --dos-bin " + quoted(bin_) + " " + quoted(out) + " " + quoted(manifest));
     };
     ASSERT_EQ(make("7", tmp_.path() / "first"), 0);

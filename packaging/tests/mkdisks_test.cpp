@@ -14,18 +14,13 @@
 #include "packaging/disks/mkd_build.h"
 #include "packaging/disks/mkd_manifest.h"
 #include "platform/formats/program_file.h"
-#include "tools/tests/tool_temp_dir.h"
+#include "platform/host/testing/host_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using pc::test::slurp;
 
 int shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
@@ -76,9 +71,8 @@ void install_by_hand(const fs::path& disks, const fs::path& game) {
 }
 
 TEST(MkDisks, AnswersUsageRequestsAndWritesNothing) {
-    const fs::path dir = fs::temp_directory_path() / ("mkdisks_usage_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const pc::test::TempDir tmp("mkdisks-usage");
+    const fs::path& dir = tmp.path();
     for (const char* ask : {"/?", "--help"}) {
         const fs::path log = dir / "usage.log";
         const int status =
@@ -88,11 +82,10 @@ TEST(MkDisks, AnswersUsageRequestsAndWritesNothing) {
         fs::remove(log);
         EXPECT_TRUE(fs::is_empty(dir)) << ask << " wrote into the current directory";
     }
-    fs::remove_all(dir);
 }
 
 TEST(MkDisks, DemoSetFitsItsFloppiesAndPassesUnzip) {
-    ToolTempDir tmp;
+    pc::test::TempDir tmp;
     fs::path out = tmp.path() / "disks";
     std::string report;
     ASSERT_EQ(run_mkdisks(out, KALDRIX_DEMO_MANIFEST, &report), 0) << report;
@@ -179,7 +172,7 @@ TEST(MkDisks, SameManifestGivesTheSameBytes) {
 }
 
 TEST(MkDisks, SetThatDoesNotFitIsRefusedAndNothingIsWritten) {
-    ToolTempDir tmp;
+    pc::test::TempDir tmp;
     fs::path manifest = tmp.path() / "big.txt";
     std::ofstream(manifest) << "seed 1\n"
                                "disk 1 1457664 512\n"

@@ -17,7 +17,7 @@
 #include "packaging/package/pkg_set.h"
 #include "platform/formats/program_file.h"
 #include "platform/host/testing/pc_harness.h"
-#include "tools/tests/tool_files.h"
+#include "platform/host/testing/host_files.h"
 #include "tools/xpand/xpand.h"
 
 namespace fs = std::filesystem;
@@ -35,7 +35,7 @@ class MoondustPackage : public ::testing::Test {
         ASSERT_TRUE(pkg_parse(in, desc_, error)) << error;
         ASSERT_TRUE(pkg_make_set(desc_, PACKAGE_GAME, pc::program_file_contents, set_, layout_, error)) << error;
         // The installer under test was built for exactly this layout.
-        ASSERT_EQ(pkg_manifest_header(desc_, layout_, "moondust.pkg"), tool_slurp(PACKAGE_HEADER));
+        ASSERT_EQ(pkg_manifest_header(desc_, layout_, "moondust.pkg"), slurp(PACKAGE_HEADER));
         ASSERT_TRUE(mkd_write_set(set_, pc_.root() / "floppies", error)) << error;
         pc_.register_program("hopto", hopto_main);
         pc_.register_program("xpand", xpand_main);
@@ -74,7 +74,7 @@ TEST_F(MoondustPackage, InstallsFromThreeDisksAndTheCheckConfirmsEveryFile) {
         std::string rel = fs::relative(e.path(), PACKAGE_GAME).string();
         std::replace(rel.begin(), rel.end(), '/', '\\');
         EXPECT_TRUE(pc_.exists(std::string(TARGET) + "\\" + rel)) << rel;
-        EXPECT_TRUE(tool_slurp(pc_.host_path(std::string(TARGET) + "\\" + rel)) == tool_slurp(e.path())) << rel;
+        EXPECT_TRUE(slurp(pc_.host_path(std::string(TARGET) + "\\" + rel)) == slurp(e.path())) << rel;
         ++from_folder;
     }
     EXPECT_EQ(from_folder, 9u);

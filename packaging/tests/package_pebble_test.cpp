@@ -13,7 +13,7 @@
 #include "packaging/package/pkg_set.h"
 #include "platform/formats/program_file.h"
 #include "platform/host/testing/pc_harness.h"
-#include "tools/tests/tool_files.h"
+#include "platform/host/testing/host_files.h"
 #include "tools/xpand/xpand.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +27,7 @@ TEST(PebblePackage, InstallsFromOneDiskWithoutAPrompt) {
     std::string error;
     ASSERT_TRUE(pkg_parse(in, desc, error)) << error;
     ASSERT_TRUE(pkg_make_set(desc, PACKAGE_GAME, pc::program_file_contents, set, layout, error)) << error;
-    ASSERT_EQ(pkg_manifest_header(desc, layout, "pebble.pkg"), tool_slurp(PACKAGE_HEADER));
+    ASSERT_EQ(pkg_manifest_header(desc, layout, "pebble.pkg"), slurp(PACKAGE_HEADER));
     ASSERT_EQ(set.disks.size(), 1u);
     EXPECT_EQ(std::size(INST_DISKS), 1u);
 
@@ -46,8 +46,7 @@ TEST(PebblePackage, InstallsFromOneDiskWithoutAPrompt) {
     EXPECT_FALSE(r.keys_ran_out);
     EXPECT_EQ(pc.out(), "Install ok ...\r\nPlease enter PEBBLE to play.\r\n");
     for (const char* path : {"pebble.exe", "PEBBLE.DAT", "HELP.TXT"})
-        EXPECT_TRUE(tool_slurp(pc.host_path(std::string("C:\\PEBBLE\\") + path)) ==
-                    tool_slurp(fs::path(PACKAGE_GAME) / path))
+        EXPECT_TRUE(slurp(pc.host_path(std::string("C:\\PEBBLE\\") + path)) == slurp(fs::path(PACKAGE_GAME) / path))
             << path;
     EXPECT_TRUE(pc.exists("C:\\PEBBLE\\TUNESYS.EXE"));
     EXPECT_FALSE(pc.exists("C:\\PEBBLE\\XPAND.COM"));

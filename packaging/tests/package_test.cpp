@@ -15,8 +15,7 @@
 #include "packaging/package/pkg_manifest.h"
 #include "packaging/package/pkg_set.h"
 #include "packaging/disks/mkd_payload.h"
-#include "tools/tests/tool_files.h"
-#include "tools/tests/tool_temp_dir.h"
+#include "platform/host/testing/host_files.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +25,7 @@ std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 int run(const std::string& command, std::string& output, const fs::path& log) {
     int status = std::system((command + " >" + quoted(log) + " 2>&1").c_str());
-    output = tool_slurp(log);
+    output = pc::test::slurp(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -60,9 +59,9 @@ end
 )";
 
 void small_folder(const fs::path& dir) {
-    tool_put(dir / "run.exe", mkd_generate(1, "run", 20000, MkdKind::data));
-    tool_put(dir / "READ.ME", mkd_generate(1, "readme", 3000, MkdKind::text));
-    tool_put(dir / "data/LEVEL.DAT", mkd_generate(1, "level", 100000, MkdKind::noise));
+    pc::test::put_file(dir / "run.exe", mkd_generate(1, "run", 20000, MkdKind::data));
+    pc::test::put_file(dir / "READ.ME", mkd_generate(1, "readme", 3000, MkdKind::text));
+    pc::test::put_file(dir / "data/LEVEL.DAT", mkd_generate(1, "level", 100000, MkdKind::noise));
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -79,7 +78,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 // generated game folder: the same disks, file for file and byte for byte,
 // archives and the list of installed files included.
 TEST(Package, KaldrixDescriptionReproducesTheDemoDiskSet) {
-    ToolTempDir tmp;
+    pc::test::TempDir tmp;
     std::string error;
     std::ifstream manifest_in(KALDRIX_DEMO_MANIFEST);
     MkdManifest manifest;
@@ -164,7 +163,7 @@ inline constexpr InstFileList INST_FILES = {INST_PACKAGE_FILES, 3};)",
 
 // A one-disk package: no prompt, no probe; and a named probe.
 TEST(Package, OneDiskAndNamedProbes) {
-    ToolTempDir tmp;
+    pc::test::TempDir tmp;
     small_folder(tmp.path());
     std::string error;
     MkdSet set;
@@ -178,7 +177,7 @@ TEST(Package, OneDiskAndNamedProbes) {
 
     // A program file that fills disk 1 of a 360 KB set to the last cluster
     // pushes both archives onto disk 2, which is probed by the file named.
-    tool_put(tmp.path() / "run.exe", mkd_generate(1, "run", 357000, MkdKind::noise));
+    pc::test::put_file(tmp.path() / "run.exe", mkd_generate(1, "run", 357000, MkdKind::noise));
     PkgDescription two = parse(std::string(SMALL) + "probe 2 two.xpd\n");
     ASSERT_TRUE(pkg_make_set(two, tmp.path(), fake_program, set, layout, error)) << error;
     EXPECT_EQ(layout.disk_archives, (std::vector<std::vector<size_t>>{{}, {0, 1}}));
@@ -211,30 +210,32 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
         {"an absolute path", replaced(small, "copy run.exe", "copy run.exe C:\\run.exe"), nullptr,
          "line 7: \"C:\\run.exe\" is not relative to the target"},
         {"two installed names that fold to one", replaced(small, "file READ.ME", "file READ.ME\n  file read.me"),
-         [](const fs::path& d) { tool_put(d / "read.me", "x"); },
+         [](const fs::path& d) { pc::test::put_file(d / "read.me", "x"); },
          "line 11: read.me and the file of line 10 fold to one"},
         {"two disk names that fold to one", replaced(small, "copy run.exe", "copy run.exe\ncopy RUN.EXE data\\RUN.EXE"),
-         [](const fs::path& d) { tool_put(d / "data/RUN.EXE", "x"); },
+         [](const fs::path& d) { pc::test::put_file(d / "data/RUN.EXE", "x"); },
          "line 8: RUN.EXE and the file of line 7 fold to one name on the disks"},
         {"a copy named as the installer's own file", replaced(small, "copy run.exe", "copy run.exe tunesys.exe"),
-         [](const fs::path& d) { tool_put(d / "tunesys.exe", "x"); },
+         [](const fs::path& d) { pc::test::put_file(d / "tunesys.exe", "x"); },
          "tunesys.exe and the file of line 7 fold to one name in DOS"},
         {"a file named as the installer's log", replaced(small, "file READ.ME", "file READ.ME\n  file install.log"),
-         [](const fs::path& d) { tool_put(d / "install.log", "x"); },
+         [](const fs::path& d) { pc::test::put_file(d / "install.log", "x"); },
          "line 11: install.log and the installer's own file fold to one name in DOS"},
         {"a file named as the installer's record of the run",
          replaced(small, "file READ.ME", "file READ.ME\n  file Install.Rec"),
-         [](const fs::path& d) { tool_put(d / "Install.Rec", "x"); },
+         [](const fs::path& d) { pc::test::put_file(d / "Install.Rec", "x"); },
          "line 11: Install.Rec and the installer's own file fold to one name in DOS"},
         {"an archive larger than a disk", small,
-         [](const fs::path& d) { tool_put(d / "data/LEVEL.DAT", mkd_generate(2, "big", 400000, MkdKind::noise)); },
+         [](const fs::path& d) {
+             pc::test::put_file(d / "data/LEVEL.DAT", mkd_generate(2, "big", 400000, MkdKind::noise));
+         },
          "line 12: archive two.xpd takes |bytes, larger than a 360 KB disk (362496)"},
         {"a path past DOS's limit under the default target",
          replaced(replaced(small, "target C:\\SMALL", "target " + long_target), "dir data",
                   "dir data\\levels\\deepest1"),
          nullptr, "line 5: " + long_target + "\\data\\levels\\deepest1 passes DOS's limit"},
         {"a set that does not fit: disk 1's program files", small,
-         [](const fs::path& d) { tool_put(d / "run.exe", mkd_generate(3, "run", 370000, MkdKind::noise)); },
+         [](const fs::path& d) { pc::test::put_file(d / "run.exe", mkd_generate(3, "run", 370000, MkdKind::noise)); },
          "disk 1's program files take"},
         {"a target longer than the field", replaced(small, "target C:\\SMALL", "target C:\\" + std::string(53, 'A')),
          nullptr, "line 3: the target is longer than 55 characters"},
@@ -255,7 +256,7 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
         {"a probe for a disk not in the set", small + "probe 3 two.xpd\n", nullptr,
          "line 15: disk 3 is not in the set"},
         {"a probe not on its disk", small + "probe 2 one.xpd\n",
-         [](const fs::path& d) { tool_put(d / "run.exe", mkd_generate(1, "run", 300000, MkdKind::noise)); },
+         [](const fs::path& d) { pc::test::put_file(d / "run.exe", mkd_generate(1, "run", 300000, MkdKind::noise)); },
          "line 15: one.xpd is not a file of disk 2"},
         {"a title too long for the prompt", replaced(small, "title SMALL", "title ABCDEFGHIJKLM"), nullptr,
          "line 1: a title is 1 to 12 characters"},
@@ -266,7 +267,7 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ToolTempDir tmp;
+        pc::test::TempDir tmp;
         small_folder(tmp.path());
         if (c.folder_change) c.folder_change(tmp.path());
         std::istringstream in(c.text);
@@ -293,9 +294,9 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
 // The command: one line naming the description, exit 1, nothing written;
 // the manifest rewritten for a new layout ends in exit 3 with no disks.
 TEST(Package, CommandRefusesInOneLineAndAsksForARebuild) {
-    ToolTempDir tmp;
+    pc::test::TempDir tmp;
     small_folder(tmp.path() / "files");
-    tool_put(tmp.path() / "small.pkg", replaced(SMALL, "copy run.exe", "copy run.exe\ncopy gone.exe"));
+    pc::test::put_file(tmp.path() / "small.pkg", replaced(SMALL, "copy run.exe", "copy run.exe\ncopy gone.exe"));
     std::string bin = MKPACKAGE_BIN;
     std::string said;
     fs::path out = tmp.path() / "out";
@@ -306,7 +307,7 @@ TEST(Package, CommandRefusesInOneLineAndAsksForARebuild) {
                         ": line 8: " + (tmp.path() / "files" / "gone.exe").string() + ": no such file\n");
     EXPECT_FALSE(fs::exists(out));
 
-    tool_put(tmp.path() / "small.pkg", SMALL);
+    pc::test::put_file(tmp.path() / "small.pkg", SMALL);
     fs::path header = tmp.path() / "inst_package.h";
     std::string command = bin + " --header " + quoted(header) + " " + quoted(tmp.path() / "small.pkg") + " " +
                           quoted(tmp.path() / "files");
@@ -316,10 +317,10 @@ TEST(Package, CommandRefusesInOneLineAndAsksForARebuild) {
     EXPECT_TRUE(fs::is_regular_file(out / "disk1" / "one.xpd"));
     EXPECT_TRUE(fs::is_regular_file(out / "disk1" / "two.xpd"));
     EXPECT_FALSE(fs::exists(out / "disk2"));
-    EXPECT_NE(tool_slurp(out / "SMALL.LST").find(" run.exe\r\n"), std::string::npos);
+    EXPECT_NE(pc::test::slurp(out / "SMALL.LST").find(" run.exe\r\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(out / "KALDRIX.LST"));
     // The check built for this header answers to its file's name and reads this list.
-    std::string text = tool_slurp(header);
+    std::string text = pc::test::slurp(header);
     EXPECT_NE(text.find("INST_CHECK_NAME = \"SMALL\";"), std::string::npos) << text;
     EXPECT_NE(text.find("INST_CHECK_LIST = \"SMALL.LST\";"), std::string::npos) << text;
 }

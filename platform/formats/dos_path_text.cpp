@@ -1,5 +1,7 @@
 #include "platform/formats/dos_path_text.h"
 
+#include "platform/common/names/dos_names.h"
+
 namespace pc::dos {
 namespace {
 
@@ -9,11 +11,13 @@ bool is_name_char(unsigned char c) {
     return std::string_view("!#$%&'()-@^_`{}~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 }  // namespace
+
+std::string dos_upper_text(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = dos_upper(c);
+    return out;
+}
 
 std::optional<std::string> dos_component_name(std::string_view component) {
     std::string_view name = component;
@@ -27,35 +31,35 @@ std::optional<std::string> dos_component_name(std::string_view component) {
     std::string out;
     for (char c : name) {
         if (!is_name_char(static_cast<unsigned char>(c))) return std::nullopt;
-        out += upper(c);
+        out += dos_upper(c);
     }
     if (!ext.empty()) {
         out += '.';
         for (char c : ext) {
             if (!is_name_char(static_cast<unsigned char>(c))) return std::nullopt;
-            out += upper(c);
+            out += dos_upper(c);
         }
     }
     return out;
 }
 
 std::optional<ParsedPath> parse_dos_path(std::string_view path) {
-    if (path.empty() || path.size() > kMaxPathText) return std::nullopt;
+    if (path.empty() || path.size() > DOS_PATH_MAX) return std::nullopt;
     ParsedPath out;
     std::string_view rest = path;
     if (rest.size() >= 2 && rest[1] == ':') {
-        char letter = upper(rest[0]);
+        char letter = dos_upper(rest[0]);
         if (letter < 'A' || letter > 'Z') return std::nullopt;
         out.drive = letter - 'A';
         rest.remove_prefix(2);
     }
-    if (!rest.empty() && is_separator(rest[0])) {
+    if (!rest.empty() && dos_is_separator(rest[0])) {
         out.absolute = true;
         rest.remove_prefix(1);
     }
     while (!rest.empty()) {
         std::size_t end = 0;
-        while (end < rest.size() && !is_separator(rest[end])) ++end;
+        while (end < rest.size() && !dos_is_separator(rest[end])) ++end;
         if (end == 0) return std::nullopt;  // two separators in a row
         out.parts.emplace_back(rest.substr(0, end));
         rest.remove_prefix(end);
@@ -77,7 +81,7 @@ std::optional<std::vector<std::string>> normalize_dos_path(const std::vector<std
         if (!name) return std::nullopt;
         parts.push_back(std::move(*name));
     }
-    if (3 + join_dos_parts(parts).size() > kMaxPathText) return std::nullopt;
+    if (3 + join_dos_parts(parts).size() > DOS_PATH_MAX) return std::nullopt;
     return parts;
 }
 

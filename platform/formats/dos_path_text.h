@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_limits.h"
+
 namespace pc::dos {
 
-// Limits of DOS path text.
-inline constexpr std::size_t kMaxPathText = 79;  // whole path as given, and "X:\..." made absolute
-inline constexpr std::size_t kMaxDirText = 63;   // directory part after "X:\" (dos_getcwd buffer of 64)
+// text in DOS's upper case: dos_upper (platform/common/names/dos_names.h)
+// on every byte.
+std::string dos_upper_text(std::string_view text);
 
 // The upper-case DOS spelling of one path component ("readme.txt" ->
 // "README.TXT", "NAME." -> "NAME"), or nullopt when DOS cannot hold it:
@@ -25,13 +27,13 @@ struct ParsedPath {
 };
 
 // Splits a DOS path. nullopt for an empty path, a bad drive prefix, a path
-// longer than kMaxPathText, or empty components ("A\\\\B").
+// longer than DOS_PATH_MAX, or empty components ("A\\\\B").
 std::optional<ParsedPath> parse_dos_path(std::string_view path);
 
 // Applies parts to the directory base (upper-case components of an absolute
 // directory): "." stays, ".." goes up and stays at the root, names must pass
 // dos_component_name. nullopt for an invalid name or an absolute form longer
-// than kMaxPathText.
+// than DOS_PATH_MAX.
 std::optional<std::vector<std::string>> normalize_dos_path(const std::vector<std::string>& base,
                                                            const ParsedPath& path);
 

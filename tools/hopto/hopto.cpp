@@ -2,22 +2,19 @@
 
 #include <cstdint>
 
+#include "platform/common/dos/dos_dirs.h"
+#include "platform/common/dos/dos_tail.h"
 #include "platform/common/names/dos_names.h"
 #include "tools/kit/tool_text.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/dos_limits.h"
 
 namespace {
 
 int16_t fail(const char* a, const char* b = "", const char* c = "") {
     tool_say("hopto", a, b, c);
     return 1;
-}
-
-bool drive_exists(int16_t drive) {
-    DiskFree df{};
-    dos_getdfree(static_cast<uint8_t>(drive + 1), &df);
-    return df.df_sclus != 0xFFFF;
 }
 
 // The absolute form "X:\A\B" of path on drive, without a trailing
@@ -27,13 +24,13 @@ void absolute_path(int16_t drive, const char* path, ToolPath& out) {
     tool_path_set(raw, "");
     tool_path_add_char(raw, static_cast<char>('A' + drive));
     tool_path_add(raw, ":\\");
-    if (path[0] == '\0' || !tool_is_separator(path[0])) {
-        char cwd[80] = {};
+    if (path[0] == '\0' || !dos_is_separator(path[0])) {
+        char cwd[DOS_CWD_SIZE] = {};
         dos_getcwd(static_cast<int16_t>(drive + 1), cwd);
         tool_path_add(raw, cwd);
         if (cwd[0] != '\0') tool_path_add_char(raw, '\\');
     }
-    for (const char* p = path; *p != '\0'; ++p) tool_path_add_char(raw, tool_is_separator(*p) ? '\\' : *p);
+    for (const char* p = path; *p != '\0'; ++p) tool_path_add_char(raw, dos_is_separator(*p) ? '\\' : *p);
     // Collapse doubled separators and drop a trailing one.
     tool_path_set(out, "");
     out.overflow = raw.overflow;
@@ -49,20 +46,18 @@ void absolute_path(int16_t drive, const char* path, ToolPath& out) {
 bool bad_component(const char* path, ToolPath& bad) {
     const char* p = path;
     while (*p != '\0') {
-        while (tool_is_separator(*p)) ++p;
+        while (dos_is_separator(*p)) ++p;
         const char* start = p;
-        while (*p != '\0' && !tool_is_separator(*p)) ++p;
+        while (*p != '\0' && !dos_is_separator(*p)) ++p;
         const size_t length = static_cast<size_t>(p - start);
         if (length != 0 && !dos_name_ok(start, length)) {
-            tool_path_set(bad, "");
-            for (size_t i = 0; i < length; ++i) tool_path_add_char(bad, start[i]);
+            tool_path_set_n(bad, start, length);
             return true;
         }
     }
     return false;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 void usage() {
@@ -74,57 +69,39 @@ void usage() {
 }  // namespace
 
 int16_t hopto_main() {
-    ToolWords args;
-    const bool split = tool_split_words(dos_command_tail(), args);
-    if (split && tool_asks_usage(args)) {
+    if (dos_asks_usage(dos_command_tail())) {
         usage();
         return 0;
     }
+    ToolWords args;
+    const bool split = tool_split_words(dos_command_tail(), args);
     if (!split || args.count != 1) return fail("usage: hopto PATH");
     const char* path = args.word[0];
 
     int16_t drive = dos_getdisk();
     if (path[0] != '\0' && path[1] == ':') {
         if (!is_letter(path[0])) return fail("invalid drive in ", path);
-        drive = static_cast<int16_t>(upper(path[0]) - 'A');
+        drive = static_cast<int16_t>(dos_upper(path[0]) - 'A');
         path += 2;
     }
     ToolPath bad;
     if (bad_component(path, bad)) return fail(bad.text, " is not a name DOS can hold");
     char letter[3] = {static_cast<char>('A' + drive), ':', '\0'};
-    if (!drive_exists(drive)) return fail("no such drive ", letter);
+    if (!dos_drive_exists(drive)) return fail("no such drive ", letter);
 
     ToolPath target;
     absolute_path(drive, path, target);
     if (target.overflow) return fail("cannot make directory ", target.text);
-    char saved[80] = {};
-    dos_getcwd(static_cast<int16_t>(drive + 1), saved);
-    ToolPath saved_dir;
-    tool_path_set(saved_dir, letter);
-    tool_path_add_char(saved_dir, '\\');
-    tool_path_add(saved_dir, saved);
-
-    // Walk down from the root: each level is entered if it is a directory,
-    // made if it is missing, and refused if a file stands in its place.
-    ToolPath level;
-    for (size_t i = 3; i <= target.length; ++i) {
-        if (i < target.length && target.text[i] != '\\') continue;
-        tool_path_set(level, "");
-        for (size_t k = 0; k < i; ++k) tool_path_add_char(level, target.text[k]);
-        if (dos_chdir(level.text) == 0) continue;
-        if (file_access(level.text, 0) == 0) {
-            dos_chdir(saved_dir.text);
-            return fail(level.text, " is a file, not a directory");
-        }
-        if (dos_mkdir(level.text) != 0 || dos_chdir(level.text) != 0) {
-            dos_chdir(saved_dir.text);
-            return fail("cannot make directory ", level.text);
-        }
+    // Nothing changes the current directory before the whole path is there.
+    size_t failed = 0;
+    const DosMakeDirs made = dos_make_dirs(target.text, failed);
+    if (made != DosMakeDirs::made) {
+        ToolPath level;
+        tool_path_set_n(level, target.text, failed);
+        if (made == DosMakeDirs::file_in_way) return fail(level.text, " is a file, not a directory");
+        return fail("cannot make directory ", level.text);
     }
-    if (dos_chdir(target.text) != 0) {
-        dos_chdir(saved_dir.text);
-        return fail("cannot enter ", target.text);
-    }
+    if (dos_chdir(target.text) != 0) return fail("cannot enter ", target.text);
     dos_setdisk(drive);
     return 0;
 }

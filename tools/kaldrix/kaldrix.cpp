@@ -8,8 +8,10 @@
 #include "tools/kit/tool_list_line.h"
 #include "tools/kit/tool_text.h"
 #include "install/inst_manifest.h"
+#include "platform/common/dos/dos_tail.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/dos_limits.h"
 
 namespace {
 
@@ -211,12 +213,12 @@ int16_t kaldrix_main() {
     report.files = 0;
     report.problems = 0;
     tool_path_set(report.list_error, "");
-    ToolWords args;
-    const bool split = tool_split_words(dos_command_tail(), args);
-    if (split && tool_asks_usage(args)) {
+    if (dos_asks_usage(dos_command_tail())) {
         usage();
         return 0;
     }
+    ToolWords args;
+    const bool split = tool_split_words(dos_command_tail(), args);
     // The game directory: as given, else the program's own directory, else
     // (a program started without a file) the current directory.
     ToolPath game_dir;
@@ -230,7 +232,7 @@ int16_t kaldrix_main() {
     if (game_dir.length != 0) {
         tool_path_set(where, game_dir.text);
     } else {
-        char cwd[80] = {};
+        char cwd[DOS_CWD_SIZE] = {};
         dos_getcwd(0, cwd);
         tool_path_set(where, "");
         tool_path_add_char(where, static_cast<char>('A' + dos_getdisk()));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/common/names/dos_names.h"
 #include "platform/console.h"
 
 bool tool_split_words(const char* tail, ToolWords& out) {
@@ -21,13 +22,16 @@ bool tool_split_words(const char* tail, ToolWords& out) {
     }
 }
 
-bool tool_asks_usage(const ToolWords& words) { return words.count > 0 && std::strcmp(words.word[0], "/?") == 0; }
-
 void tool_path_set(ToolPath& p, const char* s) {
     p.length = 0;
     p.overflow = false;
     p.text[0] = '\0';
     tool_path_add(p, s);
+}
+
+void tool_path_set_n(ToolPath& p, const char* s, size_t n) {
+    tool_path_set(p, "");
+    for (size_t i = 0; i < n; ++i) tool_path_add_char(p, s[i]);
 }
 
 void tool_path_add(ToolPath& p, const char* s) {
@@ -56,20 +60,19 @@ void tool_path_add_number(ToolPath& p, uint32_t value) {
 void tool_path_join(ToolPath& out, const char* dir, const char* name) {
     tool_path_set(out, dir);
     size_t n = std::strlen(dir);
-    if (n != 0 && !tool_is_separator(dir[n - 1]) && dir[n - 1] != ':') tool_path_add_char(out, '\\');
+    if (n != 0 && !dos_is_separator(dir[n - 1]) && dir[n - 1] != ':') tool_path_add_char(out, '\\');
     tool_path_add(out, name);
 }
 
 void tool_path_dir_of(ToolPath& out, const char* path) {
-    tool_path_set(out, "");
     size_t n = std::strlen(path);
     size_t cut = n;
     for (size_t i = 0; i < n; ++i)
-        if (tool_is_separator(path[i]) || path[i] == ':') cut = i;
-    if (cut == n) return;
+        if (dos_is_separator(path[i]) || path[i] == ':') cut = i;
     // Keep the colon of a drive and the backslash of a root ("\" or "C:\").
-    size_t keep = (path[cut] == ':' || cut == 0 || (cut == 2 && path[1] == ':')) ? cut + 1 : cut;
-    for (size_t i = 0; i < keep; ++i) tool_path_add_char(out, path[i]);
+    size_t keep = 0;
+    if (cut != n) keep = (path[cut] == ':' || cut == 0 || (cut == 2 && path[1] == ':')) ? cut + 1 : cut;
+    tool_path_set_n(out, path, keep);
 }
 
 void tool_say(const char* tool, const char* a, const char* b, const char* c, const char* d) {

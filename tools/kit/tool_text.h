@@ -18,11 +18,6 @@ struct ToolWords {
 // NUL. False when it holds more than TOOL_WORDS_MAX words or more text
 // than the copy holds (more than a DOS command tail can).
 bool tool_split_words(const char* tail, ToolWords& out);
-// Whether words asks for the usage: its first word is "/?".
-bool tool_asks_usage(const ToolWords& words);
-
-// True for the characters that separate path levels.
-inline bool tool_is_separator(char c) { return c == '\\' || c == '/'; }
 
 // A bounded text buffer: appends that do not fit set the overflow flag and
 // keep what fit.
@@ -33,6 +28,8 @@ struct ToolPath {
 };
 
 void tool_path_set(ToolPath& p, const char* s);
+// The first n characters of s (s holds at least n).
+void tool_path_set_n(ToolPath& p, const char* s, size_t n);
 void tool_path_add(ToolPath& p, const char* s);
 void tool_path_add_char(ToolPath& p, char c);
 // The decimal digits of value.

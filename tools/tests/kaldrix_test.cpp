@@ -46,7 +46,7 @@ class Kaldrix : public ::testing::Test {
     // Runs the game as a user who typed KALDRIX in its directory, then a key.
     int play(const std::vector<std::string>& args = {}) {
         m_.pc.clear_out();
-        m_.pc.script({pc::test::key(pc::test::KEY_ENTER)});
+        m_.pc.script({pc::test::key(KEY_ENTER)});
         return m_.spawn("C:\\KALDRIX\\KALDRIX.EXE", args);
     }
     std::string screen() {
@@ -121,7 +121,7 @@ TEST_F(Kaldrix, ReadsTheListFromTheFolderItWasStartedFrom) {
         SCOPED_TRACE(c.situation);
         m_.go_to(c.current);
         m_.pc.clear_out();
-        m_.pc.script({pc::test::key(pc::test::KEY_ENTER)});
+        m_.pc.script({pc::test::key(KEY_ENTER)});
         EXPECT_EQ(m_.spawn(c.program, {}), c.status);
         EXPECT_EQ(m_.pc.out(), c.says + "\r\n");
     }

@@ -1,28 +1,24 @@
 #include "tool_machine.h"
 
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "tools/hopto/hopto.h"
 #include "tools/kaldrix/kaldrix.h"
 #include "platform/dos.h"
+#include "platform/dos_limits.h"
+#include "platform/common/names/dos_names.h"
+#include "platform/formats/dos_path_text.h"
 #include "platform/formats/program_file.h"
+#include "platform/host/testing/host_files.h"
 #include "tools/xpand/xpand.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 DemoDisks make_demo_disks() {
     DemoDisks d;
@@ -30,7 +26,7 @@ DemoDisks make_demo_disks() {
     std::string error;
     if (!mkd_parse_manifest(in, d.manifest, error)) throw std::runtime_error("demo manifest: " + error);
     if (!mkd_make_set(d.manifest, pc::program_file_contents, d.set, error)) throw std::runtime_error(error);
-    d.dir = fs::temp_directory_path() / ("tools-demo-disks-" + std::to_string(::getpid()));
+    d.dir = pc::test::make_temp_dir("tools-demo-disks");
     if (!mkd_write_set(d.set, d.dir, error)) throw std::runtime_error(error);
     return d;
 }
@@ -47,7 +43,7 @@ struct DemoDisksHolder {
 
 const ToolListEntry* DemoDisks::installed(const std::string& game_path) const {
     for (const ToolListEntry& e : set.installed)
-        if (upper(e.path) == upper(game_path)) return &e;
+        if (pc::dos::dos_upper_text(e.path) == pc::dos::dos_upper_text(game_path)) return &e;
     return nullptr;
 }
 
@@ -59,10 +55,7 @@ const DemoDisks& demo_disks() {
 HostSum host_sum(const fs::path& file) {
     HostSum sum;
     if (!fs::is_regular_file(file)) return sum;
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::string bytes = s.str();
+    const std::string bytes = pc::test::slurp(file);
     sum.exists = true;
     sum.size = bytes.size();
     sum.crc = static_cast<uint32_t>(
@@ -89,8 +82,7 @@ int ToolMachine::spawn(const std::string& dos_path, const std::vector<std::strin
 
 void ToolMachine::go_to(const std::string& dos_path) {
     pc.run([&] {
-        if (dos_path.size() >= 2 && dos_path[1] == ':')
-            dos_setdisk(static_cast<int16_t>(std::toupper(static_cast<unsigned char>(dos_path[0])) - 'A'));
+        if (dos_path.size() >= 2 && dos_path[1] == ':') dos_setdisk(static_cast<int16_t>(dos_upper(dos_path[0]) - 'A'));
         if (dos_chdir(dos_path.c_str()) != 0) throw std::runtime_error("cannot enter " + dos_path);
     });
 }
@@ -102,8 +94,8 @@ int16_t ToolMachine::current_drive() {
 }
 
 std::string ToolMachine::cwd(char drive) {
-    char buf[80] = {};
-    pc.run([&] { dos_getcwd(static_cast<int16_t>(std::toupper(static_cast<unsigned char>(drive)) - 'A' + 1), buf); });
+    char buf[DOS_CWD_SIZE] = {};
+    pc.run([&] { dos_getcwd(static_cast<int16_t>(dos_upper(drive) - 'A' + 1), buf); });
     return buf;
 }
 

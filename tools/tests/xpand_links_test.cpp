@@ -12,18 +12,14 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/host/testing/host_files.h"
 #include "tool_machine.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using pc::test::slurp;
 
 // Disk 2's archive with a folder: ANIM/INTRO.ANM and ANIM/ENDING.ANM.
 class XpandLinks : public ::testing::Test {

@@ -11,18 +11,14 @@
 
 #include "platform/dos.h"
 #include "tools/kit/tool_path.h"
+#include "platform/host/testing/host_files.h"
 #include "tool_machine.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using pc::test::slurp;
 
 // The host folder form of a relative DOS path: DOS makes names in upper case.
 std::string host_form(std::string dos_path) {

@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/common/dos/dos_tail.h"
 #include "platform/far.h"
 #include "tools/xpand/xpd_data.h"
 #include "tools/xpand/xpd_inflate.h"
@@ -338,7 +339,6 @@ int16_t extract(XpdRun& run) {
 }
 
 bool is_switch(const char* w) { return w[0] == '-' && (w[1] == 'r' || w[1] == 'R') && w[2] == '\0'; }
-bool is_help(const char* w) { return std::strcmp(w, "/?") == 0 || std::strcmp(w, "--help") == 0; }
 
 void usage() {
     out_puts("usage: xpand -r ARCHIVE [DESTINATION]");
@@ -355,12 +355,13 @@ int16_t xpand_main() {
     // may have left it set: everything a run reads before it writes it is
     // set again below.
     static XpdRun run;
-    ToolWords args;
-    bool split = tool_split_words(dos_command_tail(), args);
-    if (split && args.count >= 1 && is_help(args.word[0])) {
+    const char* tail = dos_command_tail();
+    if (dos_asks_usage(tail) || dos_first_word_is(tail, "--help")) {
         usage();
         return XPAND_OK;
     }
+    ToolWords args;
+    bool split = tool_split_words(tail, args);
     if (!split || args.count < 2 || args.count > 3 || !is_switch(args.word[0]))
         return say(XPAND_USAGE, "usage: xpand -r ARCHIVE [DESTINATION]");
     tool_path_set(run.archive_path, args.word[1]);

@@ -7,9 +7,7 @@
 
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// level[0..len): the one rule of tools/common for names DOS can hold.
+// level[0..len): the one rule of platform/common/names for names DOS can hold.
 XpdNameCheck check_level(const char* level, size_t len) {
     switch (dos_check_name(level, len)) {
     case DosNameCheck::ok:
@@ -25,19 +23,19 @@ XpdNameCheck check_level(const char* level, size_t len) {
 }  // namespace
 
 XpdNameCheck xpd_entry_path(const char* name, size_t len, char* out, size_t out_size, bool& directory) {
-    directory = len != 0 && tool_is_separator(name[len - 1]);
+    directory = len != 0 && dos_is_separator(name[len - 1]);
     if (directory) --len;
     if (len == 0) return XpdNameCheck::empty;
-    if (tool_is_separator(name[0])) return XpdNameCheck::absolute;
+    if (dos_is_separator(name[0])) return XpdNameCheck::absolute;
     if (len + 1 > out_size) return XpdNameCheck::too_long;
     size_t start = 0;
     for (size_t i = 0; i <= len; ++i) {
-        if (i < len && !tool_is_separator(name[i])) continue;
+        if (i < len && !dos_is_separator(name[i])) continue;
         XpdNameCheck level = check_level(name + start, i - start);
         if (level != XpdNameCheck::ok) return level;
         start = i + 1;
     }
-    for (size_t i = 0; i < len; ++i) out[i] = tool_is_separator(name[i]) ? '\\' : name[i];
+    for (size_t i = 0; i < len; ++i) out[i] = dos_is_separator(name[i]) ? '\\' : name[i];
     out[len] = '\0';
     return XpdNameCheck::ok;
 }
@@ -63,7 +61,7 @@ const char* xpd_name_problem(XpdNameCheck check) {
 uint64_t xpd_name_hash(const char* path, size_t len) {
     uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a
     for (size_t i = 0; i < len; ++i) {
-        char c = tool_is_separator(path[i]) ? '\\' : upper(path[i]);
+        char c = dos_is_separator(path[i]) ? '\\' : dos_upper(path[i]);
         h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
     }
     return h;

@@ -1,43 +1,23 @@
 #include "tools/xpand/xpd_output.h"
 
+#include "platform/common/dos/dos_dirs.h"
 #include "platform/dos.h"
 
 namespace {
 
 constexpr uint16_t WRITE_PIECE = 0x8000;
 
-// Calls level(prefix, root) for each level of dir, shortest first: a root
-// ("\\", "C:\\") or a drive's current directory ("C:" before a name) with
-// root set, then every prefix that ends before a separator, and dir itself.
-template <typename F>
-bool each_level(const char* dir, F level) {
-    ToolPath prefix;
-    tool_path_set(prefix, "");
-    for (const char* p = dir; *p != '\0'; ++p) {
-        tool_path_add_char(prefix, *p);
-        if (prefix.overflow) return false;
-        bool separator = tool_is_separator(*p);
-        bool next_ends = p[1] == '\0' || tool_is_separator(p[1]);
-        bool drive = prefix.length == 2 && prefix.text[1] == ':';
-        bool root = separator && (prefix.length == 1 || (prefix.length == 3 && prefix.text[1] == ':'));
-        if (root || (drive && !tool_is_separator(p[1]))) {
-            if (!level(prefix, true)) return false;
-        } else if (!separator && !drive && next_ends) {
-            if (!level(prefix, false)) return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 void xpd_temp_dir(const char* dest, ToolPath& out) {
     tool_path_set(out, "");
-    each_level(dest, [&](const ToolPath& level, bool root) {
-        if (!root && file_access(level.text, 0) != 0) return false;
+    ToolPath level;
+    bool root = false;
+    for (size_t n = dos_next_level(dest, 0, root); n != 0; n = dos_next_level(dest, n, root)) {
+        tool_path_set_n(level, dest, n);
+        if (level.overflow || (!root && file_access(level.text, 0) != 0)) return;
         out = level;
-        return true;
-    });
+    }
 }
 
 void xpd_temp_name(uint16_t n, char (&name)[13]) {
@@ -47,21 +27,10 @@ void xpd_temp_name(uint16_t n, char (&name)[13]) {
 }
 
 bool xpd_make_dirs(const char* dir, ToolPath& failed) {
-    tool_path_set(failed, dir);
-    return each_level(dir, [&](const ToolPath& level, bool root) {
-        if (root) return true;
-        if (file_access(level.text, 0) != 0) {
-            if (dos_mkdir(level.text) == 0) return true;
-        } else {
-            // It exists: fine if it is a directory, which DOS does not open
-            // as a file.
-            int16_t h = file_open(level.text, FILE_READ_EXISTING);
-            if (h < 0) return true;
-            file_close(h);
-        }
-        failed = level;
-        return false;
-    });
+    size_t level = 0;
+    if (dos_make_dirs(dir, level) == DosMakeDirs::made) return true;
+    tool_path_set_n(failed, dir, level);
+    return false;
 }
 
 bool xpd_put_in_place(const char* temp, const char* final_path) {

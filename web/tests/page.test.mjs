@@ -78,6 +78,10 @@ async function openPage(viewport, prepare) {
 }
 
 async function shoot(page, name) { await page.screenshot({ path: path.join(shots, `${name}.png`) }); }
+// The PC's screen alone (the README's picture of the dialog comes from it).
+async function shootPc(page, name) {
+    await (await page.$("#pc")).screenshot({ path: path.join(shots, `${name}.png`) });
+}
 
 // The PC's screen as 25 rows of text, read from the emulator's screenshot.
 async function screen(page) {
@@ -117,6 +121,50 @@ async function waitScreen(page, wanted, timeoutMs = 60000) {
     }
 }
 
+// Waits until the status line under the PC reads WANTED (a string or a
+// pattern); the page updates it from what it sees of the PC.
+async function waitStatus(page, wanted, timeoutMs = 15000) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+        const text = await page.$eval("#pc-status", (e) => e.textContent);
+        if (typeof wanted === "string" ? text === wanted : wanted.test(text)) return text;
+        if (Date.now() > deadline)
+            throw new Error(`the status line did not read ${wanted} within ${timeoutMs / 1000} s; it reads: ${text}`);
+        await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+}
+
+// The status line at each step of an installation, as the page words it.
+const SAYS = {
+    path: "The installer asks where to put the game: Enter takes the path in its field.",
+    disk2: "The installer asks for disk 2: put it into A: (the button, or F8), then press a key on the PC.",
+    disk2In: "Disk 2 is in drive A: press a key on the PC to go on.",
+    installed: "The game is installed and C:\\CONFIG.SYS corrected: a key on the PC restarts it.",
+    restarted: "The PC has restarted with the corrected CONFIG.SYS. Check the installed game now.",
+    checking: "KALDRIX.EXE compares every installed file with the disks' list and shows its verdict on the PC's " +
+              "screen; a key there ends it.",
+    checked: "The check has ended: KALDRIX.EXE's verdict is on the PC's screen.",
+    nothing: "The installer has ended; nothing was installed.",
+};
+
+// Types TEXT on the PC as a person does, Shift held for a capital and for
+// ':' (the emulator takes keys, not characters).
+async function typeOnPc(page, text) {
+    for (const ch of text) {
+        const shifted = ch === ":" ? "Semicolon" : /[A-Z]/.test(ch) ? `Key${ch}` : null;
+        if (!shifted) {
+            await page.keyboard.press(ch);
+            continue;
+        }
+        await page.keyboard.down("Shift");
+        await page.keyboard.press(shifted);
+        await page.keyboard.up("Shift");
+    }
+}
+
+// DOSBox-X's own welcome box, which must not show on the PC's screen.
+const BANNER = /Welcome to|HAVE FUN|DOSBox-X|jsdos|js-dos/;
+
 const state = (page) => page.evaluate(() => ({
     disk: window.kaldrixPc.disk,
     phase: window.kaldrixPc.phase,
@@ -143,18 +191,24 @@ test("a person installs the game with the keyboard, checks it and starts again",
     await t.test("the page loads and the installer's dialog appears", async () => {
         assert.equal(await page.$eval("#no-wasm", (e) => e.hidden), true);
         await waitScreen(page, / KALDRIX INSTALL [\s\S]*C:\\KALDRIX/);
+        await waitStatus(page, SAYS.path);
         const s = await state(page);
-        assert.deepEqual([s.disk, s.shown, s.pressed, s.focus], [1, "disk 1", ["true", "false"], "pc"]);
+        assert.deepEqual([s.disk, s.shown, s.pressed, s.focus, s.checkDisabled],
+                         [1, "disk 1", ["true", "false"], "pc", true]);
         const c = await driveC(page);
         assert.deepEqual(c, { names: ["CONFIG.SYS"], config: "FILES=10\r\n" });
         await shoot(page, "01-dialog");
+        await shootPc(page, "pc-dialog");
         assert.deepEqual(seen.errors, []);
     });
 
     await t.test("Enter takes the path; the installer asks for disk 2", async () => {
         await page.keyboard.press("Enter");
         await waitScreen(page, "Please inster Kaldrix disk 2/2  into A:");
+        await waitStatus(page, SAYS.disk2);
+        assert.equal((await state(page)).checkDisabled, true);
         await shoot(page, "02-disk-2-prompt");
+        await shootPc(page, "pc-disk-2-prompt");
     });
 
     // A key that reached the installer with disk 2 in A: would let it go on
@@ -169,10 +223,12 @@ test("a person installs the game with the keyboard, checks it and starts again",
         await page.keyboard.press("F8");
         let s = await state(page);
         assert.deepEqual([s.disk, s.shown, s.pressed, s.focus], [2, "disk 2", ["false", "true"], "pc"]);
+        await waitStatus(page, SAYS.disk2In);
         await promptStays();
         await page.keyboard.press("F8");
         s = await state(page);
         assert.deepEqual([s.disk, s.shown, s.pressed], [1, "disk 1", ["true", "false"]]);
+        await waitStatus(page, SAYS.disk2);
     });
 
     await t.test("the disk control puts disk 2 into A: from the keyboard", async () => {
@@ -182,6 +238,7 @@ test("a person installs the game with the keyboard, checks it and starts again",
         const s = await state(page);
         assert.deepEqual([s.disk, s.shown, s.pressed], [2, "disk 2", ["false", "true"]]);
         await promptStays();  // Space pressed the button, not a key of the PC
+        await waitStatus(page, SAYS.disk2In);
         await shoot(page, "03-disk-2-in-a");
         await page.keyboard.down("Shift");
         await page.keyboard.press("Tab");
@@ -194,12 +251,17 @@ test("a person installs the game with the keyboard, checks it and starts again",
         await page.keyboard.press("Space");
         const text = await waitScreen(page, "Install ok ...", 120000);
         assert.match(text, /Preset any key to REBOOT\./);
+        await waitStatus(page, SAYS.installed);
+        assert.equal((await state(page)).checkDisabled, false);
         await shoot(page, "04-install-ok");
     });
 
     await t.test("a key restarts the PC with the corrected CONFIG.SYS", async () => {
         await page.keyboard.press("Enter");
-        await waitScreen(page, "The PC has restarted.");
+        const text = await waitScreen(page, "The PC has restarted.");
+        assert.doesNotMatch(text, BANNER);
+        assert.match(text, /^The PC is starting: C: is its hard disk, disk 1 is in A:\./m);
+        await waitStatus(page, SAYS.restarted);
         const s = await state(page);
         assert.deepEqual([s.phase, s.disk, s.shown, s.checkDisabled], ["restarted", 1, "disk 1", false]);
         const c = await driveC(page);
@@ -216,7 +278,17 @@ test("a person installs the game with the keyboard, checks it and starts again",
         await page.keyboard.press("Enter");
         const text = await waitScreen(page, /KALDRIX is installed and whole: \d+ files checked\./, 90000);
         assert.doesNotMatch(text, /missing|wrong size|damaged/);
+        assert.match(text, /Checking the installation in C:\\KALDRIX /);
+        await waitStatus(page, SAYS.checking);
         await shoot(page, "06-check");
+    });
+
+    await t.test("a key ends the check; the status line says so", async () => {
+        await page.focus("#pc");
+        await page.keyboard.press("Space");
+        await waitScreen(page, /The check has ended\./);
+        await waitStatus(page, SAYS.checked);
+        assert.equal((await state(page)).checkDisabled, true);
     });
 
     await t.test("starting again gives a clean C: and the installer anew", async () => {
@@ -226,9 +298,20 @@ test("a person installs the game with the keyboard, checks it and starts again",
         await waitScreen(page, " KALDRIX INSTALL ");
         const c = await driveC(page);
         assert.deepEqual(c, { names: ["CONFIG.SYS"], config: "FILES=10\r\n" });
+        await waitStatus(page, SAYS.path);
         const s = await state(page);
         assert.deepEqual([s.disk, s.shown, s.checkDisabled], [1, "disk 1", true]);
         await shoot(page, "07-started-again");
+    });
+
+    await t.test("Esc at the path: nothing installed, nothing to check", async () => {
+        await page.focus("#pc");
+        await page.keyboard.press("Escape");
+        const text = await waitScreen(page, "The installer has ended.");
+        assert.doesNotMatch(text, BANNER);
+        await waitStatus(page, SAYS.nothing);
+        assert.equal((await state(page)).checkDisabled, true);
+        assert.deepEqual((await driveC(page)).names, ["CONFIG.SYS"]);
     });
 
     await t.test("no console error, and every request stayed on this machine", () => {
@@ -238,6 +321,35 @@ test("a person installs the game with the keyboard, checks it and starts again",
         assert.deepEqual(foreign, []);
         assert.ok(seen.requests.some((u) => u.endsWith("/emulators/wdosbox-x.wasm")));
     });
+    await page.close();
+});
+
+test("a game installed under a typed path is found there after the restart and checked there",
+     { timeout: 300000 }, async () => {
+    const { page, seen } = await openPage({ width: 1100, height: 820 });
+    await waitScreen(page, / KALDRIX INSTALL [\s\S]*C:\\KALDRIX/);
+    await page.focus("#pc");
+    await page.keyboard.press("End");
+    for (let i = 0; i < "C:\\KALDRIX".length; ++i) await page.keyboard.press("Backspace");
+    await typeOnPc(page, "c:\\Games\\Kal");
+    await waitScreen(page, "PATH: c:\\Games\\Kal");
+    await page.keyboard.press("Enter");
+    await waitScreen(page, "Please inster Kaldrix disk 2/2  into A:", 60000);
+    await page.keyboard.press("F8");
+    await waitStatus(page, SAYS.disk2In);
+    await page.keyboard.press("Space");
+    await waitScreen(page, "Install ok ...", 120000);
+    await waitStatus(page, SAYS.installed);
+    await page.keyboard.press("Enter");
+    const restarted = await waitScreen(page, "The PC has restarted.");
+    assert.doesNotMatch(restarted, /KALDRIX INSTALL/, "the installer ran again after the restart");
+    await waitStatus(page, SAYS.restarted);
+    assert.ok((await driveC(page)).names.includes("GAMES/KAL/KALDRIX.EXE"));
+    await page.click("#check");
+    const text = await waitScreen(page, /KALDRIX is installed and whole: \d+ files checked\./, 90000);
+    assert.match(text, /Checking the installation in C:\\GAMES\\KAL /);
+    await waitStatus(page, SAYS.checking);
+    assert.deepEqual(seen.errors, []);
     await page.close();
 });
 

@@ -101,12 +101,6 @@ const char* const kInstallKeysText = "key Enter\nswap A\nkey Enter\n";
 
 namespace bench {
 
-void write_text_file(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
 std::string sample_content(int kind, std::size_t size, uint32_t seed) {
     static const char* const kWords[] = {"the",  "dungeon", "gate",   "of", "Vexa",  "opens", "when",  "three",
                                          "keys", "are",     "turned", "by", "night", "and",   "torch", "light"};

@@ -74,10 +74,6 @@ extern const char* const kInstallKeysText;
 
 namespace bench {
 
-// Writes text to a host file, replacing it; throws std::runtime_error when
-// it cannot.
-void write_text_file(const std::filesystem::path& path, const std::string& text);
-
 // size bytes of one of four kinds of content, the same for the same kind,
 // size and seed: 0 prose with varied words, 1 fixed-width records of
 // numbers, 2 noise, 3 long runs of few values. The first two compress well,

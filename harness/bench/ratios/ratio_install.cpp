@@ -13,6 +13,7 @@
 #include "harness/bench/common/bench_machine.h"
 #include "harness/bench/common/demo_layout.h"
 #include "harness/bench/common/peer_command.h"
+#include "platform/host/testing/host_files.h"
 #include "ratios.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +28,7 @@ void need(const fs::path& file, const char* who) {
 double our_install(const fs::path& c) {
     fs::remove_all(c);
     fs::create_directories(c);
-    write_text_file(c / "CONFIG.SYS", "FILES=30\r\nBUFFERS=20\r\n");
+    pc::test::put_file(c / "CONFIG.SYS", "FILES=30\r\nBUFFERS=20\r\n");
     const std::vector<std::string> env = machine_env(c, 20000, kInstallKeysText);
     const std::string pcrun = built_program("pcrun").string();
     const double seconds = seconds_of([&] { run_command({pcrun, "A:\\INSTALL.EXE"}, env); });

@@ -23,7 +23,7 @@ Comparison compare_keystroke_bytes(const RatioRun& run) {
         auto pc = install_machine();
         std::vector<uint16_t> keys;
         for (int k = 0; k < kKeystrokes; ++k) keys.push_back(pc::test::key_of(static_cast<char>('a' + k % 26)));
-        keys.push_back(pc::test::KEY_ESC);
+        keys.push_back(KEY_ESC);
         std::size_t per_key = 0, repaint = 0;
         {
             KeystrokeFrontend frontend;

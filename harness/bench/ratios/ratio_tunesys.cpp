@@ -7,6 +7,7 @@
 
 #include "harness/bench/common/bench_machine.h"
 #include "harness/bench/common/peer_command.h"
+#include "platform/host/testing/host_files.h"
 #include "ratios.h"
 
 namespace fs = std::filesystem;
@@ -30,7 +31,7 @@ Comparisons compare_tunesys_growth(const RatioRun& run) {
     for (std::size_t kb : kSizesKb) {
         const fs::path c = run.work / ("tunesys-c" + std::to_string(kb));
         fs::create_directories(c);
-        write_text_file(c / "CONFIG.SYS", config_of(kb * 1024));
+        pc::test::put_file(c / "CONFIG.SYS", config_of(kb * 1024));
         drives.push_back(c);
     }
     const std::string tunesys = built_program("tunesys").string();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hoardix/hx_query.h"
+#include "platform/host/testing/host_files.h"
 #include "ratios.h"
 
 namespace fs = std::filesystem;
@@ -32,12 +33,12 @@ int main(int argc, char** argv) {
     }
     if (argc > 1) run.repetitions = std::max(1, std::atoi(argv[1]));
     const std::string only = argc > 2 ? argv[2] : "";
-    std::string pattern = (fs::temp_directory_path() / "bench-peers-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::fprintf(stderr, "bench_ratios: cannot make a work folder\n");
+    try {
+        run.work = pc::test::make_temp_dir("bench-peers");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_ratios: %s\n", e.what());
         return 2;
     }
-    run.work = pattern;
 
     struct Step {
         const char* key;

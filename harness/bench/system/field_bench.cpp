@@ -24,7 +24,7 @@ void BM_FieldKeystroke(benchmark::State& state) {
     bench::KeystrokeFrontend frontend;
     std::vector<uint16_t> keys;
     for (int k = 0; k < kKeysPerEdit; ++k) keys.push_back(pc::test::key_of(static_cast<char>('a' + k % 26)));
-    keys.push_back(pc::test::KEY_ENTER);
+    keys.push_back(KEY_ENTER);
     std::size_t key_bytes = 0;
     std::size_t repaint = 0;
     bench::run_program(*pc, [&] {

@@ -38,6 +38,16 @@ USAGE = "INSTALL puts KALDRIX from its two floppy disks in drive A: onto a hard 
 TOOL_LOG = "KALDRIX/INSTALL.LOG"
 CONFIG_LOW = b"DEVICE=C:\\DOS\\HIMEM.SYS\r\nFILES=10\r\nBUFFERS=20\r\n"
 CONFIG_OK = b"FILES=30\r\nBUFFERS=20\r\n"
+# A file that gives 20 or more as DOS reads it, though a line before holds
+# the letters FILES and an editor ended it with a Ctrl-Z.
+CONFIG_USERS_OK = b"DEVICE=C:\\UTIL\\FILESYS.SYS /q\r\nFILES=30\r\nBUFFERS=20\r\n\x1a"
+# Menu blocks whose WIN configuration reads FILES=10, and bytes after a
+# Ctrl-Z: the rewrite keeps every line and what follows the Ctrl-Z.
+CONFIG_MENU = (b"[MENU]\r\nMENUITEM=WIN, Windows\r\nMENUITEM=GAMES, Games\r\n[COMMON]\r\n"
+               b"DEVICE=C:\\DOS\\HIMEM.SYS\r\n[WIN]\r\nFILES=10\r\n[GAMES]\r\nFILES=40\r\n\x1aFILES=99\r\n")
+CONFIG_MENU_REWRITTEN = (b"[MENU]\r\nMENUITEM=WIN, WINDOWS\r\nMENUITEM=GAMES, GAMES\r\n[COMMON]\r\n"
+                         b"DEVICE=C:\\DOS\\HIMEM.SYS\r\n[WIN]\r\n[GAMES]\r\n[COMMON]\r\nFILES = 20\r\n"
+                         b"\x1aFILES=99\r\n")
 
 # Where the installation leaves the DOS build's programs, by file name.
 INSTALLED_PROGRAMS = {"KALDRIX/KALDRIX.EXE": "KALDRIX.EXE", "KALDRIX/TUNESYS.EXE": "TUNESYS.EXE"}
@@ -231,18 +241,34 @@ def full_install(ctx):
     check(result.stdout.startswith(b"Usage: KALDRIX"), f"KALDRIX.EXE /? said {result.stdout!r}")
 
 
-@scenario("install: FILES already 20 or more: Install ok, CONFIG.SYS untouched, exit 0",
-          needs=NEEDS)
+@scenario("install: FILES already 20 or more as DOS reads it (a FILESYS.SYS driver line before it, a "
+          "Ctrl-Z after it): Install ok, CONFIG.SYS untouched, exit 0", needs=NEEDS)
 def install_config_in_order(ctx):
     disks = dos_disks(ctx)
-    c = fresh_c(ctx, "c", CONFIG_OK)
+    c = fresh_c(ctx, "c", CONFIG_USERS_OK)
     result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, timeout=INSTALL_TIMEOUT + 60,
                          redirect_stdout=True, steps=install_steps())
     check_run(result, status=0, what="INSTALL.EXE with FILES=30")
     out = result.stdout.decode("latin-1")
     check(INSTALL_OK in out and REBOOT_PROMPT not in out,
           f"INSTALL.EXE with FILES=30 should say {INSTALL_OK!r} and no restart prompt; it wrote {out!r}")
-    check_equal(read_bytes(os.path.join(c, "CONFIG.SYS")), CONFIG_OK, "CONFIG.SYS after INSTALL.EXE")
+    check_equal(read_bytes(os.path.join(c, "CONFIG.SYS")), CONFIG_USERS_OK, "CONFIG.SYS after INSTALL.EXE")
+
+
+@scenario("install: a CONFIG.SYS of menu blocks, one configuration low, bytes after a Ctrl-Z: rewritten as "
+          "the host installer rewrites it, every line kept, then the restart", needs=NEEDS)
+def install_config_menu(ctx):
+    disks = dos_disks(ctx)
+    host_status, host_tree = host_install(ctx, CONFIG_MENU)
+    check_equal(host_status, 254, "the host installer's exit status on the menu blocks (a restart)")
+    check_equal(host_tree.get("CONFIG.SYS"), CONFIG_MENU_REWRITTEN, "CONFIG.SYS after the host installer")
+    c = fresh_c(ctx, "c", CONFIG_MENU)
+    steps = install_steps() + [k.WaitScreen(REBOOT_PROMPT, timeout=INSTALL_TIMEOUT), k.Key("Return")]
+    result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, timeout=INSTALL_TIMEOUT + 60, steps=steps)
+    check_run(result, rebooted=True, what="INSTALL.EXE on the menu blocks")
+    check_equal(read_bytes(os.path.join(c, "CONFIG.SYS")), CONFIG_MENU_REWRITTEN,
+                "CONFIG.SYS after INSTALL.EXE")
+    check(not os.path.exists(os.path.join(c, "CONFIG.NEW")), "INSTALL.EXE left CONFIG.NEW beside CONFIG.SYS")
     check(os.path.isfile(os.path.join(c, "KALDRIX", "KALDRIX.LST")),
           "C:\\KALDRIX\\KALDRIX.LST is missing after the installation")
 

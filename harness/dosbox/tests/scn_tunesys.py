@@ -1,6 +1,9 @@
-"""TUNESYS.EXE on a C: drive: the rewrite of CONFIG.SYS (byte for byte what
-the host build writes from the same file), its message, the restart after
-one key, and the silent path."""
+"""TUNESYS.EXE on a C: drive: the rewrite of CONFIG.SYS as DOS reads it
+(byte for byte what the host build writes from the same file: driver names
+holding the letters FILES, CR line ends, a Ctrl-Z with bytes after it,
+menu blocks, the last directive read, long lines), its message, the
+restart after one key, and the silent path that leaves the file as it
+was."""
 
 import os
 
@@ -10,17 +13,43 @@ from scn_lib import (check, check_equal, check_run, check_screen, check_tree, re
 
 PROMPT = "Preset any key to REBOOT."
 
-# CONFIG.SYS files whose FILES setting is missing or below 20.
+# A menu of two configurations: WIN reads FILES=10, GAMES FILES=40.
+MENU_LOW = (b"[MENU]\r\nMENUITEM=WIN, Windows\r\nMENUITEM=GAMES, Games\r\n[COMMON]\r\nDOS=HIGH\r\n"
+            b"[WIN]\r\nFILES=10\r\n[GAMES]\r\nFILES=40\r\n")
+# CONFIG.SYS files whose FILES setting, as DOS reads it, is missing or
+# below 20, with what the rewrite must make of them (the host build must
+# make the same).
 REWRITTEN = [
-    ("FILES=10 among other lines", b"DEVICE=C:\\DOS\\HIMEM.SYS\r\nbuffers=20\r\nFILES=10\r\n"),
-    ("FILES=10 alone, no line end", b"files=10"),
-    ("FILES=19, LF line ends", b"BUFFERS=30\nFILES=19\nSHELL=C:\\COMMAND.COM\n"),
-    ("no FILES line", b"BUFFERS=20\r\n"),
+    ("FILES=10 among other lines", b"DEVICE=C:\\DOS\\HIMEM.SYS\r\nbuffers=20\r\nFILES=10\r\n",
+     b"DEVICE=C:\\DOS\\HIMEM.SYS\r\nBUFFERS=20\r\nFILES = 20"),
+    ("FILES=10 alone, no line end", b"files=10", b"FILES = 20"),
+    ("FILES=19, LF line ends", b"BUFFERS=30\nFILES=19\nSHELL=C:\\COMMAND.COM\n",
+     b"BUFFERS=30\r\nSHELL=C:\\COMMAND.COM\r\nFILES = 20"),
+    ("no FILES line", b"BUFFERS=20\r\n", b"BUFFERS=20\r\nFILES = 20"),
+    ("a driver named FILESYS beside FILES=10",
+     b"DEVICE=C:\\UTIL\\FILESYS.SYS /q\r\nFILES=10\r\nBUFFERS=20\r\n",
+     b"DEVICE=C:\\UTIL\\FILESYS.SYS /Q\r\nBUFFERS=20\r\nFILES = 20"),
+    ("CR alone ending each line", b"DOS=HIGH\rBUFFERS=30\rFILES=10\r", b"DOS=HIGH\r\nBUFFERS=30\r\nFILES = 20"),
+    ("a Ctrl-Z with leftovers after it", b"device=c:\\dos\\himem.sys\r\nfiles=10\r\n\x1aFILES=40\r\nold junk\r\n",
+     b"DEVICE=C:\\DOS\\HIMEM.SYS\r\nFILES = 20\r\n\x1aFILES=40\r\nold junk\r\n"),
+    ("menu blocks, one configuration low", MENU_LOW,
+     b"[MENU]\r\nMENUITEM=WIN, WINDOWS\r\nMENUITEM=GAMES, GAMES\r\n[COMMON]\r\nDOS=HIGH\r\n[WIN]\r\n[GAMES]\r\n"
+     b"[COMMON]\r\nFILES = 20"),
+    ("FILES=30, then FILES=10 read last", b"FILES=30\r\nBUFFERS=20\r\nFILES=10\r\n", b"BUFFERS=20\r\nFILES = 20"),
+    ("a 300-character driver line", b"DEVICE=C:\\NET\\PROTMAN.DOS " + b"x" * 300 + b" FILES=5\r\nfiles=8\r\n",
+     b"DEVICE=C:\\NET\\PROTMAN.DOS " + b"X" * 300 + b" FILES=5\r\nFILES = 20"),
 ]
-# In order: the program says nothing and ends with status 0.
+# In order: the program says nothing, ends with status 0 and leaves the
+# file byte for byte.
 IN_ORDER = [
     ("FILES=30", b"BUFFERS=20\r\nFILES=30\r\n"),
     ("FILES = 20", b"FILES = 20"),
+    ("a driver named FILESYS beside FILES=40", b"DEVICE=C:\\UTIL\\FILESYS.SYS /q\r\nFILES=40\r\nBUFFERS=20\r\n"),
+    ("CR alone ending each line", b"DOS=HIGH\rFILES=30\rBUFFERS=30\r"),
+    ("FILES=10, then FILES=30 read last", b"FILES=10\r\nFILES=30\r\n"),
+    ("ended by a Ctrl-Z, a low FILES after it", b"FILES=30\r\n\x1aFILES=5\r\n"),
+    ("menu configurations with INCLUDE", b"[menu]\r\nmenuitem=base\r\nmenuitem=net\r\n[base]\r\nfiles=30\r\n"
+     b"[net]\r\ninclude=base\r\ndevicehigh=c:\\net\\network.sys\r\n[common]\r\n"),
 ]
 
 
@@ -54,8 +83,10 @@ def _dos_rewrite(ctx, config: bytes, read_only: bool, what: str):
     return result, c
 
 
-def _check_rewrite(ctx, config: bytes, what: str, read_only=False):
+def _check_rewrite(ctx, config: bytes, what: str, read_only=False, expected=None):
     host_status, host_out, host_files = _host_rewrite(ctx, config, read_only)
+    if expected is not None:
+        check_equal(host_files.get("CONFIG.SYS"), expected, f"the host tunesys's rewrite of {what}")
     check_equal(host_status, 254, f"the host tunesys's exit status on {what} (a restart)")
     result, c = _dos_rewrite(ctx, config, read_only, what)
     shown = result.screens["prompt"]
@@ -72,8 +103,8 @@ def _check_rewrite(ctx, config: bytes, what: str, read_only=False):
 @scenario("tunesys: FILES below 20 is rewritten as the host build does, then the restart",
           needs=["TUNESYS.EXE"])
 def rewrites(ctx):
-    for what, config in REWRITTEN:
-        _check_rewrite(ctx, config, what)
+    for what, config, expected in REWRITTEN:
+        _check_rewrite(ctx, config, what, expected=expected)
 
 
 @scenario("tunesys: a read-only CONFIG.SYS is rewritten as well", needs=["TUNESYS.EXE"])

@@ -7,7 +7,7 @@
 
 const fs = require("fs");
 const path = require("path");
-const { Box } = require("../harness/box");
+const { Box, sleep } = require("../harness/box");
 const { writeTree } = require("../harness/files");
 const { scenario, check, checkEqual, checkScreen, mtype } = require("../harness/scenario");
 
@@ -126,11 +126,11 @@ async function startInstall(ctx, c, images, cycles = "max", redirect = false) {
   return box;
 }
 
-async function fullInstall(ctx, cycles, label) {
+async function fullInstall(ctx, cycles, label, redirect = false) {
   const images = ctx.images();
   const rewritten = hostRewrite(ctx, CONFIG_LOW);
   const c = freshC(ctx, "c", CONFIG_LOW);
-  const box = await startInstall(ctx, c, images, cycles);
+  const box = await startInstall(ctx, c, images, cycles, redirect);
   let files;
   try {
     await box.key("Enter");
@@ -139,15 +139,36 @@ async function fullInstall(ctx, cycles, label) {
     const disk2At = box.commandSeconds();
     await box.swap();
     await box.key("Enter");
-    const done = await box.waitScreen(REBOOT_PROMPT, INSTALL_MS);
-    for (const text of [INSTALL_OK, PLAY]) checkScreen(done, text, "the screen at the end of the installation");
-    const doneAt = box.commandSeconds();
-    await box.key("Enter");
+    let doneAt;
+    if (redirect) {
+      // The lines go to the file, so the restart prompt is not on the
+      // screen: once the dialog is gone, a key each second until the
+      // machine restarts.
+      await box.until(async () => {
+        const s = await box.readScreen();
+        return s && !s.contains(TITLE);
+      }, INSTALL_MS, "the dialog to close");
+      doneAt = box.commandSeconds();
+      // A restart, or the batch's exit line of an installer that ended.
+      const over = () => box.boots() > 1 || box.console.some((l) => l.trim().startsWith("#EXIT "));
+      await box.until(async () => {
+        if (over()) return true;
+        await box.key("Enter");
+        await sleep(1000);
+        return over();
+      }, 30000, "the restart after a key");
+    } else {
+      const done = await box.waitScreen(REBOOT_PROMPT, INSTALL_MS);
+      for (const text of [INSTALL_OK, PLAY]) checkScreen(done, text, "the screen at the end of the installation");
+      doneAt = box.commandSeconds();
+      await box.key("Enter");
+    }
     const end = await box.waitEnd(30000);
     check(end.rebooted, `INSTALL.EXE should restart the machine after ${JSON.stringify(REBOOT_PROMPT)}; it ended with status ${end.status}`);
     ctx.time(`${label}: from INSTALL.EXE's start to the disk-2 prompt`, disk2At);
     ctx.time(`${label}: from INSTALL.EXE's start to ${JSON.stringify(REBOOT_PROMPT)}`, doneAt);
     files = await box.files("C");
+    if (redirect) checkEqual(await box.stdout(), `${INSTALL_OK}\r\n${PLAY}\r\n${REBOOT_PROMPT}\r\n`, "INSTALL.EXE's redirected output after the restart");
   } finally {
     await box.stop();
   }
@@ -159,6 +180,12 @@ async function fullInstall(ctx, cycles, label) {
 scenario(
   "install: from disk1.img and disk2.img with a disk swap at full speed: every file whole by KALDRIX.EXE, CONFIG.SYS rewritten, the restart",
   (ctx) => fullInstall(ctx, "max", "cycles=max"),
+  NEEDS,
+);
+
+scenario(
+  "install: the same with its output redirected (INSTALL.EXE > Y:\\STDOUT.TXT): its three lines in the file after the restart",
+  (ctx) => fullInstall(ctx, "max", "redirected", true),
   NEEDS,
 );
 

@@ -2,12 +2,6 @@
 
 #include <cstring>
 
-namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
-
 bool dos_name_char(char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
@@ -19,7 +13,7 @@ bool dos_device_name(const char* base, size_t length) {
     for (const char* d : DEVICES) {
         if (std::strlen(d) != length) continue;
         size_t i = 0;
-        while (i < length && upper(base[i]) == d[i]) ++i;
+        while (i < length && dos_upper(base[i]) == d[i]) ++i;
         if (i == length) return true;
     }
     return false;

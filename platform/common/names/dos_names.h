@@ -9,6 +9,12 @@
 // the installer's target and the disk builders.
 #include <cstddef>
 
+// How DOS reads the characters of a name or path, for every program that
+// compares or splits them: it folds a to z to upper case and leaves every
+// other byte as it is, and it takes '\' and '/' alike between levels.
+constexpr char dos_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr bool dos_is_separator(char c) { return c == '\\' || c == '/'; }
+
 enum class DosNameCheck { ok, bad, device };
 
 DosNameCheck dos_check_name(const char* name, size_t length);

@@ -1,6 +1,9 @@
 // Handle files through INT 21h: open/create, read/write (near and far
 // buffers), close, seek, attributes, delete, rename, handle duplication.
+// Writes, closes and copies are noted for the commits of the ways out
+// (written.h).
 #include "platform/dos/cpu/machine.h"
+#include "platform/dos/dos/written.h"
 #include "platform/dos.h"
 
 namespace {
@@ -28,7 +31,15 @@ uint16_t transfer(uint8_t fn, int16_t handle, FarPtr buf, uint16_t count) {
     r.ds = buf.seg;
     r.dx = buf.off;
     dosrt::intr(0x21, r);
-    return dosrt::carry(r) ? FILE_IO_ERROR : r.ax;
+    if (dosrt::carry(r)) return FILE_IO_ERROR;
+    if (fn == 0x40) dosrt::note_written(handle);
+    return r.ax;
+}
+
+// A handle that open or create gave: a new file behind its number.
+int16_t opened(int16_t handle) {
+    if (handle >= 0) dosrt::note_fresh(handle);
+    return handle;
 }
 
 FarPtr near_far(const void* p) { return far_ptr(dosrt::data_segment(), near_offset(p)); }
@@ -39,14 +50,14 @@ int16_t file_open(const char* path, uint16_t flags, uint16_t mode) {
     if (path == nullptr) return -1;
     switch (flags) {
     case FILE_READ_EXISTING:
-        return path_call(0x3D, 0x00, path, 0);
+        return opened(path_call(0x3D, 0x00, path, 0));
     case FILE_RDWR_EXISTING:
-        return path_call(0x3D, 0x02, path, 0);
+        return opened(path_call(0x3D, 0x02, path, 0));
     case FILE_WRITE_CREATE: {
         // Create truncates an existing file; a file made without the write
         // permission is made read-only.
         uint16_t attrib = (mode & 0x80) != 0 ? 0 : ATTR_READ_ONLY;
-        return path_call(0x3C, 0x00, path, attrib);
+        return opened(path_call(0x3C, 0x00, path, attrib));
     }
     default:
         return -1;
@@ -55,7 +66,7 @@ int16_t file_open(const char* path, uint16_t flags, uint16_t mode) {
 
 int16_t file_creat(const char* path, uint16_t attrib) {
     if (path == nullptr) return -1;
-    return path_call(0x3C, 0x00, path, attrib);
+    return opened(path_call(0x3C, 0x00, path, attrib));
 }
 
 uint16_t file_read(int16_t handle, void* buf, uint16_t count) { return transfer(0x3F, handle, near_far(buf), count); }
@@ -72,6 +83,7 @@ int16_t file_close(int16_t handle) {
     IntFrame r = dosrt::regs();
     r.bx = static_cast<uint16_t>(handle);
     dosrt::dos_call(0x3E, r);
+    dosrt::note_fresh(handle);
     return dosrt::carry(r) ? -1 : 0;
 }
 
@@ -127,7 +139,10 @@ int16_t dos_dup(int16_t handle) {
     IntFrame r = dosrt::regs();
     r.bx = static_cast<uint16_t>(handle);
     dosrt::dos_call(0x45, r);
-    return dosrt::carry(r) ? int16_t{-1} : static_cast<int16_t>(r.ax);
+    if (dosrt::carry(r)) return -1;
+    const int16_t copy = static_cast<int16_t>(r.ax);
+    dosrt::note_copy(handle, copy);
+    return copy;
 }
 
 int16_t dos_dup2(int16_t handle, int16_t target) {
@@ -135,5 +150,7 @@ int16_t dos_dup2(int16_t handle, int16_t target) {
     r.bx = static_cast<uint16_t>(handle);
     r.cx = static_cast<uint16_t>(target);
     dosrt::dos_call(0x46, r);
-    return dosrt::carry(r) ? -1 : 0;
+    if (dosrt::carry(r)) return -1;
+    dosrt::note_copy(handle, target);
+    return 0;
 }

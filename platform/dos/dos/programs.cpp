@@ -5,6 +5,7 @@
 
 #include "platform/dos/cpu/machine.h"
 #include "platform/dos/dos/exit_cleanup.h"
+#include "platform/dos/dos/written.h"
 #include "platform/dos.h"
 
 namespace {
@@ -43,6 +44,9 @@ int16_t dos_spawn(const char* path, const char* const* args) {
     block.tail = far_ptr(ds, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(tail)));
     block.fcb1 = far_ptr(ds, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(BLANK_FCB)));
     block.fcb2 = block.fcb1;
+    // The child inherits our handles, and its end closes its copies: what
+    // we wrote is committed now, in an ordinary call.
+    dosrt::commit_written();
     if (dosrt_exec(path, &block) != 0) return -1;
 
     IntFrame r = dosrt::regs();
@@ -88,6 +92,7 @@ const char* dos_program_path() {
 
 void dos_exit(int16_t code) {
     dosrt::close_streams();
+    dosrt::settle_before_exit();
     dosrt::restore_vectors();
     IntFrame r = dosrt::regs();
     r.ax = static_cast<uint16_t>(0x4C00 | static_cast<uint8_t>(code));
@@ -96,6 +101,10 @@ void dos_exit(int16_t code) {
 }
 
 void sys_reboot() {
+    // Nothing is closed after this: what the program wrote goes to the
+    // disk now, or is lost with the restart.
+    dosrt::close_streams();
+    dosrt::close_before_restart();
     asm volatile("ljmp $0xFFFF, $0x0000");
     __builtin_unreachable();
 }

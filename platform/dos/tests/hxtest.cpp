@@ -21,6 +21,7 @@
 #include "hoardix/hx_query.h"
 #include "hoardix/hx_store.h"
 #include "hoardix/hx_swap.h"
+#include "platform/common/names/dos_names.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/far.h"
@@ -343,7 +344,7 @@ int16_t hxtest_main() {
         expect(bios_ext_size(), full, "88h after close: the full size");
         expect(seen_by_another_program(words[1], full), 0, "another program sees the full size after close");
     } else if (std::strcmp(words[0], "SWAP") == 0 && words[1][0] != '\0') {
-        char letter = static_cast<char>(words[1][0] & ~0x20);
+        char letter = dos_upper(words[1][0]);
         int16_t drive = static_cast<int16_t>(letter - 'A');
         run_backend(Backend{"SWAP", HX_SWAP, drive}, src, dst);
         expect(file_access(hx_swap_name, 0), -1, "the swap file is gone after close");

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "platform/common/names/dos_names.h"
 #include "platform/formats/dos_path_text.h"
 
 namespace pc::dos {
@@ -13,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 int index_of(char letter) {
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    letter = dos_upper(letter);
     return (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
 }
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/host/dos/dos_free_space.h"
+#include "platform/common/names/dos_names.h"
 #include "platform/formats/dos_path_text.h"
 #include "platform/host/dos/dos_state.h"
 
@@ -59,7 +60,7 @@ void Dos::set_active(Dos* dos) { g_active = dos; }
 
 void Dos::map_drive(const DriveConfig& config) {
     impl_->drives.map(config);
-    if (impl_->drives.current() < 0) impl_->drives.set_current((config.letter & ~0x20) - 'A');
+    if (impl_->drives.current() < 0) impl_->drives.set_current(dos_upper(config.letter) - 'A');
 }
 
 void Dos::unmap_drive(char letter) { impl_->drives.unmap(letter); }
@@ -160,7 +161,7 @@ int16_t Dos::mkdir(const char* path) {
     if (impl_->faults.hit(dos::IoOp::mkdir) || !path) return -1;
     std::optional<dos::Resolved> r = impl_->drives.resolve(path);
     if (!r || r->exists || r->parts.empty() || r->via_link) return -1;
-    if (dos::join_dos_parts(r->parts).size() > dos::kMaxDirText) return -1;
+    if (dos::join_dos_parts(r->parts).size() > DOS_DIR_MAX) return -1;
     dos::UniqueFd folder(dos::open_beneath(r->root_fd(), r->parent, O_PATH | O_DIRECTORY, 0, dos::Links::none));
     if (!folder || ::mkdirat(folder.get(), r->name.c_str(), 0755) != 0) return -1;
     r->names().note_made(r->root_fd(), r->parent, dos::HostEntry{r->name, true, false});
@@ -183,7 +184,7 @@ int16_t Dos::chdir(const char* path) {
     if (!path) return -1;
     std::optional<dos::Resolved> r = impl_->drives.resolve(path);
     if (!r || !dos::UniqueFd(open_folder(*r))) return -1;
-    if (dos::join_dos_parts(r->parts).size() > dos::kMaxDirText) return -1;
+    if (dos::join_dos_parts(r->parts).size() > DOS_DIR_MAX) return -1;
     impl_->drives.find(r->letter)->cwd = r->parts;
     return 0;
 }
@@ -213,10 +214,7 @@ int Dos::open_count() const { return impl_->handles.count(); }
 // ---- faults
 
 void Dos::fail_io(dos::IoOp op, int nth) { impl_->faults.fail_nth(op, nth); }
-void Dos::fill_disk_after(char letter, uint64_t bytes) {
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    impl_->faults.fill_after(letter, bytes);
-}
+void Dos::fill_disk_after(char letter, uint64_t bytes) { impl_->faults.fill_after(dos_upper(letter), bytes); }
 void Dos::cut_power_after(uint64_t operations) { impl_->faults.cut_power_after(operations); }
 uint64_t Dos::io_count() const { return impl_->faults.count(); }
 void Dos::clear_faults() { impl_->faults.clear(); }

@@ -16,7 +16,8 @@
 //   directory unless a backslash follows), "\" or "/" as separators, "." and
 //   ".."; ".." at a root stays at the root. Whole paths longer than 79
 //   characters, or a directory path longer than 63 characters once made
-//   absolute (dos_getcwd's 64-byte buffer), are refused.
+//   absolute (DOS_PATH_MAX and DOS_DIR_MAX of platform/dos_limits.h), are
+//   refused.
 // - Names: strict 8.3. A component is 1-8 name characters, optionally "." and
 //   1-3 extension characters (a trailing "." alone is dropped). Letters,
 //   digits, bytes 80h-FFh and ! # $ % & ' ( ) - @ ^ _ ` { } ~ are name

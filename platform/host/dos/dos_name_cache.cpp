@@ -15,18 +15,10 @@ namespace {
 // two seconds).
 constexpr time_t kQuietSeconds = 3;
 
-std::string ascii_upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
 // The DOS name a host name answers to, or nullopt when DOS cannot reach it
 // (no 8.3 name, or one that differs from the host name in more than case).
 std::optional<std::string> dos_key(std::string_view host_name) {
-    std::string upper = ascii_upper(host_name);
+    std::string upper = dos_upper_text(host_name);
     std::optional<std::string> name = dos_component_name(upper);
     if (!name || *name != upper) return std::nullopt;
     return upper;

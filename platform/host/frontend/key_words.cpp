@@ -36,29 +36,29 @@ struct Named {
 };
 
 constexpr Named kNamed[] = {
-    {"enter", ENTER},
-    {"esc", ESC},
-    {"escape", ESC},
-    {"backspace", BACKSPACE},
-    {"tab", TAB},
-    {"shift-tab", SHIFT_TAB},
-    {"space", 0x3920},
-    {"up", UP},
-    {"down", DOWN},
-    {"left", LEFT},
-    {"right", RIGHT},
-    {"home", HOME},
-    {"end", END},
-    {"pgup", PGUP},
-    {"pgdn", PGDN},
-    {"ins", INS},
-    {"del", DEL},
-    {"ctrl-home", CTRL_HOME},
-    {"ctrl-end", CTRL_END},
-    {"ctrl-left", CTRL_LEFT},
-    {"ctrl-right", CTRL_RIGHT},
-    {"ctrl-pgup", CTRL_PGUP},
-    {"ctrl-pgdn", CTRL_PGDN},
+    {"enter", KEY_ENTER},
+    {"esc", KEY_ESC},
+    {"escape", KEY_ESC},
+    {"backspace", KEY_BACKSPACE},
+    {"tab", KEY_TAB},
+    {"shift-tab", KEY_SHIFT_TAB},
+    {"space", KEY_SPACE},
+    {"up", KEY_UP},
+    {"down", KEY_DOWN},
+    {"left", KEY_LEFT},
+    {"right", KEY_RIGHT},
+    {"home", KEY_HOME},
+    {"end", KEY_END},
+    {"pgup", KEY_PGUP},
+    {"pgdn", KEY_PGDN},
+    {"ins", KEY_INS},
+    {"del", KEY_DEL},
+    {"ctrl-home", KEY_CTRL_HOME},
+    {"ctrl-end", KEY_CTRL_END},
+    {"ctrl-left", KEY_CTRL_LEFT},
+    {"ctrl-right", KEY_CTRL_RIGHT},
+    {"ctrl-pgup", KEY_CTRL_PGUP},
+    {"ctrl-pgdn", KEY_CTRL_PGDN},
 };
 
 std::string lower(std::string_view s) {
@@ -81,12 +81,13 @@ uint16_t function_key(int n, Mod mod) {
     if (n < 1 || n > 12) return 0;
     // F1..F10 and F11/F12 lie in separate ranges for each modifier.
     struct Range {
-        uint8_t f1;
-        uint8_t f11;
+        uint16_t f1;
+        uint16_t f11;
     };
-    static constexpr Range kRanges[] = {{0x3B, 0x85}, {0x54, 0x87}, {0x5E, 0x89}, {0x68, 0x8B}};
+    static constexpr Range kRanges[] = {
+        {KEY_F1, KEY_F11}, {KEY_SHIFT_F1, KEY_SHIFT_F11}, {KEY_CTRL_F1, KEY_CTRL_F11}, {KEY_ALT_F1, KEY_ALT_F11}};
     const Range& r = kRanges[static_cast<int>(mod)];
-    const int scan = n <= 10 ? r.f1 + n - 1 : r.f11 + n - 11;
+    const int scan = n <= 10 ? key_scan(r.f1) + n - 1 : key_scan(r.f11) + n - 11;
     return word(static_cast<uint8_t>(scan), 0);
 }
 
@@ -96,13 +97,13 @@ std::optional<uint16_t> key_of_ascii(uint8_t ch) {
     case 0x00:
         return word(0x03, 0);  // Ctrl-@ (Ctrl-2)
     case 0x08:
-        return BACKSPACE;
+        return KEY_BACKSPACE;
     case 0x09:
-        return TAB;
+        return KEY_TAB;
     case 0x0D:
-        return ENTER;
+        return KEY_ENTER;
     case 0x1B:
-        return ESC;
+        return KEY_ESC;
     case 0x1C:
         return word(0x2B, 0x1C);  // Ctrl-Backslash
     case 0x1D:

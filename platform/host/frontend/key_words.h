@@ -1,17 +1,15 @@
 #pragma once
-// BIOS key words of a US PC keyboard: scan code * 256 + character. The
-// terminal's key decoder and the key-script parser both name keys here.
+// BIOS key words of a US PC keyboard (scan code * 256 + character) by what
+// types them: a character, a function key with a modifier, a script name.
+// The terminal's key decoder, the key-script parser and the test harness
+// all find keys here; the named keys are those of platform/keys.h.
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-namespace pc::keys {
+#include "platform/keys.h"
 
-inline constexpr uint16_t ENTER = 0x1C0D, ESC = 0x011B, BACKSPACE = 0x0E08, TAB = 0x0F09, SHIFT_TAB = 0x0F00,
-                          UP = 0x4800, DOWN = 0x5000, LEFT = 0x4B00, RIGHT = 0x4D00, HOME = 0x4700, END = 0x4F00,
-                          PGUP = 0x4900, PGDN = 0x5100, INS = 0x5200, DEL = 0x5300, CTRL_LEFT = 0x7300,
-                          CTRL_RIGHT = 0x7400, CTRL_END = 0x7500, CTRL_PGDN = 0x7600, CTRL_HOME = 0x7700,
-                          CTRL_PGUP = 0x8400;
+namespace pc::keys {
 
 // Modifier held with a function key.
 enum class Mod { none, shift, ctrl, alt };

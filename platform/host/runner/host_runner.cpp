@@ -150,7 +150,7 @@ int pcrun_main(int argc, char** argv) {
             "Runs the program file DOS-PATH of the emulated PC (.COM or .EXE may be left off)\n"
             "with ARGUMENTS as its command tail. The machine comes from the environment:\n"
             "PC_A ... PC_Z, PC_FREE_A ... PC_FREE_Z, PC_CWD, PC_DISPLAY, PC_MEMORY, PC_XMS,\n"
-            "PC_KEYS, PC_KEYS_TEXT (see README.md). The exit status is the program's.\n");
+            "PC_KEYS, PC_KEYS_TEXT (see platform/host/README.md). The exit status is the program's.\n");
         return 0;
     }
     if (argc < 2) {

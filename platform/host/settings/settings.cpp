@@ -3,6 +3,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "platform/common/names/dos_names.h"
 #include "platform/host/memory/physical_memory.h"
 
 namespace pc {
@@ -68,7 +69,7 @@ std::optional<std::string> parse_settings(const EnvironmentLookup& getenv, Machi
     }
     if (const char* cwd = value_of(getenv, "PC_CWD")) {
         const std::string text = cwd;
-        const char d = text.size() >= 2 && text[1] == ':' ? static_cast<char>(text[0] & ~0x20) : 0;
+        const char d = text.size() >= 2 && text[1] == ':' ? dos_upper(text[0]) : 0;
         if (d < 'A' || d > 'Z') return "PC_CWD: not a drive and directory like C:\\GAMES: '" + text + "'";
         parsed.cwd = text;
     }

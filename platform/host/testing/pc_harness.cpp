@@ -1,11 +1,7 @@
 #include "platform/host/testing/pc_harness.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -17,8 +13,11 @@
 #include "platform/host/dos/dos_faults.h"
 #include "platform/host/dos/dos_machine.h"
 #include "platform/host/frontend/headless.h"
+#include "platform/host/frontend/key_words.h"
 #include "platform/host/heap/heap_faults.h"
+#include "platform/host/testing/host_files.h"
 #include "platform/host/machine/machine.h"
+#include "platform/formats/dos_path_text.h"
 #include "platform/formats/program_file.h"
 #include "platform/host/runtime/program_table.h"
 #include "platform/host/runtime/programs.h"
@@ -28,48 +27,10 @@ namespace pc::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Scan codes of a US keyboard: the keys of each row with their unshifted
-// and shifted characters.
-struct KeyRow {
-    uint8_t first_scan;
-    const char* plain;
-    const char* shifted;
-};
-constexpr KeyRow kKeyRows[] = {
-    {0x02, "1234567890-=", "!@#$%^&*()_+"},
-    {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-};
-
-}  // namespace
-
 uint16_t key_of(char ascii) {
-    switch (ascii) {
-    case '\r':
-        return KEY_ENTER;
-    case 27:
-        return KEY_ESC;
-    case 8:
-        return KEY_BACKSPACE;
-    case '\t':
-        return KEY_TAB;
-    case ' ':
-        return 0x3920;
-    default:
-        break;
-    }
-    for (const KeyRow& row : kKeyRows) {
-        for (const char* set : {row.plain, row.shifted}) {
-            if (const char* at = std::strchr(set, ascii); at && ascii != '\0') {
-                const auto scan = static_cast<uint16_t>(row.first_scan + (at - set));
-                return static_cast<uint16_t>((scan << 8) | static_cast<uint8_t>(ascii));
-            }
-        }
-    }
-    throw std::invalid_argument("no key of the keyboard types this character");
+    const std::optional<uint16_t> word = keys::key_of_ascii(static_cast<uint8_t>(ascii));
+    if (!word) throw std::invalid_argument("no key of the keyboard types this character");
+    return *word;
 }
 
 Input key(uint16_t word) { return Input{Input::Kind::key, word, 'A'}; }
@@ -115,18 +76,8 @@ struct Pc::State {
     }
 };
 
-namespace {
-
-fs::path make_temporary_root() {
-    std::string pattern = (fs::temp_directory_path() / "pc-machine-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder for the machine");
-    return pattern;
-}
-
-}  // namespace
-
 Pc::Pc(Options options) : state_(std::make_unique<State>()) {
-    state_->root = make_temporary_root();
+    state_->root = make_temp_dir("pc-machine");
     try {
         MachineSettings settings;
         settings.mono = options.mono;
@@ -188,17 +139,13 @@ void Pc::write_file(const std::string& dos_path, const std::string& bytes) {
         const fs::path dir = state_->resolve(dos_path.substr(0, sep));
         if (!fs::is_directory(dir)) fs::create_directory(dir);
     }
-    std::ofstream out(state_->resolve(dos_path), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + dos_path);
+    put_file(state_->resolve(dos_path), bytes);
 }
 
 std::string Pc::read_file(const std::string& dos_path) const {
-    std::ifstream in(state_->resolve(dos_path), std::ios::binary);
-    if (!in) throw std::runtime_error("no such file: " + dos_path);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    const fs::path file = state_->resolve(dos_path);
+    if (!fs::is_regular_file(file)) throw std::runtime_error("no such file: " + dos_path);
+    return slurp(file);
 }
 
 bool Pc::exists(const std::string& dos_path) const {
@@ -332,9 +279,7 @@ std::vector<std::string> files_below(const std::filesystem::path& dir) {
     if (!std::filesystem::exists(dir, ec)) return files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
         if (!entry.is_regular_file()) continue;
-        std::string rel = std::filesystem::relative(entry.path(), dir).generic_string();
-        std::transform(rel.begin(), rel.end(), rel.begin(), [](unsigned char c) { return std::toupper(c); });
-        files.push_back(rel);
+        files.push_back(dos::dos_upper_text(std::filesystem::relative(entry.path(), dir).generic_string()));
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -350,10 +295,7 @@ std::map<std::string, std::string> tree_below(const std::filesystem::path& dir) 
         if (entry.is_directory()) {
             tree[rel + "/"] = "";
         } else if (entry.is_regular_file()) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            tree[rel] = bytes.str();
+            tree[rel] = slurp(entry.path());
         }
     }
     return tree;

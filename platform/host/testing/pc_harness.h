@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/host/dos/dos_faults.h"
+#include "platform/keys.h"
 
 namespace pc::test {
 
@@ -41,13 +42,11 @@ struct Input {
     char drive = 'A';   // for Kind::swap_disk
 };
 
-// BIOS key words.
-uint16_t key_of(char ascii);  // printable ASCII, Enter '\r', Esc 27, Backspace 8, Tab '\t'
-inline constexpr uint16_t KEY_ENTER = 0x1C0D, KEY_ESC = 0x011B, KEY_BACKSPACE = 0x0E08, KEY_TAB = 0x0F09,
-                          KEY_SHIFT_TAB = 0x0F00, KEY_UP = 0x4800, KEY_DOWN = 0x5000, KEY_LEFT = 0x4B00,
-                          KEY_RIGHT = 0x4D00, KEY_HOME = 0x4700, KEY_END = 0x4F00, KEY_PGUP = 0x4900, KEY_PGDN = 0x5100,
-                          KEY_INS = 0x5200, KEY_DEL = 0x5300, KEY_CTRL_HOME = 0x7700, KEY_CTRL_END = 0x7500,
-                          KEY_F1 = 0x3B00;
+// The BIOS key word that types ascii: printable ASCII with its scan code,
+// Enter '\r', Esc 27, Backspace 8, Tab '\t' and the other control bytes as
+// their Ctrl keys; throws for bytes no key types alone (127 and up). The
+// named keys are those of platform/keys.h.
+uint16_t key_of(char ascii);
 Input key(uint16_t word);
 Input ctrl_break();
 Input swap_disk(char drive = 'A');

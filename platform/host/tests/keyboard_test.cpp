@@ -122,7 +122,7 @@ namespace {
 
 TEST(Keyboard, AProgramThatKeepsPollingGetsTheScriptedKeys) {
     pc::test::Pc pc;
-    pc.script({pc::test::key(pc::test::KEY_DOWN), pc::test::key(pc::test::key_of('x'))});
+    pc.script({pc::test::key(KEY_DOWN), pc::test::key(pc::test::key_of('x'))});
     std::vector<int16_t> got;
     const auto r = pc.run([&] {
         for (int i = 0; i < 2; ++i) {
@@ -133,7 +133,7 @@ TEST(Keyboard, AProgramThatKeepsPollingGetsTheScriptedKeys) {
         ADD_FAILURE() << "polling after the script should end the run";
     });
     EXPECT_TRUE(r.keys_ran_out);
-    EXPECT_EQ(got, (std::vector<int16_t>{0x5000, static_cast<int16_t>(pc::test::key_of('x'))}));
+    EXPECT_EQ(got, (std::vector<int16_t>{static_cast<int16_t>(KEY_DOWN), static_cast<int16_t>(pc::test::key_of('x'))}));
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/host/testing/host_files.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ struct Outcome {
     std::string err;
 };
 
-std::string slurp(int fd) {
+// Everything a pipe gives until its writers close it.
+std::string read_pipe(int fd) {
     std::string bytes;
     char buf[4096];
     ssize_t n;
@@ -57,8 +59,8 @@ Outcome pcrun(const std::vector<std::string>& args, const std::map<std::string, 
     ::close(out[1]);
     ::close(err[1]);
     Outcome o;
-    o.err = slurp(err[0]);
-    o.out = slurp(out[0]);
+    o.err = read_pipe(err[0]);
+    o.out = read_pipe(out[0]);
     ::close(out[0]);
     ::close(err[0]);
     int wstatus = 0;
@@ -70,14 +72,13 @@ Outcome pcrun(const std::vector<std::string>& args, const std::map<std::string, 
 class Pcrun : public ::testing::Test {
   protected:
     Pcrun() {
-        root_ = fs::temp_directory_path() / ("pc-runner-" + std::to_string(::getpid()));
         fs::create_directories(root_ / "C" / "GAMES");
-        std::ofstream(root_ / "C" / "PCTEST.COM", std::ios::binary) << "PCHOST pctest\r\n";
-        std::ofstream(root_ / "C" / "README.TXT", std::ios::binary) << "not a program\r\n";
+        pc::test::put_file(root_ / "C" / "PCTEST.COM", "PCHOST pctest\r\n");
+        pc::test::put_file(root_ / "C" / "README.TXT", "not a program\r\n");
     }
-    ~Pcrun() override { fs::remove_all(root_); }
     std::map<std::string, std::string> machine() const { return {{"PC_C", (root_ / "C").string()}}; }
-    fs::path root_;
+    pc::test::TempDir dir_{"pc-runner"};
+    const fs::path root_ = dir_.path();
 };
 
 TEST_F(Pcrun, RunsAProgramFileWithItsArgumentsAndExitStatus) {
@@ -92,7 +93,7 @@ TEST_F(Pcrun, APathWithoutExtensionFindsTheComFile) { EXPECT_EQ(pcrun({"c:\\pcte
 TEST_F(Pcrun, StartsInTheDirectoryOfPcCwd) {
     auto env = machine();
     env["PC_CWD"] = "C:\\GAMES";
-    std::ofstream(root_ / "C" / "GAMES" / "HERE.COM", std::ios::binary) << "PCHOST pctest\r\n";
+    pc::test::put_file(root_ / "C" / "GAMES" / "HERE.COM", "PCHOST pctest\r\n");
     EXPECT_EQ(pcrun({"HERE.COM", "exit:8"}, env).status, 8);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host/settings/settings.h"
+#include "platform/host/testing/host_files.h"
 
 namespace {
 
@@ -14,12 +15,10 @@ namespace fs = std::filesystem;
 class Settings : public ::testing::Test {
   protected:
     Settings() {
-        root_ = fs::temp_directory_path() / ("pc-settings-" + std::to_string(::getpid()));
         fs::create_directories(root_ / "c");
         fs::create_directories(root_ / "d1");
         fs::create_directories(root_ / "d2");
     }
-    ~Settings() override { fs::remove_all(root_); }
 
     std::optional<std::string> parse(const std::map<std::string, std::string>& env) {
         return pc::parse_settings(
@@ -31,7 +30,8 @@ class Settings : public ::testing::Test {
     }
     std::string dir(const char* name) { return (root_ / name).string(); }
 
-    fs::path root_;
+    pc::test::TempDir dir_{"pc-settings"};
+    const fs::path root_ = dir_.path();
     pc::MachineSettings settings_;
 };
 

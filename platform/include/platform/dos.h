@@ -100,7 +100,8 @@ int16_t dos_rmdir(const char* path);
 // Makes path the current directory of its drive (not the current drive).
 int16_t dos_chdir(const char* path);
 // The current directory of drive (0 = current, 1 = A:) without drive and
-// leading backslash, in buf of at least 64 bytes: "" for the root.
+// leading backslash, in buf of at least DOS_CWD_SIZE bytes
+// (platform/dos_limits.h): "" for the root.
 int16_t dos_getcwd(int16_t drive, char* buf);
 
 // ---- programs --------------------------------------------------------------
@@ -109,6 +110,8 @@ int16_t dos_getcwd(int16_t drive, char* buf);
 // list) as its command tail, each after one blank, 126 characters at most.
 // Waits; the child's exit status, or -1 when it cannot be started. The child
 // shares the current drive and directories, and its changes to them stay.
+// It inherits the open handles; each file written through one of them is
+// committed before it starts (its end closes its copies).
 int16_t dos_spawn(const char* path, const char* const* args);
 // The command tail of the running program, as DOS keeps it: the text after
 // the program's name, with its leading blank.
@@ -118,9 +121,14 @@ const char* dos_command_tail();
 // environment block); "" when it is not known.
 const char* dos_program_path();
 // Ends the program: puts back every interrupt vector that it changed with
-// dos_setvect and has not put back, flushes and closes its files.
+// dos_setvect and has not put back, flushes and closes its text streams,
+// commits standard output and error and closes every other file it wrote,
+// so that DOS's own closes at the end find nothing left to write.
 [[noreturn]] void dos_exit(int16_t code);
-// Jumps to the reset entry FFFF:0000; the BIOS warm-boot flag is untouched.
+// Restarts the machine: flushes and closes the text streams, closes
+// standard output and error and every file the program wrote, has DOS write
+// its buffers to the disks, then jumps to the reset entry FFFF:0000 (the
+// BIOS warm-boot flag untouched). The disk holds all that was written.
 [[noreturn]] void sys_reboot();
 
 // DOS memory blocks in conventional memory, in paragraphs of 16 bytes.

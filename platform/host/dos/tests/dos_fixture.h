@@ -3,17 +3,13 @@
 // and the platform/dos.h functions act on it.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "platform/dos.h"
 #include "platform/host/dos/dos_machine.h"
+#include "platform/host/testing/host_files.h"
 
 namespace pc::dos_test {
 
@@ -31,9 +27,7 @@ inline int open_descriptors() {
 class DosFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/dos_test_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
+        root_ = test::make_temp_dir("dos-test");
         fs::create_directory(root_ / "C");
         fds_without_dos_ = open_descriptors();  // the drives hold their folders open
         dos_ = std::make_unique<Dos>(std::vector<DriveConfig>{{'C', {root_ / "C"}, std::nullopt}});
@@ -58,14 +52,8 @@ class DosFixture : public ::testing::Test {
         dos_->map_drive({letter, {dir}, std::nullopt});
         return dir;
     }
-    static void put(const fs::path& p, const std::string& bytes) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-    static std::string get(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static void put(const fs::path& p, const std::string& bytes) { test::put_file(p, bytes); }
+    static std::string get(const fs::path& p) { return test::slurp(p); }
     static bool host_read_only(const fs::path& p) {
         return (fs::status(p).permissions() & fs::perms::owner_write) == fs::perms::none;
     }

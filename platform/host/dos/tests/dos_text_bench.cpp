@@ -1,6 +1,5 @@
 // Reading and writing a 1 MB CONFIG.SYS-like text through the text streams.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +7,7 @@
 
 #include "platform/dos.h"
 #include "platform/host/dos/dos_machine.h"
+#include "platform/host/testing/host_files.h"
 
 namespace {
 
@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 
 struct BenchDrive {
     BenchDrive() {
-        char tmpl[] = "/tmp/dos_bench_XXXXXX";
-        root = ::mkdtemp(tmpl);
         dos = std::make_unique<pc::Dos>(std::vector<pc::DriveConfig>{{'C', {root}, std::nullopt}});
         pc::Dos::set_active(dos.get());
         std::ofstream out(root / "BIG.TXT", std::ios::binary);
@@ -25,9 +23,9 @@ struct BenchDrive {
     ~BenchDrive() {
         pc::Dos::set_active(nullptr);
         dos.reset();
-        fs::remove_all(root);
     }
-    fs::path root;
+    pc::test::TempDir dir{"dos-bench"};
+    const fs::path root = dir.path();
     std::unique_ptr<pc::Dos> dos;
 };
 

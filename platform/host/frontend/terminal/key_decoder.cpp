@@ -67,25 +67,25 @@ uint16_t nav_word(Nav nav, Mod mod) {
     const bool ctrl = mod == Mod::ctrl;
     switch (nav) {
     case Nav::up:
-        return keys::UP;
+        return KEY_UP;
     case Nav::down:
-        return keys::DOWN;
+        return KEY_DOWN;
     case Nav::left:
-        return ctrl ? keys::CTRL_LEFT : keys::LEFT;
+        return ctrl ? KEY_CTRL_LEFT : KEY_LEFT;
     case Nav::right:
-        return ctrl ? keys::CTRL_RIGHT : keys::RIGHT;
+        return ctrl ? KEY_CTRL_RIGHT : KEY_RIGHT;
     case Nav::home:
-        return ctrl ? keys::CTRL_HOME : keys::HOME;
+        return ctrl ? KEY_CTRL_HOME : KEY_HOME;
     case Nav::end:
-        return ctrl ? keys::CTRL_END : keys::END;
+        return ctrl ? KEY_CTRL_END : KEY_END;
     case Nav::pgup:
-        return ctrl ? keys::CTRL_PGUP : keys::PGUP;
+        return ctrl ? KEY_CTRL_PGUP : KEY_PGUP;
     case Nav::pgdn:
-        return ctrl ? keys::CTRL_PGDN : keys::PGDN;
+        return ctrl ? KEY_CTRL_PGDN : KEY_PGDN;
     case Nav::ins:
-        return keys::INS;
+        return KEY_INS;
     case Nav::del:
-        return keys::DEL;
+        return KEY_DEL;
     }
     return 0;
 }
@@ -189,7 +189,7 @@ Step csi(std::string_view s, std::size_t start) {
     if (final < 0x40 || final > 0x7E) return done(i, std::nullopt);  // broken: drop what came before
     if (!plain) return done(length, std::nullopt);
     const Mod mod = mod_of(count >= 2 ? params[1] : 0);
-    if (final == 'Z') return key_step(length, keys::SHIFT_TAB);
+    if (final == 'Z') return key_step(length, KEY_SHIFT_TAB);
     if (final == '~') return done(length, tilde_key(params[0], mod));
     if (final == '^') return done(length, tilde_key(params[0], Mod::ctrl));
     if (final == '$') return done(length, tilde_key(params[0], Mod::shift));
@@ -228,8 +228,8 @@ Step utf8(std::string_view s, std::size_t i) {
 // One plain byte below 0x80.
 Step byte_key(uint8_t c) {
     if (c == 0x03) return done(1, ctrl_break_event());
-    if (c == 0x0A) return key_step(1, keys::ENTER);  // Ctrl-J, or Enter with ICRNL
-    if (c == 0x7F) return key_step(1, keys::BACKSPACE);
+    if (c == 0x0A) return key_step(1, KEY_ENTER);  // Ctrl-J, or Enter with ICRNL
+    if (c == 0x7F) return key_step(1, KEY_BACKSPACE);
     if (auto word = keys::key_of_ascii(c)) return key_step(1, *word);
     return done(1, std::nullopt);
 }
@@ -256,7 +256,7 @@ Step next_key(std::string_view s, std::size_t i) {
         if (auto word = keys::alt_key_of(next)) return key_step(2, *word);
         return key_step(2, *keys::key_of_ascii(next));
     }
-    return key_step(1, keys::ESC);
+    return key_step(1, KEY_ESC);
 }
 
 }  // namespace
@@ -271,7 +271,7 @@ DecodedKeys decode_keys(std::string_view bytes, bool input_may_continue) {
             // The wait ran out: the first byte is a key of its own (a lone
             // Esc) and the rest is read again from the next byte.
             const auto c = static_cast<unsigned char>(bytes[i]);
-            st = c == kEsc ? key_step(1, keys::ESC) : done(1, std::nullopt);
+            st = c == kEsc ? key_step(1, KEY_ESC) : done(1, std::nullopt);
         }
         if (st.event) out.events.push_back(*st.event);
         i += st.length;

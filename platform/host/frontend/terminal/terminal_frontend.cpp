@@ -11,6 +11,7 @@
 
 #include "platform/host/frontend/terminal/key_decoder.h"
 #include "platform/host/frontend/terminal/restore_guard.h"
+#include "platform/keys.h"
 
 namespace pc::term {
 namespace {
@@ -19,8 +20,6 @@ namespace {
 constexpr int kEscapeWaitMs = 40;
 // Changes closer together than this are gathered into one frame.
 constexpr auto kFrameInterval = std::chrono::milliseconds(10);
-// Ctrl-Z as the decoder gives it (scan code of Z, character 1Ah).
-constexpr uint16_t kCtrlZ = 0x2C1A;
 // How often the drawing thread looks for a resize or a return from a stop
 // when the screen does not change.
 constexpr auto kIdleCheck = std::chrono::milliseconds(20);
@@ -237,7 +236,7 @@ void TerminalFrontend::read_input(int timeout_ms) {
 void TerminalFrontend::deliver() {
     while (!events_.empty() && port_) {
         const ScriptEvent e = events_.front();
-        if (e.kind == ScriptEvent::Kind::key && e.word == kCtrlZ) {
+        if (e.kind == ScriptEvent::Kind::key && e.word == KEY_CTRL_Z) {
             // The terminal's suspend key stays the terminal's, as Ctrl-C is
             // the PC's Ctrl-Break: the job stops (the guard gives the
             // terminal back first) where the shell has job control.

@@ -25,6 +25,7 @@
 #include "platform/dos.h"
 #include "platform/far.h"
 #include "platform/host/runner/host_runner.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ int16_t keyprobe_main() {
         con_gotoxy(x, y);
         const int16_t key = kbd_key(KBD_WAIT);
         const auto word = static_cast<uint16_t>(key);
-        if (word == 0x011B) break;
+        if (word == KEY_ESC) break;
         char text[8];
         std::snprintf(text, sizeof text, "%04X ", word);
         put_at(x, y, text);

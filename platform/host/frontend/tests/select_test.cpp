@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/host/frontend/headless.h"
+#include "platform/host/testing/host_files.h"
 
 namespace pc {
 namespace {
@@ -34,11 +35,11 @@ TEST_F(FrontendChoiceTest, AKeyScriptGivesTheHeadlessFrontendWithItsEvents) {
     EXPECT_EQ(scripted_events(choice), 5u);
 
     clear();
-    const auto file = std::filesystem::temp_directory_path() / ("keys-" + std::to_string(::getpid()) + ".txt");
-    std::ofstream(file) << "# from a file\r\nkey F1 F2\r\n";
+    const pc::test::TempDir dir("keys");
+    const auto file = dir.path() / "KEYS.TXT";
+    pc::test::put_file(file, "# from a file\r\nkey F1 F2\r\n");
     ::setenv("PC_KEYS", file.c_str(), 1);
     choice = choose_host_frontend();
-    std::filesystem::remove(file);
     ASSERT_TRUE(choice.frontend) << choice.error;
     EXPECT_EQ(scripted_events(choice), 2u);
 }
@@ -68,11 +69,12 @@ TEST_F(FrontendChoiceTest, ABadKeySettingIsRefusedNamingIt) {
 }
 
 TEST_F(FrontendChoiceTest, AKeyScriptFileMayHoldUpToOneMegabyte) {
-    const std::string file = ::testing::TempDir() + "/big_keys.txt";
+    const pc::test::TempDir dir("keys");
+    const std::string file = (dir.path() / "BIG_KEYS.TXT").string();
     const std::string line = "# " + std::string(61, '-') + "\n";  // 64 bytes
     std::string script;
     while (script.size() < (1u << 20)) script += line;
-    std::ofstream(file, std::ios::binary) << script;
+    pc::test::put_file(file, script);
     ::setenv("PC_KEYS", file.c_str(), 1);
     FrontendChoice choice = choose_host_frontend();
     EXPECT_TRUE(choice.frontend) << choice.error;
@@ -81,7 +83,6 @@ TEST_F(FrontendChoiceTest, AKeyScriptFileMayHoldUpToOneMegabyte) {
     choice = choose_host_frontend();
     EXPECT_FALSE(choice.frontend);
     EXPECT_EQ(choice.error, "PC_KEYS: the key script " + file + " is larger than 1 MB");
-    std::filesystem::remove(file);
 }
 
 }  // namespace

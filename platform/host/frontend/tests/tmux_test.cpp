@@ -5,9 +5,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
+#include "platform/host/testing/host_files.h"
 #include "tmux_session.h"
 
 namespace pc::term::testing {
@@ -19,16 +19,9 @@ class TerminalEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!tmux_available()) GTEST_SKIP() << "tmux is not installed (scripts/setup-deps.sh installs it)";
-        dir_ = fs::temp_directory_path() / ("kaldrix-term-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "C");
         fs::create_directories(dir_ / "disk1");
-        fs::create_directories(dir_ / "disk2");
-        std::ofstream(dir_ / "disk2" / "DISK2.TAG") << "2";
-    }
-    void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
+        pc::test::put_file(dir_ / "disk2" / "DISK2.TAG", "2");
     }
 
     // A sh command line that runs program with the machine's settings, then
@@ -55,12 +48,7 @@ class TerminalEndToEnd : public ::testing::Test {
                "; echo \"exit=$?\"; stty -a > " + after + "; echo modes-saved; sleep 600";
     }
 
-    std::string modes(const char* which) const {
-        std::ifstream in(dir_ / which);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string modes(const char* which) const { return pc::test::slurp(dir_ / which); }
 
     int pid() const {
         std::ifstream in(dir_ / "pid");
@@ -69,7 +57,8 @@ class TerminalEndToEnd : public ::testing::Test {
         return p;
     }
 
-    fs::path dir_;
+    pc::test::TempDir temp_{"kaldrix-term"};
+    const fs::path dir_ = temp_.path();
 };
 
 constexpr const char* kRestored = "modes: icanon echo";
@@ -310,10 +299,8 @@ TEST_F(TerminalEndToEnd, TunesysAsksForAKeyThenRestartsTheMachine) {
     // The lines stay readable, the shell's output right after them.
     const auto after = tmux.screen();
     EXPECT_EQ(joined(after, 3), "Update your CONFIG.SYS\nPreset any key to REBOOT.\nexit=254\n");
-    std::ifstream in(dir_ / "C" / "CONFIG.SYS");
-    std::stringstream config;
-    config << in.rdbuf();
-    EXPECT_EQ(config.str().find("FILES=10"), std::string::npos) << config.str();
+    const std::string config = pc::test::slurp(dir_ / "C" / "CONFIG.SYS");
+    EXPECT_EQ(config.find("FILES=10"), std::string::npos) << config;
 }
 
 // FILES in order: tunesys shows nothing, so the terminal is never taken:

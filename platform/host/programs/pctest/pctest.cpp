@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/common/names/dos_names.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 
@@ -24,7 +25,7 @@ bool starts_with(const char* s, const char* prefix) { return std::strncmp(s, pre
 int16_t act(const char* action) {
     if (starts_with(action, "cd:")) {
         const char* path = action + 3;
-        if (path[0] != '\0' && path[1] == ':') dos_setdisk(static_cast<int16_t>((path[0] & ~0x20) - 'A'));
+        if (path[0] != '\0' && path[1] == ':') dos_setdisk(static_cast<int16_t>(dos_upper(path[0]) - 'A'));
         return dos_chdir(path) == 0 ? 0 : kUnknownAction;
     }
     if (std::strcmp(action, "hook15") == 0) {

@@ -1,0 +1,15 @@
+#pragma once
+// DOS's limits on path text, the same on both machines: what DOS refuses
+// beyond them, and the buffers that hold them.
+#include <cstddef>
+
+// A directory's path after "X:\": the current directory that dos_getcwd
+// gives fits DOS_CWD_SIZE bytes with its NUL.
+inline constexpr size_t DOS_DIR_MAX = 63;
+inline constexpr size_t DOS_CWD_SIZE = DOS_DIR_MAX + 1;
+// A whole path, drive and file name included; DOS_PATH_SIZE holds one with
+// its NUL.
+inline constexpr size_t DOS_PATH_MAX = 79;
+inline constexpr size_t DOS_PATH_SIZE = DOS_PATH_MAX + 1;
+// One 8.3 name with its dot.
+inline constexpr size_t DOS_NAME_MAX = 12;
