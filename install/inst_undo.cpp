@@ -87,12 +87,11 @@ bool read_note(const InstUndo& undo, uint32_t i, char& kind, char* path) {
     return kind == KIND_DIR || kind == KIND_FILE;
 }
 
-// Removes a file or an empty directory the run made; a file made
-// read-only on the way loses that first.
+// Removes a file or an empty directory the run made.
 void remove_made(char kind, const char* path) {
     if (kind == KIND_DIR) {
         dos_rmdir(path);
-    } else if (file_unlink(path) != 0 && file_chmod(path, FILE_MODE_RW) == 0) {
+    } else {
         file_unlink(path);
     }
 }

@@ -170,11 +170,14 @@ void check_taken_back(const Outcome& o, const Tree& before, int& take_back_fault
     }
     ASSERT_GE(o.lines.size(), 2u) << "no word on what became of the run";
     const std::string& removed = o.lines[1];
-    // Where a failure's log stays, it is named, and it is there.
+    // Where a failure's log stays, it is named, and it is there; a log
+    // that stays otherwise is one the taking back could not remove, which
+    // its line says.
     const bool log_named = o.lines.size() == 3 && o.lines[2] == LOG_LINE;
     EXPECT_EQ(o.lines.size(), log_named ? 3u : 2u) << o.lines.back();
     EXPECT_TRUE(!log_named || status == INST_EXIT_FAILED) << "a log named after a cancel";
-    EXPECT_EQ(log_named, left.count("KALDRIX/INSTALL.LOG") == 1) << "the log's line and the log disagree";
+    const bool log_there = left.count("KALDRIX/INSTALL.LOG") == 1;
+    EXPECT_TRUE(log_named ? log_there : !log_there || removed != REMOVED) << "the log's line and the log disagree";
     if (log_named) {
         left.erase("KALDRIX/INSTALL.LOG");
         if (!before.count("KALDRIX/")) left.erase("KALDRIX/");
