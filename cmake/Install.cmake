@@ -85,6 +85,7 @@ if(KALDRIX_DOS)
   set(KALDRIX_HOST_MKDISKS ${PROJECT_SOURCE_DIR}/build/bin/mkdisks CACHE FILEPATH
       "The host build's mkdisks, which makes the floppy images of the DOS programs")
   add_custom_target(floppy_images
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/disks
     COMMAND ${KALDRIX_HOST_MKDISKS} --dos --dos-bin ${CMAKE_BINARY_DIR}/bin ${CMAKE_BINARY_DIR}/disks
     COMMENT "Floppy images of the DOS programs in ${CMAKE_BINARY_DIR}/disks"
     VERBATIM)

@@ -87,11 +87,13 @@ bool read_note(const InstUndo& undo, uint32_t i, char& kind, char* path) {
     return kind == KIND_DIR || kind == KIND_FILE;
 }
 
-// Removes a file or an empty directory the run made.
+// Removes a file or an empty directory the run made. The one read-only
+// file a run makes is the extractor's record of its temporaries, which
+// loses its mark first (as the extractor deletes it).
 void remove_made(char kind, const char* path) {
     if (kind == KIND_DIR) {
         dos_rmdir(path);
-    } else {
+    } else if (file_unlink(path) != 0 && file_access(path, 2) != 0 && file_chmod(path, FILE_MODE_RW) == 0) {
         file_unlink(path);
     }
 }
@@ -160,6 +162,23 @@ struct Listing {
     char member[INST_PATH_MAX + XPD_NAME_MAX];
     char path[JOINED_MAX];
 };
+
+// Notes the extractor's record of its temporaries, which it makes in the
+// deepest directory that exists on the way to dest (a whole path) and
+// deletes when it is done: a failed delete leaves it.
+int16_t note_extractor_record(InstUndo& undo, const char* dest, Listing& l) {
+    size_t deepest = length_of(undo.target);
+    bool root = false;
+    for (size_t n = dos_next_level(dest, deepest, root); n != 0; n = dos_next_level(dest, n, root)) {
+        if (n > PATH_CHARS) break;
+        copy_prefix(l.path, dest, n);
+        if (!exists(l.path)) break;
+        deepest = n;
+    }
+    copy_prefix(l.path, dest, deepest);
+    if (!join(l.member, sizeof l.member, l.path, "\\", XPD_RECORD_NAME)) return INST_NOTE_OK;
+    return inst_undo_note_path(undo, l.member, true);
+}
 
 // Notes the members of the open archive below base (the target, or the
 // target and the destination, with a backslash at the end).
@@ -240,8 +259,10 @@ int16_t inst_undo_note_archive(InstUndo& undo, const char* archive_path, const c
     } else {
         char base[INST_PATH_MAX + INST_PATH_MAX + 2];
         join(base, sizeof base, undo.target, "\\", dest);
-        // The destination itself, which the extractor makes when it is missing.
+        // The destination itself, which the extractor makes when it is
+        // missing, and its record.
         if (dest[0] != '\0') result = inst_undo_note_path(undo, base, false);
+        if (result == INST_NOTE_OK) result = note_extractor_record(undo, base, *listing);
         if (dest[0] != '\0') join(base, sizeof base, undo.target, "\\", dest, "\\");
         if (result == INST_NOTE_OK) result = note_members(undo, *listing, base, problem);
     }

@@ -63,9 +63,10 @@ int16_t inst_undo_note_path(InstUndo& undo, const char* path, bool file);
 
 // Notes what unpacking the archive file archive_path (on the floppy, with
 // its extension) into dest (relative to the target, "" for the target
-// itself) will make: dest's missing directories and each member's missing
-// directories and file, from the archive's central directory, read as the
-// extractor reads it. Members whose names the extractor refuses are left
+// itself) will make: dest's missing directories, the extractor's record of
+// its temporaries there (left when its delete fails), and each member's
+// missing directories and file, from the archive's central directory, read
+// as the extractor reads it. Members whose names the extractor refuses are left
 // out (it then makes nothing of the archive). INST_NOTE_NO_ARCHIVE or
 // INST_NOTE_BAD_ARCHIVE with problem saying why when the archive cannot be
 // listed: the extractor is then not to run, since what it would make is

@@ -44,7 +44,7 @@ if ((dosbox)); then
   # The DOS programs and their disk set (the DOS build is the dos preset's).
   { cmake --preset dos >/dev/null && cmake --build --preset dos -j "$(nproc)" >/dev/null; } ||
     { echo "bench.sh: the DOS build failed" >&2; exit 2; }
-  "$build/bin/mkdisks" --dos --dos-bin build-dos/bin "$build/dos-disks" >/dev/null
+  rm -rf "$build/dos-disks" && "$build/bin/mkdisks" --dos --dos-bin build-dos/bin "$build/dos-disks" >/dev/null
   before=()
   if [[ -n ${BENCH_DOSBOX_BEFORE:-} ]]; then
     rev=$(git rev-parse --short "$BENCH_DOSBOX_BEFORE")
@@ -55,7 +55,7 @@ if ((dosbox)); then
       { (cd "$old/src" && cmake --preset dos >/dev/null && cmake --build --preset dos -j "$(nproc)" >/dev/null); } ||
         { echo "bench.sh: the DOS build of $rev failed" >&2; exit 2; }
     fi
-    "$build/bin/mkdisks" --dos --dos-bin "$old/src/build-dos/bin" "$old/disks" >/dev/null
+    rm -rf "$old/disks" && "$build/bin/mkdisks" --dos --dos-bin "$old/src/build-dos/bin" "$old/disks" >/dev/null
     before=(--before "$old/disks")
   fi
   echo

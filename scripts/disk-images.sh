@@ -15,5 +15,5 @@ scripts/setup-deps.sh
 jobs=$(nproc)
 cmake --preset default >/dev/null && cmake --build --preset default -j "$jobs" --target mkdisks inst_package >/dev/null
 cmake --preset dos >/dev/null && cmake --build --preset dos -j "$jobs" >/dev/null
-build/bin/mkdisks --dos build-dos/disks
+rm -rf build-dos/disks && build/bin/mkdisks --dos build-dos/disks
 (cd build-dos/disks && sha256sum disk1.img disk2.img > SHA256SUMS && cat SHA256SUMS)

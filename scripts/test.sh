@@ -76,7 +76,11 @@ stage "DOS program sizes" --after "build dos" scripts/dos-sizes.sh --check platf
 stage "386 check" --after "build dos" platform/dos/tests/cpu_check_test.py
 # The disk set for a real DOS: the DOS programs on the disks, and each disk
 # as a 1.44 MB floppy image (the installation scenarios read it).
-stage "DOS disk set" --after "build default" --after "build dos" build/bin/mkdisks --dos build-dos/disks
+# A disk set of an earlier build may predate the record mkdisks keeps of
+# what it wrote: it starts afresh.
+# shellcheck disable=SC2317
+disk_set() { rm -rf build-dos/disks && build/bin/mkdisks --dos build-dos/disks; }
+stage "DOS disk set" --after "build default" --after "build dos" disk_set
 stage "DOSBox scenarios" --after "DOS disk set" harness/dosbox/tests/run_scenarios.py
 # The same programs installed from the floppy images in DOSBox-X
 # (WebAssembly, the pinned npm package, run in Node).

@@ -28,7 +28,7 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs" --target mkdisks inst_package >/dev/null
 cmake --preset dos >/dev/null
 cmake --build --preset dos -j "$jobs" >/dev/null
-build/bin/mkdisks --dos build-dos/disks >/dev/null
+rm -rf build-dos/disks && build/bin/mkdisks --dos build-dos/disks >/dev/null
 disks=build-dos/disks
 
 # The player and the emulator core, exactly as web/package-lock.json pins them.

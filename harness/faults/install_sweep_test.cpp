@@ -30,6 +30,7 @@
 #include "platform/host/testing/host_files.h"
 #include "platform/host/testing/pc_harness.h"
 #include "platform/host/runtime/program_table.h"
+#include "tools/xpand/xpd_names.h"
 #include "sweep.h"
 
 namespace {
@@ -94,11 +95,11 @@ std::vector<std::string> lines_of(const std::string& out) {
     return lines;
 }
 
-// The game's part of a tree of C:: its files below KALDRIX/ with their bytes.
+// The game's part of a tree of C:: what stands below KALDRIX/.
 Tree game_part(const Tree& drive_c) {
     Tree game;
-    for (const auto& [path, bytes] : drive_c) {
-        if (path.starts_with("KALDRIX/") && !path.ends_with("/")) game[path.substr(8)] = bytes;
+    for (const auto& [path, what] : drive_c) {
+        if (path.starts_with("KALDRIX/")) game[path.substr(8)] = what;
     }
     return game;
 }
@@ -180,7 +181,7 @@ void check_taken_back(const Outcome& o, const Tree& before, int& take_back_fault
     EXPECT_TRUE(log_named ? log_there : !log_there || removed != REMOVED) << "the log's line and the log disagree";
     if (log_named) {
         left.erase("KALDRIX/INSTALL.LOG");
-        if (!before.count("KALDRIX/")) left.erase("KALDRIX/");
+        if (!before.count("KALDRIX")) left.erase("KALDRIX");
     }
     if (removed == REMOVED) {
         EXPECT_EQ(left, before) << "C: is not as the run found it";
@@ -195,7 +196,7 @@ void check_taken_back(const Outcome& o, const Tree& before, int& take_back_fault
     std::replace(named.begin(), named.end(), '\\', '/');
     for (char& c : named) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     named = named.substr(3);  // "C:/"
-    EXPECT_TRUE(left.count(named) == 1 || left.count(named + "/") == 1) << named << " is named but gone";
+    EXPECT_EQ(left.count(named), 1u) << named << " is named but gone";
 }
 
 TEST_P(InstallSweep, OkOnlyWithTheWholeGameOtherwiseTakenBack) {
@@ -252,11 +253,13 @@ TEST_P(InstallSweep, OkOnlyWithTheWholeGameOtherwiseTakenBack) {
                                 std::back_inserter(missing));
             std::set_difference(got_names.begin(), got_names.end(), names.begin(), names.end(),
                                 std::back_inserter(extra));
-            // The installer's working copy of the extractor, the tools' log
-            // or the record of the run stays when deleting it fails; the
-            // game is whole all the same.
+            // The installer's working copy of the extractor, the tools' log,
+            // the record of the run, or the extractor's record of its
+            // temporaries (which its next run in that directory removes)
+            // stays when deleting it fails; the game is whole all the same.
             const std::vector<std::string> working = {"INSTALL.LOG", "INSTALL.REC", "XPAND.COM"};
-            if (extra.size() == 1 && std::find(working.begin(), working.end(), extra.front()) != working.end()) {
+            if (extra.size() == 1 && (std::find(working.begin(), working.end(), extra.front()) != working.end() ||
+                                      extra.front().ends_with(XPD_RECORD_NAME))) {
                 ++left_behind;
                 got.erase(extra.front());
                 extra.clear();

@@ -2,7 +2,9 @@
 // CONFIG.SYS, and a whole installation run by bin/pcrun. Each run is killed
 // after a random delay; then bin/tunesys runs to its end on what is left,
 // as the user would after starting the machine again, and CONFIG.SYS must
-// hold the user's lines. The runs are bounded in number and in time.
+// hold the user's lines. The extractor, run by bin/pcrun, is killed the
+// same way, and a whole run after it must leave nothing of its own. The
+// runs are bounded in number and in time.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -188,6 +190,60 @@ TEST_F(KillLoop, InstallationKilledAnywhereKeepsTheUsersLines) {
     RecordProperty("kills", f.kills);
     RecordProperty("config_missing_after_kill", f.config_missing);
     std::printf("installation: %d runs, %d killed, %d left CONFIG.SYS missing\n", f.runs, f.kills, f.config_missing);
+}
+
+// The extractor killed while it unpacks disk 1's largest archive: the next
+// run leaves the archive's files and nothing of its own, and a file of the
+// user's that has a temporary's name stays.
+TEST_F(KillLoop, ExtractorKilledAnywhereLeavesNothingOfItsOwnAfterTheNextRun) {
+    const std::vector<std::string> argv = {std::string(KALDRIX_BIN_DIR) + "/pcrun", "A:\\XPAND.COM", "-r", "A:\\vexa",
+                                           "C:\\GAME"};
+    auto fresh = [&] {
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "GAME");
+        pc::test::put_file(root_ / "GAME" / "XPD00000.TMP", "the user's");
+    };
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(root_))
+            if (e.is_regular_file()) names.push_back(e.path().lexically_relative(root_).generic_string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    fresh();
+    const Clock::time_point t0 = Clock::now();
+    int status = 0;
+    killed(start(argv, env("")), &status);
+    const double whole = std::chrono::duration<double>(Clock::now() - t0).count();
+    ASSERT_EQ(status, 0) << "the extractor without a kill";
+    const std::vector<std::string> unpacked = files();
+    ASSERT_GT(unpacked.size(), 2u);
+
+    std::mt19937 random(20261223);
+    int runs = 0, kills = 0, left = 0;
+    const auto end = Clock::now() + std::chrono::seconds(15);
+    while (runs < 600 && Clock::now() < end && !HasFailure()) {
+        fresh();
+        const pid_t pid = start(argv, env(""));
+        ::usleep(static_cast<useconds_t>(std::uniform_real_distribution<>(0, whole)(random) * 1e6));
+        ::kill(pid, SIGKILL);
+        ++runs;
+        if (killed(pid)) ++kills;
+        const std::vector<std::string> after_kill = files();
+        left += std::any_of(after_kill.begin(), after_kill.end(), [](const std::string& f) {
+            return f.find("/XPD") != std::string::npos && f != "GAME/XPD00000.TMP";
+        });
+        killed(start(argv, env("")), &status);
+        EXPECT_EQ(status, 0) << "run " << runs << ": the run after the kill";
+        EXPECT_EQ(files(), unpacked) << "run " << runs;
+        EXPECT_EQ(pc::test::slurp(root_ / "GAME" / "XPD00000.TMP"), "the user's");
+    }
+    EXPECT_GE(runs, 50);
+    EXPECT_GT(left, 0) << "no kill left a file of the extractor's: the loop proves nothing";
+    RecordProperty("runs", runs);
+    RecordProperty("kills", kills);
+    RecordProperty("left_files_of_its_own", left);
+    std::printf("extractor: %d runs, %d killed, %d left files of its own\n", runs, kills, left);
 }
 
 }  // namespace

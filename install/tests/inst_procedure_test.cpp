@@ -409,7 +409,7 @@ TEST_F(FailedInstall, EveryFailureSaysWhatFailedAndWhy) {
         // could be made.
         auto expected = before;
         if (std::string(c.what) != "the log cannot be made") {
-            expected["KALDRIX/"] = "";
+            expected["KALDRIX"] = "folder";
             expected["KALDRIX/INSTALL.LOG"] = m.read_file("C:\\KALDRIX\\INSTALL.LOG");
             for (const std::string& name : c.copied_over) {
                 std::string upper = "KALDRIX/" + name;
@@ -650,6 +650,28 @@ int16_t extractor_that_leaves_a_stray_file() {
     return 0;
 }
 
+// The extractor leaves its record of its temporaries, read-only, where a
+// delete of it failed; the taking back removes it too.
+pc::ProgramEntry g_real_xpand = nullptr;
+int16_t extractor_that_leaves_its_record() {
+    const int16_t h = file_open("C:\\KALDRIX\\VEXA\\XPDTEMPS.TMP", FILE_WRITE_CREATE, 0x100);
+    if (h != -1) file_close(h);
+    return g_real_xpand();
+}
+
+TEST_F(TakeBack, TheExtractorsRecordLeftBehindGoesToo) {
+    machine().write_file("C:\\OLD\\KEEP.TXT", "kept");
+    const auto before = tree_below(machine().drive_dir('C'));
+    g_real_xpand = pc::program_table_find("xpand");
+    pc::program_table_add("xpand", extractor_that_leaves_its_record);
+    bool where_it_began = false;
+    const int16_t result = run_from_a("C:\\KALDRIX", {key(KEY_ESC)}, where_it_began);
+    pc::program_table_add("xpand", g_real_xpand);
+    EXPECT_EQ(result, INST_CANCELLED);
+    EXPECT_STREQ(aftermath_.removed.text, REMOVED);
+    EXPECT_EQ(tree_below(machine().drive_dir('C')), before);
+}
+
 TEST_F(TakeBack, WhatCannotBeRemovedIsNamed) {
     machine().write_file("C:\\OLD\\KEEP.TXT", "kept");
     const pc::ProgramEntry real_xpand = pc::program_table_find("xpand");
@@ -660,10 +682,10 @@ TEST_F(TakeBack, WhatCannotBeRemovedIsNamed) {
     EXPECT_EQ(result, INST_CANCELLED);
     EXPECT_STREQ(aftermath_.removed.text,
                  "Could not remove C:\\KALDRIX\\vexa and 1 more of what the installation had made.");
-    EXPECT_EQ(tree_below(machine().drive_dir('C')), (std::map<std::string, std::string>{{"KALDRIX/", ""},
-                                                                                        {"KALDRIX/VEXA/", ""},
+    EXPECT_EQ(tree_below(machine().drive_dir('C')), (std::map<std::string, std::string>{{"KALDRIX", "folder"},
+                                                                                        {"KALDRIX/VEXA", "folder"},
                                                                                         {"KALDRIX/VEXA/STRAY.TMP", ""},
-                                                                                        {"OLD/", ""},
+                                                                                        {"OLD", "folder"},
                                                                                         {"OLD/KEEP.TXT", "kept"}}));
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <cctype>
 #include <set>
 
 #include "packaging/disks/mkd_zip.h"
@@ -36,7 +37,29 @@ uint64_t clusters(uint64_t bytes, uint32_t cluster) { return (bytes + cluster - 
 
 }  // namespace
 
+bool mkd_check_sizes(const MkdManifest& manifest, std::string& error) {
+    uint64_t total = 0;
+    for (const MkdDisk& disk : manifest.disks) {
+        for (const MkdDiskFile& f : disk.files) {
+            if (f.type != MkdDiskFile::Type::archive && f.size > disk.capacity) {
+                error = "disk " + std::to_string(disk.number) + ": " + f.name + " is " + std::to_string(f.size) +
+                        " bytes, more than the disk holds (" + std::to_string(disk.capacity) + ")";
+                return false;
+            }
+            total += f.size;
+            for (const MkdMember& m : f.members) total += m.size;
+        }
+    }
+    if (total > MKD_INSTALLATION_MAX_KB * 1024) {
+        error = "the files take " + std::to_string(total) + " bytes, more than an installation holds (" +
+                std::to_string(MKD_INSTALLATION_MAX_KB) + " KB)";
+        return false;
+    }
+    return true;
+}
+
 bool mkd_make_set(const MkdManifest& manifest, const MkdProgramFile& program_file, MkdSet& set, std::string& error) {
+    if (!mkd_check_sizes(manifest, error)) return false;
     MkdSet result;
     std::set<std::string> seen;  // installed paths, upper case as DOS sees them
     auto install = [&](const std::string& path, const std::string& bytes) {
@@ -123,24 +146,14 @@ bool mkd_make_set(const MkdManifest& manifest, const MkdProgramFile& program_fil
     return true;
 }
 
+void mkd_set_files(const MkdSet& set, std::vector<MkdOutFile>& files) {
+    for (const MkdDiskImage& image : set.disks)
+        for (const MkdDiskImage::File& f : image.files)
+            files.push_back({"disk" + std::to_string(image.number) + "/" + f.name, f.bytes});
+}
+
 bool mkd_write_set(const MkdSet& set, const std::filesystem::path& out, std::string& error) {
-    std::error_code ec;
-    for (const MkdDiskImage& image : set.disks) {
-        std::filesystem::path dir = out / ("disk" + std::to_string(image.number));
-        std::filesystem::remove_all(dir, ec);
-        if (!std::filesystem::create_directories(dir, ec) && ec) {
-            error = "cannot make " + dir.string() + ": " + ec.message();
-            return false;
-        }
-        for (const MkdDiskImage::File& f : image.files) {
-            std::ofstream file(dir / f.name, std::ios::binary);
-            file.write(f.bytes.data(), static_cast<std::streamsize>(f.bytes.size()));
-            file.close();
-            if (!file) {
-                error = "cannot write " + (dir / f.name).string();
-                return false;
-            }
-        }
-    }
-    return true;
+    std::vector<MkdOutFile> files;
+    mkd_set_files(set, files);
+    return mkd_out_write(out, {}, files, error);
 }

@@ -10,6 +10,12 @@
 
 #include "tools/kit/tool_list.h"
 #include "packaging/disks/mkd_manifest.h"
+#include "packaging/disks/mkd_out.h"
+
+// The most an installation may hold, in KB: the highest free-space figure
+// the installer can ask DOS's query for. A file or a set larger cannot be
+// installed with its room checked, and is refused before it is made or read.
+inline constexpr uint64_t MKD_INSTALLATION_MAX_KB = 65534;
 
 struct MkdDiskImage {
     int number = 0;
@@ -31,9 +37,18 @@ struct MkdSet {
 // The head of a program file that runs the named host program.
 using MkdProgramFile = std::function<std::string(const std::string& program)>;
 
+// The sizes the manifest gives, before anything is made of them: no
+// payload or program larger than its disk, no more than
+// MKD_INSTALLATION_MAX_KB of files and members. False with a one-line reason.
+bool mkd_check_sizes(const MkdManifest& manifest, std::string& error);
+
 // False with a one-line reason: a disk that does not hold its files, two
-// files installed at one path, a failing archive writer.
+// files installed at one path, a failing archive writer, the sizes of
+// mkd_check_sizes (checked before any file is made).
 bool mkd_make_set(const MkdManifest& manifest, const MkdProgramFile& program_file, MkdSet& set, std::string& error);
 
-// Writes each disk as the folder out/diskN, replacing an earlier one.
+// Each disk's files as files of OUT: diskN/NAME (mkd_out.h writes them).
+void mkd_set_files(const MkdSet& set, std::vector<MkdOutFile>& files);
+// Writes each disk as the folder out/diskN, through mkd_out_write: OUT new,
+// empty or the packaging's, an earlier set's disks replaced.
 bool mkd_write_set(const MkdSet& set, const std::filesystem::path& out, std::string& error);

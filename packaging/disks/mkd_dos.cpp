@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "packaging/disks/mkd_confine.h"
 #include "platform/common/names/dos_names.h"
 #include "platform/formats/dos_path_text.h"
 
@@ -54,11 +54,30 @@ int run(const std::vector<std::string>& argv) {
     return WEXITSTATUS(status);
 }
 
-bool read_file(const std::filesystem::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// A folder of this run's own for mtools, removed when it goes.
+class WorkFolder {
+  public:
+    bool make() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "mkdisks-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) return false;
+        path_ = pattern;
+        return true;
+    }
+    ~WorkFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+bool put_file(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
 }
 
 // The volume serial number of a disk, from its content (number, names
@@ -119,9 +138,10 @@ bool mkd_dos_prepare(MkdManifest& manifest, const std::filesystem::path& dos_bin
                 return false;
             }
             std::filesystem::path path = dos_bin / dos->second;
-            std::string bytes;
-            if (!read_file(path, bytes) || bytes.size() < 2 || bytes.compare(0, 2, "MZ") != 0) {
-                error = "cannot read the DOS program " + path.string() + " (build the dos preset first)";
+            std::string bytes, why;
+            if (!mkd_read_file(path, MKD_DOS_PROGRAM_MAX, bytes, why) || bytes.size() < 2 ||
+                bytes.compare(0, 2, "MZ") != 0) {
+                error = "cannot read the DOS program " + mkd_printable(path.string()) + " (build the dos preset first)";
                 return false;
             }
             programs[f.program] = std::move(bytes);
@@ -131,41 +151,51 @@ bool mkd_dos_prepare(MkdManifest& manifest, const std::filesystem::path& dos_bin
     return true;
 }
 
-bool mkd_dos_images(const MkdSet& set, const std::filesystem::path& out, std::string& error, int format_kb,
+bool mkd_dos_images(const MkdSet& set, std::vector<MkdOutFile>& images, std::string& error, int format_kb,
                     uintmax_t image_bytes, const std::string& label) {
     std::string kb = std::to_string(format_kb);
     std::string format_name = format_kb == 1440 ? "1.44 MB" : format_kb == 1200 ? "1.2 MB" : kb + " KB";
+    WorkFolder work;
+    if (!work.make()) {
+        error = "cannot make a folder for mtools in " + std::filesystem::temp_directory_path().string();
+        return false;
+    }
     for (const MkdDiskImage& disk : set.disks) {
         std::string n = std::to_string(disk.number);
-        std::filesystem::path image = out / ("disk" + n + ".img");
-        std::filesystem::path folder = out / ("disk" + n);
+        std::filesystem::path image = work.path() / ("disk" + n + ".img");
+        std::filesystem::path folder = work.path() / ("disk" + n);
         std::error_code ec;
-        std::filesystem::remove(image, ec);
+        std::filesystem::create_directory(folder, ec);
         int status =
             run({"mformat", "-C", "-f", kb, "-v", label + n, "-N", volume_serial(disk), "-i", image.string(), "::"});
         if (status != 0) {
             error = status == -1 ? "cannot run mformat (install mtools)"
-                                 : "mformat failed on " + image.string() + " (status " + std::to_string(status) + ")";
+                                 : "mformat failed on disk" + n + ".img (status " + std::to_string(status) + ")";
             return false;
         }
         for (const MkdDiskImage::File& f : disk.files) {
             std::optional<std::string> dos = pc::dos::dos_component_name(f.name);
             if (!dos) {
-                error = "disk " + n + ": \"" + f.name + "\" is no DOS file name";
+                error = "disk " + n + ": \"" + mkd_printable(f.name) + "\" is no DOS file name";
                 return false;
             }
-            std::string dos_name = "::" + *dos;
-            status = run({"mcopy", "-o", "-i", image.string(), (folder / f.name).string(), dos_name});
+            if (!put_file(folder / f.name, f.bytes)) {
+                error = "cannot write " + (folder / f.name).string();
+                return false;
+            }
+            status = run({"mcopy", "-o", "-i", image.string(), (folder / f.name).string(), "::" + *dos});
             if (status != 0) {
                 error = "disk " + n + ": " + f.name + " does not fit on a " + format_name + " floppy (mcopy status " +
                         std::to_string(status) + ")";
                 return false;
             }
         }
-        if (std::filesystem::file_size(image, ec) != image_bytes || ec) {
-            error = image.string() + " is not a " + format_name + " image";
+        std::string bytes, why;
+        if (!mkd_read_file(image, image_bytes, bytes, why) || bytes.size() != image_bytes) {
+            error = "disk" + n + ".img is not a " + format_name + " image";
             return false;
         }
+        images.push_back({"disk" + n + ".img", std::move(bytes)});
     }
     return true;
 }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "packaging/disks/mkd_confine.h"
+
 namespace {
 
 bool number(const std::string& word, uint64_t& value) {
@@ -18,6 +20,19 @@ std::string backslashes(std::string path) {
 }
 
 std::string installed_path(const std::string& word) { return word == "-" ? "" : backslashes(word); }
+
+// Why a name of the manifest would lead out of the folder it is written
+// in ("" when it stays inside): a file on a disk is one name, the others
+// relative paths. Empty names ("-" installs nowhere, "." is the game
+// directory itself) stand for none.
+std::string name_problem(const MkdDiskFile& f) {
+    std::string why = mkd_confined_path_problem(f.name);
+    if (why.empty() && f.name.find_first_of("\\/") != std::string::npos)
+        why = "\"" + mkd_printable(f.name) + "\" is not one name: a file of a disk is in its root";
+    if (why.empty() && !f.installed.empty()) why = mkd_confined_path_problem(f.installed);
+    if (why.empty() && !f.dest.empty()) why = mkd_confined_path_problem(f.dest);
+    return why;
+}
 
 }  // namespace
 
@@ -72,10 +87,14 @@ bool mkd_parse_manifest(std::istream& in, MkdManifest& manifest, std::string& er
             } else {
                 return fail("malformed \"" + op + "\"");
             }
+            if (std::string why = name_problem(f); !why.empty()) return fail(why);
             m.disks.back().files.push_back(f);
             if (f.type == MkdDiskFile::Type::archive) archive = &m.disks.back().files.back();
         } else if (op == "file" || op == "list" || op == "end") {
             if (archive == nullptr) return fail("\"" + op + "\" outside an archive");
+            if ((op == "list" || op == "file") && w.size() >= 2) {
+                if (std::string why = mkd_confined_path_problem(w[1]); !why.empty()) return fail(why);
+            }
             if (op == "end" && w.size() == 1) {
                 archive = nullptr;
             } else if (op == "list" && w.size() == 2) {

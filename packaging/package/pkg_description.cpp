@@ -1,12 +1,12 @@
 #include "packaging/package/pkg_description.h"
 #include "platform/formats/dos_path_text.h"
 
-#include <algorithm>
 #include <cctype>
 #include <set>
 #include <sstream>
 
 #include "install/inst_contract.h"
+#include "packaging/disks/mkd_confine.h"
 #include "packaging/package/pkg_paths.h"
 #include "platform/common/names/dos_names.h"
 
@@ -20,40 +20,6 @@ const PkgFormat FORMATS[] = {
     {1200, 1213952, 512, 224, 1228800},
     {1440, 1457664, 512, 224, 1474560},
 };
-
-// One name DOS can hold, by the rule of the tools that make the names on
-// the target (the directory tool, the extractor). Empty when it can, else
-// why not.
-std::string dos_name_problem(const std::string& name) {
-    if (name.empty()) return "an empty name";
-    if (name == "." || name == "..") return "\"" + name + "\" leads out of its folder";
-    switch (dos_check_name(name.data(), name.size())) {
-    case DosNameCheck::ok:
-        return {};
-    case DosNameCheck::device:
-        return "\"" + name + "\" is a DOS device name";
-    case DosNameCheck::bad:
-        break;
-    }
-    bool chars_ok = std::all_of(name.begin(), name.end(),
-                                [](char c) { return c == '.' || dos_check_name(&c, 1) == DosNameCheck::ok; });
-    return "\"" + name +
-           (chars_ok ? "\" is not an 8.3 name DOS can hold" : "\" has a character DOS cannot hold in a name");
-}
-
-// A relative path of 8.3 names; allow_dot lets it begin with ".\" (as a
-// copy's destination may). Empty when sound, else why not.
-std::string relative_path_problem(const std::string& path, bool allow_dot) {
-    if (path.empty()) return "an empty path";
-    if (path[0] == '\\' || path.find(':') != std::string::npos) return "\"" + path + "\" is not relative to the target";
-    std::vector<std::string> parts = pkg_split(path);
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (allow_dot && i == 0 && parts[i] == "." && parts.size() > 1) continue;
-        std::string why = dos_name_problem(parts[i]);
-        if (!why.empty()) return why;
-    }
-    return {};
-}
 
 bool number(const std::string& word, uint64_t& value) {
     if (word.empty() || word.size() > 9 || word.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -108,7 +74,7 @@ bool pkg_parse(std::istream& in, PkgDescription& desc, std::string& error) {
                     return fail("a title holds letters, digits, blanks and '-'");
             d.title = title;
         } else if (op == "start" && w.size() == 2) {
-            if (why = dos_name_problem(w[1]); !why.empty() || w[1].find('.') != std::string::npos)
+            if (why = mkd_dos_name_problem(w[1]); !why.empty() || w[1].find('.') != std::string::npos)
                 return fail("\"start\" names the command that starts the program, 1 to 8 characters DOS can hold");
             d.start = w[1];
         } else if (op == "target" && w.size() == 2) {
@@ -119,7 +85,7 @@ bool pkg_parse(std::istream& in, PkgDescription& desc, std::string& error) {
                 return fail("the target is longer than " + std::to_string(INST_TARGET_MAX) + " characters");
             if (dos_upper(t[0]) <= 'B')
                 return fail("the target is on a floppy drive; the installer reads its disks from A:");
-            if (why = relative_path_problem(t.substr(3), false); !why.empty()) return fail(why);
+            if (why = mkd_dos_path_problem(t.substr(3), false); !why.empty()) return fail(why);
             d.target = t;
         } else if (op == "format" && w.size() == 2) {
             const PkgFormat* f = number(w[1], n) ? pkg_format(static_cast<int>(n)) : nullptr;
@@ -129,18 +95,19 @@ bool pkg_parse(std::istream& in, PkgDescription& desc, std::string& error) {
             if (!number(w[1], n) || n == 0 || n > 65534)
                 return fail("the space needed is 1 to 65534 KB (what DOS's free-space query can report)");
             d.space_kb = static_cast<uint32_t>(n);
+            d.space_line = line_no;
         } else if (op == "dir" && w.size() == 2) {
             std::string path = pkg_backslashes(w[1]);
-            if (why = relative_path_problem(path, false); !why.empty()) return fail(why);
+            if (why = mkd_dos_path_problem(path, false); !why.empty()) return fail(why);
             d.dirs.push_back({line_no, path});
         } else if ((op == "copy" && (w.size() == 2 || w.size() == 3)) || (op == "check" && w.size() == 2)) {
             PkgCopy c{line_no, w[1], pkg_backslashes(w.size() == 3 ? w[2] : w[1]), op == "check"};
-            if (why = dos_name_problem(c.disk_name); !why.empty()) return fail(why);
-            if (why = relative_path_problem(c.dest, true); !why.empty()) return fail(why);
+            if (why = mkd_dos_name_problem(c.disk_name); !why.empty()) return fail(why);
+            if (why = mkd_dos_path_problem(c.dest, true); !why.empty()) return fail(why);
             d.copies.push_back(c);
         } else if (op == "archive" && w.size() == 3) {
             std::string name = w[1];
-            if (why = dos_name_problem(name); !why.empty()) return fail(why);
+            if (why = mkd_dos_name_problem(name); !why.empty()) return fail(why);
             const std::string extension = INST_ARCHIVE_EXTENSION;
             if (name.size() <= extension.size() ||
                 pc::dos::dos_upper_text(name.substr(name.size() - extension.size())) !=
@@ -148,13 +115,13 @@ bool pkg_parse(std::istream& in, PkgDescription& desc, std::string& error) {
                 return fail("an archive's file ends in " + extension + ", as the extractor opens it");
             std::string dest = w[2] == "." ? "" : pkg_backslashes(w[2]);
             if (!dest.empty())
-                if (why = relative_path_problem(dest, false); !why.empty()) return fail(why);
+                if (why = mkd_dos_path_problem(dest, false); !why.empty()) return fail(why);
             d.archives.push_back({line_no, name, dest, {}});
             archive = &d.archives.back();
         } else if ((op == "file" || op == "list") && w.size() == 2) {
             if (archive == nullptr) return fail("\"" + op + "\" outside an archive");
             std::string path = pkg_backslashes(w[1]);
-            if (why = relative_path_problem(path, false); !why.empty()) return fail(why);
+            if (why = mkd_dos_path_problem(path, false); !why.empty()) return fail(why);
             archive->members.push_back({line_no, path, op == "list"});
         } else if (op == "end" && w.size() == 1) {
             if (archive == nullptr) return fail("\"end\" outside an archive");
@@ -162,7 +129,7 @@ bool pkg_parse(std::istream& in, PkgDescription& desc, std::string& error) {
             archive = nullptr;
         } else if (op == "probe" && w.size() == 3) {
             if (!number(w[1], n) || n < 2) return fail("\"probe\" names a disk from 2 on and a file on it");
-            if (why = dos_name_problem(w[2]); !why.empty()) return fail(why);
+            if (why = mkd_dos_name_problem(w[2]); !why.empty()) return fail(why);
             if (!d.probes.insert({static_cast<int>(n), {line_no, w[2]}}).second)
                 return fail("a second probe for disk " + w[1]);
         } else {

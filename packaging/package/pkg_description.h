@@ -63,6 +63,7 @@ struct PkgDescription {
     std::string target;
     PkgFormat format;
     uint32_t space_kb = 0;                          // 0: computed
+    int space_line = 0;                             // the "space" line
     std::vector<std::pair<int, std::string>> dirs;  // line, path below the target
     std::vector<PkgCopy> copies;
     std::vector<PkgArchive> archives;

@@ -9,10 +9,12 @@
 
 namespace {
 
-// A C++ string literal of text.
+// A C++ string literal of text: every byte that is not printable ASCII as
+// an escape, so that nothing of the text can end the literal or its line.
 std::string literal(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
         if (c == '\\' || c == '"') {
             out += '\\';
             out += c;
@@ -22,11 +24,24 @@ std::string literal(const std::string& text) {
             out += "\\r";
         } else if (c == '\a') {
             out += "\\a";
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            const char octal[] = {'\\', static_cast<char>('0' + (byte >> 6)),
+                                  static_cast<char>('0' + ((byte >> 3) & 7)), static_cast<char>('0' + (byte & 7)),
+                                  '\0'};
+            out += octal;
         } else {
             out += c;
         }
     }
     return out + "\"";
+}
+
+// text for a line comment: printable ASCII but the backslash, which would
+// carry the comment on to the next line; anything else as '?'.
+std::string comment_text(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F || c == '\\') c = '?';
+    return text;
 }
 
 // The archive's name as the extractor is given it: on disk 1's drive,
@@ -115,7 +130,7 @@ void write_disks(std::ostream& h, const PkgDescription& desc, const PkgLayout& l
 std::string pkg_manifest_header(const PkgDescription& desc, const PkgLayout& layout, const std::string& source) {
     std::ostringstream h;
     h << "#pragma once\n"
-      << "// The installer's manifest, made by mkpackage from " << source << ".\n"
+      << "// The installer's manifest, made by mkpackage from " << comment_text(source) << ".\n"
       << "// Included by install/inst_manifest.h, which declares its types.\n\n";
     write_values(h, desc, layout);
     write_files(h, desc);

@@ -4,15 +4,15 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 
 #include "install/inst_contract.h"
+#include "packaging/disks/mkd_confine.h"
 #include "packaging/disks/mkd_zip.h"
 #include "packaging/package/pkg_paths.h"
 #include "packaging/package/pkg_texts.h"
+#include "tools/xpand/xpd_names.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +31,9 @@ constexpr SystemFile INSTALLER = {INST_INSTALLER, "install"};
 constexpr const char* CHECK_PROGRAM = "kaldrix";
 
 // The highest free-space figure DOS's query can report, in KB.
-constexpr uint64_t SPACE_MAX_KB = 65534;
+constexpr uint64_t SPACE_MAX_KB = MKD_INSTALLATION_MAX_KB;
+// A FAT directory entry.
+constexpr uint64_t DIR_ENTRY_BYTES = 32;
 
 uint32_t crc_of(const std::string& bytes) {
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -41,17 +43,26 @@ uint32_t crc_of(const std::string& bytes) {
 
 uint64_t clusters(uint64_t bytes, uint32_t cluster) { return (bytes + cluster - 1) / cluster * cluster; }
 
+// A directory of the installation, and the line it comes from.
+struct DirAt {
+    int line;
+    bool made;         // by a "dir" line; else on the way to the path of its line
+    std::string path;  // as that line spells it
+};
+
 // The set while it is built: what the installation leaves, every disk's
 // files, and the names each is claimed under.
 struct Build {
     const PkgDescription& desc;
-    const fs::path& folder;
+    MkdFolder folder;
     std::string& error;
     MkdSet set{};  // the installed files; the disks at the end
     std::vector<MkdDiskImage> disks = std::vector<MkdDiskImage>(1);
     std::map<std::string, int> installed_at{};  // installed paths, folded, to their line (0: the installer's own)
+    std::map<std::string, DirAt> dirs_at{};     // every directory below the target, folded, to where it comes from
     std::map<std::string, int> disk_names{};    // every disk's file names, folded, to their line
     std::set<std::string> made = {""};          // directories made, folded; "" the target itself
+    uint64_t extractor_bytes = 0;               // the extractor's working copy in the target
 };
 
 // An archive's members before it is zipped: the list of installed files is
@@ -78,24 +89,65 @@ std::string other(int line) {
     return line > 0 ? "the file of line " + std::to_string(line) : std::string("the installer's own file");
 }
 
-// The folder's file at its installed place, read whole into bytes.
-bool read_file(Build& b, int line, const std::string& installed, std::string& bytes) {
-    std::string rel = installed;
-    std::replace(rel.begin(), rel.end(), '\\', '/');
-    fs::path path = b.folder / rel;
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return fail(b, line, path.string() + ": no such file");
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) return fail(b, line, path.string() + ": cannot be read");
+// What a directory is called in a reason.
+std::string other_dir(const DirAt& dir) {
+    return dir.made ? "the directory of line " + std::to_string(dir.line)
+                    : "a directory on the way to the path of line " + std::to_string(dir.line);
+}
+
+// The folder's file at its installed place, read whole into bytes when it
+// is at most limit bytes (what is read is sized first). room says what
+// limit is.
+bool read_file(Build& b, int line, const std::string& installed, uint64_t limit, const std::string& room,
+               std::string& bytes) {
+    uint64_t size = 0;
+    std::string why;
+    if (!b.folder.size_of(installed, size, why)) return fail(b, line, why);
+    if (size > limit) return fail(b, line, installed + " is " + std::to_string(size) + " bytes, more than " + room);
+    if (!b.folder.read(size, bytes, why)) return fail(b, line, why);
     return true;
 }
 
-// path as an installed path of its own: no other one folds to it in DOS.
+// No level of path bears the extractor's own name, which it refuses.
+bool not_reserved(Build& b, int line, const std::string& path) {
+    for (const std::string& level : pkg_split(path))
+        if (pc::dos::dos_upper_text(level) == XPD_RECORD_NAME)
+            return fail(b, line, level + " is the extractor's own name (its record of its temporaries)");
+    return true;
+}
+
+// A directory named in a reason given on its own line.
+std::string dir_text(bool made, const std::string& dir) {
+    return made ? "directory " + dir : dir + " (a directory on the way to this line's path)";
+}
+
+// A directory of the installation that the installer's own file name takes.
+bool own_name_clash(Build& b, const DirAt& dir) {
+    return fail(b, dir.line, dir_text(dir.made, dir.path) + " and the installer's own file fold to one name in DOS");
+}
+
+// dir and every directory above it as directories of the installation: no
+// installed file has the name of one.
+bool add_dirs(Build& b, int line, const std::string& dir, bool made) {
+    for (std::string d = dir; !d.empty(); d = pkg_parent(d)) {
+        const bool made_here = made && d == dir;
+        if (auto f = b.installed_at.find(pc::dos::dos_upper_text(d)); f != b.installed_at.end())
+            return fail(b, line, dir_text(made_here, d) + " and " + other(f->second) + " fold to one name in DOS");
+        b.dirs_at.insert({pc::dos::dos_upper_text(d), DirAt{line, made_here, d}});
+    }
+    return true;
+}
+
+// path as an installed path of its own: no other file or directory folds
+// to it in DOS, and the directories on its way are no files.
 bool claim(Build& b, int line, const std::string& path) {
+    if (!not_reserved(b, line, path)) return false;
+    if (auto d = b.dirs_at.find(pc::dos::dos_upper_text(path)); d != b.dirs_at.end())
+        return line == 0 ? own_name_clash(b, d->second)
+                         : fail(b, line, path + " and " + other_dir(d->second) + " fold to one name in DOS");
     auto [at, fresh] = b.installed_at.insert({pc::dos::dos_upper_text(path), line});
     if (!fresh) return fail(b, line, path + " and " + other(at->second) + " fold to one name in DOS");
-    return true;
+    return add_dirs(b, line, pkg_parent(path), false);
 }
 
 // path below the default target within DOS's directory limit.
@@ -109,12 +161,16 @@ bool within_dos_limit(Build& b, int line, const std::string& path) {
     return true;
 }
 
-// A file the installation leaves at path, with its size and CRC-32 for the list.
-bool install(Build& b, int line, const std::string& path, const std::string& bytes) {
-    if (!claim(b, line, path) || !within_dos_limit(b, line, path)) return false;
+// path claimed for a file the installation leaves, within DOS's limit:
+// checked before the file is read.
+bool claim_path(Build& b, int line, const std::string& path) {
+    return claim(b, line, path) && within_dos_limit(b, line, path);
+}
+
+// The file the installation leaves at path, with its size and CRC-32 for the list.
+void record(Build& b, const std::string& path, const std::string& bytes) {
     b.set.installed.push_back({path, static_cast<uint32_t>(bytes.size()), crc_of(bytes)});
     b.set.installed_bytes += bytes.size();
-    return true;
 }
 
 // The directories of the "dir" lines, each with the ones above it (the
@@ -124,7 +180,8 @@ bool make_dirs(Build& b) {
     for (const auto& [line, dir] : b.desc.dirs) {
         if (!b.made.insert(pc::dos::dos_upper_text(dir)).second)
             return fail(b, line, "directory " + dir + " is made twice");
-        if (!within_dos_limit(b, line, dir)) return false;
+        if (!within_dos_limit(b, line, dir) || !not_reserved(b, line, dir) || !add_dirs(b, line, dir, true))
+            return false;
         for (std::string up = pkg_parent(dir); !up.empty(); up = pkg_parent(up))
             b.made.insert(pc::dos::dos_upper_text(up));
     }
@@ -153,26 +210,38 @@ bool add_to_disk(Build& b, size_t d, int line, const std::string& name, std::str
 // extractor's working copy, the tools' log and the installer's record of
 // the run take their names in the target as well.
 bool lay_out_disk1(Build& b, const PkgPrograms& programs) {
+    const std::string extractor = programs(EXTRACTOR.program);
+    b.extractor_bytes = extractor.size();
     if (!add_to_disk(b, 0, 0, DIRECTORY_TOOL.disk_name, programs(DIRECTORY_TOOL.program)) ||
-        !add_to_disk(b, 0, 0, EXTRACTOR.disk_name, programs(EXTRACTOR.program)))
+        !add_to_disk(b, 0, 0, EXTRACTOR.disk_name, extractor))
         return false;
-    b.installed_at[pc::dos::dos_upper_text(EXTRACTOR.disk_name)] = 0;  // the working copy, deleted at the end
-    b.installed_at[pc::dos::dos_upper_text(INST_TOOL_LOG)] = 0;        // the tools' log while they run
-    b.installed_at[pc::dos::dos_upper_text(INST_RUN_RECORD)] = 0;      // what the run has made, while it runs
+    // The extractor's working copy, deleted at the end, the tools' log while
+    // they run and the record of what the run has made: names of the
+    // installer's own in the target.
+    for (const char* own : {EXTRACTOR.disk_name, INST_TOOL_LOG, INST_RUN_RECORD}) {
+        if (auto d = b.dirs_at.find(pc::dos::dos_upper_text(own)); d != b.dirs_at.end())
+            return own_name_clash(b, d->second);
+        b.installed_at[pc::dos::dos_upper_text(own)] = 0;
+    }
+    const PkgFormat& disk = b.desc.format;
+    const std::string disk_room =
+        "a " + std::to_string(disk.kb) + " KB disk holds (" + std::to_string(disk.capacity) + ")";
     for (const PkgCopy& c : b.desc.copies) {
         const std::string dest = pkg_plain(c.dest);
+        if (!needs_dir(b, c.line, pkg_parent(dest)) || !claim_path(b, c.line, dest)) return false;
         std::string bytes;
         if (c.is_check) {
             bytes = programs(CHECK_PROGRAM);
-        } else if (!read_file(b, c.line, dest, bytes)) {
+        } else if (!read_file(b, c.line, dest, disk.capacity, disk_room, bytes)) {
             return false;
         }
-        if (!needs_dir(b, c.line, pkg_parent(dest)) || !install(b, c.line, dest, bytes) ||
-            !add_to_disk(b, 0, c.line, c.disk_name, std::move(bytes)))
-            return false;
+        record(b, dest, bytes);
+        if (!add_to_disk(b, 0, c.line, c.disk_name, std::move(bytes))) return false;
     }
     std::string checker = programs(CHECKER.program);
-    if (!install(b, 0, CHECKER.disk_name, checker) || !add_to_disk(b, 0, 0, CHECKER.disk_name, checker) ||
+    if (!claim_path(b, 0, CHECKER.disk_name)) return false;
+    record(b, CHECKER.disk_name, checker);
+    if (!add_to_disk(b, 0, 0, CHECKER.disk_name, checker) ||
         !add_to_disk(b, 0, 0, INSTALLER.disk_name, programs(INSTALLER.program)))
         return false;
     const PkgFormat& format = b.desc.format;
@@ -195,7 +264,7 @@ bool place_list(Build& b, const PkgArchive& arc, const PkgMember& m, ListPlace& 
                     "a second list of installed files (the first on line " + std::to_string(list.line) + ")");
     list.line = m.line;
     list.name = pc::dos::dos_upper_text(m.path);
-    return claim(b, m.line, m.path) && within_dos_limit(b, m.line, m.path);
+    return claim_path(b, m.line, m.path);
 }
 
 // Every archive's members with their bytes from the folder, in order; the
@@ -216,7 +285,13 @@ bool read_members(Build& b, std::vector<Zipped>& zipped, ListPlace& list) {
                 continue;
             }
             std::string bytes;
-            if (!read_file(b, m.line, path, bytes) || !install(b, m.line, path, bytes)) return false;
+            const uint64_t left = SPACE_MAX_KB * 1024 - std::min<uint64_t>(b.set.installed_bytes, SPACE_MAX_KB * 1024);
+            if (!claim_path(b, m.line, path) || !read_file(b, m.line, path, left,
+                                                           "an installation holds beside the files before it (" +
+                                                               std::to_string(SPACE_MAX_KB) + " KB in all)",
+                                                           bytes))
+                return false;
+            record(b, path, bytes);
             zipped[a].members.push_back({stored, std::move(bytes)});
         }
     }
@@ -321,19 +396,51 @@ bool check_disks(Build& b) {
     return true;
 }
 
-// The free space the target drive must have: the description's, or every
-// installed file's size in whole KB and the margin.
-bool space_needed(Build& b, uint32_t& space_kb) {
+// The room every file of the installation takes on a hard disk of
+// PKG_CLUSTER_BYTES clusters: each installed file, the list, the
+// extractor's working copy, the tools' log and the extractor's record of
+// its temporaries in whole clusters; each directory, the target's own
+// included, in whole clusters of its 32-byte entries (".", "..", the
+// extractor's record and what it holds).
+uint64_t room_on_disk(const Build& b, uint64_t list_bytes) {
+    std::map<std::string, uint64_t> entries = {{"", 3 + 2}};  // the target: also the working copy and the log
+    for (const auto& [dir, at] : b.dirs_at) {
+        entries[dir] += 3;
+        ++entries[pkg_parent(dir)];
+    }
+    uint64_t room = clusters(list_bytes, PKG_CLUSTER_BYTES) + clusters(b.extractor_bytes, PKG_CLUSTER_BYTES) +
+                    2 * PKG_CLUSTER_BYTES;
+    for (const ToolListEntry& e : b.set.installed) {
+        room += clusters(e.size, PKG_CLUSTER_BYTES);
+        ++entries[pc::dos::dos_upper_text(pkg_parent(e.path))];
+    }
+    if (list_bytes != 0) ++entries[""];
+    for (const auto& [dir, count] : entries) room += clusters(count * DIR_ENTRY_BYTES, PKG_CLUSTER_BYTES);
+    return room;
+}
+
+// The free space the target drive must have: the description's, which
+// may not be below what the installed files hold, or the room they take
+// on a hard disk (room_on_disk).
+bool space_needed(Build& b, uint64_t list_bytes, uint32_t& space_kb) {
+    uint64_t bare = list_bytes;
+    for (const ToolListEntry& e : b.set.installed) bare += e.size;
+    const uint64_t bare_kb = (bare + 1023) / 1024;
     if (b.desc.space_kb != 0) {
+        if (b.desc.space_kb < bare_kb)
+            return fail(b, b.desc.space_line,
+                        "space " + std::to_string(b.desc.space_kb) + " is less than the " + std::to_string(bare_kb) +
+                            " KB the installed files hold");
         space_kb = b.desc.space_kb;
         return true;
     }
-    uint64_t folder_bytes = 0;
-    for (const ToolListEntry& e : b.set.installed) folder_bytes += e.size;
-    uint64_t kb = (folder_bytes + 1023) / 1024 + PKG_SPACE_MARGIN_KB;
+    uint64_t kb = (room_on_disk(b, list_bytes) + 1023) / 1024;
     if (kb > SPACE_MAX_KB)
-        return fail(
-            b, 0, "the program needs " + std::to_string(kb) + " KB, more than " + std::to_string(SPACE_MAX_KB) + " KB");
+        return fail(b, 0,
+                    "the program needs " + std::to_string(kb) + " KB on a hard disk of " +
+                        std::to_string(PKG_CLUSTER_BYTES / 1024) +
+                        " KB clusters, more than the installer can ask for (" + std::to_string(SPACE_MAX_KB) +
+                        " KB); a \"space\" line gives the figure for smaller clusters");
     space_kb = static_cast<uint32_t>(kb);
     return true;
 }
@@ -342,7 +449,8 @@ bool space_needed(Build& b, uint32_t& space_kb) {
 
 bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgPrograms& programs, MkdSet& set,
                   PkgLayout& layout, std::string& error) {
-    Build b{desc, folder, error};
+    Build b{desc, {}, error};
+    if (!b.folder.open(folder, error)) return false;
     std::vector<Zipped> zipped;
     ListPlace list;
     if (!make_dirs(b) || !lay_out_disk1(b, programs) || !read_members(b, zipped, list) || !check_has_list(b, list))
@@ -352,7 +460,7 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
     laid.list = installed_list(desc.title, b.set.installed);
     laid.deepest_dir = deepest_dir(desc, b.set.installed);
     if (!lay_out_archives(b, zipped, laid.list, laid) || !find_probes(b, laid) || !check_disks(b) ||
-        !space_needed(b, laid.space_kb))
+        !space_needed(b, laid.list_name.empty() ? 0 : laid.list.size(), laid.space_kb))
         return false;
     b.set.disks = std::move(b.disks);
     set = std::move(b.set);

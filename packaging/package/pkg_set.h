@@ -10,11 +10,11 @@
 #include "packaging/disks/mkd_build.h"
 #include "packaging/package/pkg_description.h"
 
-// The margin added to the unpacked size (every installed file: the copies,
-// the check, the checker and the archives' members, rounded up to whole KB)
-// when no "space" is given: the list, the extractor's working copy and the
-// hard disk's cluster rounding.
-inline constexpr uint32_t PKG_SPACE_MARGIN_KB = 256;
+// The cluster the free space needed is counted in when no "space" is
+// given: the largest that DOS formats a hard disk with (FAT16 drives of 1
+// to 2 GB), so that the figure holds on any hard disk of its day. Each file
+// takes whole clusters: 5000 files of 64 bytes need 160000 KB, not 313.
+inline constexpr uint32_t PKG_CLUSTER_BYTES = 32768;
 
 // The disk layout the installer is built for.
 struct PkgLayout {
@@ -30,10 +30,13 @@ struct PkgLayout {
 // (hopto, xpand, tunesys, install, kaldrix).
 using PkgPrograms = MkdProgramFile;
 
-// Reads every file of desc from folder, checks the whole set (names that
-// fold to one, paths too long under the default target, directories that
-// are not made, an archive larger than a disk, disks that do not hold their
-// files) and builds the disks: disk 1 holds the installer's own programs
+// Reads every file of desc from folder (beneath it: a link that leads out
+// of it is refused with its name; each file's size is checked before it is
+// read), checks the whole set (names that fold to one, a directory and a
+// file of one name, the installer's and the extractor's own names, paths
+// too long under the default target, directories that are not made, an
+// archive larger than a disk, disks that do not hold their files, the room
+// needed) and builds the disks: disk 1 holds the installer's own programs
 // (inst_contract.h) and the copied files, then the archives follow in order,
 // a new disk starting when the next one does not fit. False with "line N:
 // why" or "FILE: why"; set and layout are written only on success.

@@ -226,4 +226,69 @@ TEST(MkDisks, ManifestMistakesNameTheirLine) {
     EXPECT_NE(error.find("two files are installed as x.dat"), std::string::npos) << error;
 }
 
+// Every name of a manifest stays below the folder it is written in: a
+// disk's files in its folder, installed paths and members in the game
+// directory. Each refusal names its line; the command writes nothing, and
+// nothing outside OUT.
+TEST(MkDisks, NamesThatLeadOutOfTheirFolderAreRefused) {
+    const std::string head = "seed 1\ndisk 1 100000 512\n";
+    const std::pair<std::string, const char*> cases[] = {
+        {"payload ../EVIL.DAT 10 text -\n", "line 3: \"../EVIL.DAT\" leads out of its folder"},
+        {"payload sub/X.DAT 10 text -\n", "line 3: \"sub/X.DAT\" is not one name: a file of a disk is in its root"},
+        {"payload /tmp/EVIL.DAT 10 text -\n", "line 3: \"/tmp/EVIL.DAT\" is not relative to its folder"},
+        {"payload X.DAT 10 text ..\\..\\EVIL.DAT\n", "line 3: \"..\\..\\EVIL.DAT\" leads out of its folder"},
+        {"program X.COM 10 hopto C:\\EVIL.COM\n", "line 3: \"C:\\EVIL.COM\" names a drive"},
+        {"archive A.XPD ..\nfile X 1 text\nend\n", "line 3: \"..\" leads out of its folder"},
+        {"archive A.XPD .\nfile ../../EVIL 1 text\nend\n", "line 4: \"../../EVIL\" leads out of its folder"},
+        {"archive A.XPD .\nfile SUB//X 1 text\nend\n", "line 4: \"SUB//X\" has an empty level"},
+        {"archive A.XPD .\nlist /KALDRIX.LST\nend\n", "line 4: \"/KALDRIX.LST\" is not relative to its folder"},
+        {"payload X.DAT\x1b[2J 10 text -\n", "line 3: \"X.DAT?[2J\" has a control character"},
+    };
+    for (const auto& [body, why] : cases) {
+        SCOPED_TRACE(body);
+        pc::test::TempDir tmp;
+        fs::path manifest = tmp.path() / "t" / "m.txt";
+        fs::create_directories(manifest.parent_path());
+        std::ofstream(manifest) << head << body;
+        std::string report;
+        EXPECT_EQ(run_mkdisks(tmp.path() / "t" / "disks", manifest, &report), 1);
+        EXPECT_NE(report.find(why), std::string::npos) << report;
+        EXPECT_EQ(report.find('\x1b'), std::string::npos) << report;
+        EXPECT_EQ(names_in(tmp.path() / "t"), (std::set<std::string>{"m.txt", "mkdisks.log"}));
+    }
+}
+
+// OUT is new, empty or mkdisks' own: a file of someone else's in it, or a
+// link, refuses it in one line with nothing changed; an earlier set's
+// disks that this set does not have go.
+TEST(MkDisks, DeletesOnlyWhatItWrote) {
+    pc::test::TempDir tmp;
+    const fs::path out = tmp.path() / "disks";
+    auto manifest = [&](int disks) {
+        std::string text = "seed 1\n";
+        for (int d = 1; d <= disks; ++d)
+            text += "disk " + std::to_string(d) + " 100000 512\npayload D" + std::to_string(d) + ".DAT 10 text -\n";
+        std::ofstream(tmp.path() / "m.txt") << text;
+        return tmp.path() / "m.txt";
+    };
+    std::string report;
+    ASSERT_EQ(run_mkdisks(out, manifest(3), &report), 0) << report;
+    ASSERT_EQ(run_mkdisks(out, manifest(2), &report), 0) << report;
+    EXPECT_EQ(names_in(out), (std::set<std::string>{"disk1", "disk2", "written.txt"}));
+
+    std::ofstream(out / "disk2" / "NOTES.TXT") << "mine";
+    EXPECT_EQ(run_mkdisks(out, manifest(1), &report), 1);
+    EXPECT_EQ(report, "mkdisks: " + (out / "disk2" / "NOTES.TXT").string() +
+                          ": not written by mkdisks or mkpackage: give an OUT that is new, empty or theirs\n");
+    EXPECT_EQ(names_in(out), (std::set<std::string>{"disk1", "disk2", "written.txt"}));
+    EXPECT_EQ(slurp(out / "disk2" / "NOTES.TXT"), "mine");
+    fs::remove(out / "disk2" / "NOTES.TXT");
+
+    fs::remove_all(out / "disk1");
+    fs::create_directory_symlink(tmp.path(), out / "disk1");
+    EXPECT_EQ(run_mkdisks(out, manifest(2), &report), 1);
+    EXPECT_NE(report.find((out / "disk1").string() + ": a link"), std::string::npos) << report;
+    EXPECT_FALSE(fs::exists(tmp.path() / "D1.DAT")) << "written through the link";
+}
+
 }  // namespace

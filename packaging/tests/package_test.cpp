@@ -3,6 +3,7 @@
 // description or a folder with the line or file it names.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
@@ -134,12 +135,12 @@ TEST(Package, SecondPackageLaysOutThreeDisksWithTheirPrompts) {
     ASSERT_EQ(set.disks.size(), 3u);
     EXPECT_EQ(layout.disk_archives, (std::vector<std::vector<size_t>>{{0}, {1}, {2}}));
     for (const MkdDiskImage& disk : set.disks) EXPECT_LE(disk.used, 730112u);
-    // The installed bytes (the folder's files, the check and the checker)
-    // rounded up to whole KB, plus the margin.
-    uint64_t bytes = fake_program("kaldrix").size() + fake_program("tunesys").size();
+    // At least every installed file (the folder's, the check and the
+    // checker) in whole 32 KB clusters.
+    uint64_t clusters = 2;
     for (const auto& e : fs::recursive_directory_iterator(MOONDUST_GAME))
-        if (e.is_regular_file()) bytes += e.file_size();
-    EXPECT_EQ(layout.space_kb, (bytes + 1023) / 1024 + PKG_SPACE_MARGIN_KB);
+        if (e.is_regular_file()) clusters += (e.file_size() + 32767) / 32768;
+    EXPECT_GE(layout.space_kb, clusters * 32);
 
     std::string header = pkg_manifest_header(desc, layout, "moondust.pkg");
     for (const char* text : {
@@ -184,6 +185,61 @@ TEST(Package, OneDiskAndNamedProbes) {
     EXPECT_EQ(layout.probes[1], "two.xpd");
     header = pkg_manifest_header(two, layout, "small.pkg");
     EXPECT_NE(header.find("{nullptr, 0, nullptr, nullptr},"), std::string::npos) << header;
+}
+
+// The room needed when no "space" is given counts every file in whole
+// clusters of a hard disk of 1 to 2 GB (32 KB), directories included, so
+// that it holds on any hard disk of the day.
+TEST(Package, TheDefaultSpaceCountsEveryFileInWholeHardDiskClusters) {
+    pc::test::TempDir tmp;
+    small_folder(tmp.path());
+    std::string error;
+    MkdSet set;
+    PkgLayout layout;
+    // small.exe, run.exe, READ.ME, tunesys.exe, the list, the extractor's
+    // working copy, the tools' log and the extractor's record a cluster
+    // each; data\LEVEL.DAT (100000 bytes) four; the target's directory and
+    // data's one each: 14 clusters of 32 KB.
+    ASSERT_TRUE(pkg_make_set(parse(SMALL), tmp.path(), fake_program, set, layout, error)) << error;
+    EXPECT_EQ(layout.space_kb, 14u * 32);
+
+    // 2100 files of 64 bytes take 131 KB, and 2100 clusters on such a disk:
+    // more than the installer can ask DOS for.
+    std::string many = replaced(SMALL, "  file LEVEL.DAT\n", "");
+    std::string members;
+    for (int i = 0; i < 2100; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%04d.DAT", i);
+        members += std::string("  file ") + name + "\n";
+        pc::test::put_file(tmp.path() / "data" / name, std::string(64, 'x'));
+    }
+    many = replaced(many, "archive two.xpd data\n", "archive two.xpd data\n" + members);
+    EXPECT_FALSE(pkg_make_set(parse(many), tmp.path(), fake_program, set, layout, error));
+    EXPECT_NE(error.find("KB on a hard disk of 32 KB clusters, more than the installer can ask for (65534 KB)"),
+              std::string::npos)
+        << error;
+    // Given by the description, the figure is the description's.
+    ASSERT_TRUE(pkg_make_set(parse(many + "space 9000\n"), tmp.path(), fake_program, set, layout, error)) << error;
+    EXPECT_EQ(layout.space_kb, 9000u);
+}
+
+// Links in the folder that stay inside it are followed: relative, and
+// absolute ones that lead back in.
+TEST(Package, LinksThatStayInsideTheFolderAreRead) {
+    pc::test::TempDir tmp;
+    small_folder(tmp.path() / "f");
+    fs::rename(tmp.path() / "f/READ.ME", tmp.path() / "f/data/README.TXT");
+    fs::create_symlink("data/README.TXT", tmp.path() / "f/READ.ME");
+    fs::rename(tmp.path() / "f/data", tmp.path() / "f/stuff");
+    fs::create_directory_symlink(tmp.path() / "f/stuff", tmp.path() / "f/data");
+    std::string error;
+    MkdSet set;
+    PkgLayout layout;
+    ASSERT_TRUE(pkg_make_set(parse(SMALL), tmp.path() / "f", fake_program, set, layout, error)) << error;
+    std::map<std::string, uint32_t> sizes;
+    for (const ToolListEntry& e : set.installed) sizes[e.path] = e.size;
+    EXPECT_EQ(sizes["READ.ME"], 3000u);
+    EXPECT_EQ(sizes["data\\LEVEL.DAT"], 100000u);
 }
 
 // Each refusal names the description's line (or the file) and why.
@@ -235,8 +291,11 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
                   "dir data\\levels\\deepest1"),
          nullptr, "line 5: " + long_target + "\\data\\levels\\deepest1 passes DOS's limit"},
         {"a set that does not fit: disk 1's program files", small,
-         [](const fs::path& d) { pc::test::put_file(d / "run.exe", mkd_generate(3, "run", 370000, MkdKind::noise)); },
+         [](const fs::path& d) { pc::test::put_file(d / "run.exe", mkd_generate(3, "run", 361000, MkdKind::noise)); },
          "disk 1's program files take"},
+        {"a copy larger than its disk, refused before it is read", small,
+         [](const fs::path& d) { pc::test::put_file(d / "run.exe", mkd_generate(3, "run", 370000, MkdKind::noise)); },
+         "line 7: run.exe is 370000 bytes, more than a 360 KB disk holds (362496)"},
         {"a target longer than the field", replaced(small, "target C:\\SMALL", "target C:\\" + std::string(53, 'A')),
          nullptr, "line 3: the target is longer than 55 characters"},
         {"a target on a floppy drive", replaced(small, "target C:\\SMALL", "target B:\\SMALL"), nullptr,
@@ -264,22 +323,65 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
          "line 12: archive two.xpd has no \"end\""},
         {"a missing title", replaced(small, "title SMALL\n", ""), nullptr, "no \"title\" line"},
         {"an unknown directive", small + "disks 3\n", nullptr, "line 15: unknown or malformed directive \"disks\""},
+        // Clashes that would fail half-way through an installation.
+        {"a directory beside a file of its name", replaced(small, "dir data", "dir data\ndir READ.ME"), nullptr,
+         "line 11: READ.ME and the directory of line 6 fold to one name in DOS"},
+        {"a directory named as the extractor's working copy", replaced(small, "dir data", "dir data\ndir xpand.com"),
+         nullptr, "line 6: directory xpand.com and the installer's own file fold to one name in DOS"},
+        {"a directory named as the checker", replaced(small, "dir data", "dir data\ndir TUNESYS.EXE"), nullptr,
+         "line 6: directory TUNESYS.EXE and the installer's own file fold to one name in DOS"},
+        {"a directory below the tools' log", replaced(small, "dir data", "dir data\ndir INSTALL.LOG\\SUB"), nullptr,
+         "line 6: INSTALL.LOG (a directory on the way to this line's path) and the installer's own file fold"},
+        {"a directory named as a copied program", replaced(small, "dir data", "dir data\ndir run.exe"), nullptr,
+         "line 8: run.exe and the directory of line 6 fold to one name in DOS"},
+        {"a file below a file", replaced(small, "  file READ.ME\n", "  file READ.ME\n  file read.me\\X.TXT\n"), nullptr,
+         "line 11: read.me (a directory on the way to this line's path) and the file of line 10 fold to one name"},
+        {"the extractor's own name", replaced(small, "file READ.ME", "file xpdtemps.tmp"), nullptr,
+         "line 10: xpdtemps.tmp is the extractor's own name"},
+        // Sizes, checked before a file is read.
+        {"a space below what the files hold", small + "space 10\n", nullptr,
+         "line 15: space 10 is less than the |KB the installed files hold"},
+        {"a member larger than an installation", small,
+         [](const fs::path& d) { fs::resize_file(d / "data/LEVEL.DAT", 70u << 20); },
+         "line 13: data\\LEVEL.DAT is 73400320 bytes, more than an installation holds"},
+        {"a member that is no plain file", small,
+         [](const fs::path& d) {
+             fs::remove(d / "data/LEVEL.DAT");
+             fs::create_directory(d / "data/LEVEL.DAT");
+         },
+         "line 13: {dir}/data/LEVEL.DAT: not a plain file"},
+        // Links in the folder that lead out of it.
+        {"a file linked outside the folder", small,
+         [](const fs::path& d) {
+             fs::remove(d / "READ.ME");
+             fs::create_symlink("/etc/passwd", d / "READ.ME");
+         },
+         "line 10: {dir}/READ.ME: a link that leads out of {dir} (to /etc/passwd)"},
+        {"a folder linked outside the folder", small,
+         [](const fs::path& d) {
+             fs::create_directories(d.parent_path() / (d.filename().string() + "-outside"));
+             fs::rename(d / "data/LEVEL.DAT", d.parent_path() / (d.filename().string() + "-outside/LEVEL.DAT"));
+             fs::remove(d / "data");
+             fs::create_directory_symlink("../" + d.filename().string() + "-outside", d / "data");
+         },
+         "line 13: {dir}/data: a link that leads out of {dir} (to ../"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         pc::test::TempDir tmp;
-        small_folder(tmp.path());
-        if (c.folder_change) c.folder_change(tmp.path());
+        small_folder(tmp.path() / "f");
+        if (c.folder_change) c.folder_change(tmp.path() / "f");
         std::istringstream in(c.text);
         PkgDescription desc;
         std::string error;
         MkdSet set;
         PkgLayout layout;
-        bool ok = pkg_parse(in, desc, error) && pkg_make_set(desc, tmp.path(), fake_program, set, layout, error);
+        bool ok = pkg_parse(in, desc, error) && pkg_make_set(desc, tmp.path() / "f", fake_program, set, layout, error);
         EXPECT_FALSE(ok);
         // Parts of the reason in order, "|" between them.
         std::string said = c.said;
-        if (size_t at = said.find("{dir}"); at != std::string::npos) said.replace(at, 5, tmp.path().string());
+        for (size_t at; (at = said.find("{dir}")) != std::string::npos;)
+            said.replace(at, 5, (tmp.path() / "f").string());
         size_t from = 0;
         std::istringstream parts(said);
         for (std::string part; std::getline(parts, part, '|');) {
@@ -323,4 +425,226 @@ TEST(Package, CommandRefusesInOneLineAndAsksForARebuild) {
     std::string text = pc::test::slurp(header);
     EXPECT_NE(text.find("INST_CHECK_NAME = \"SMALL\";"), std::string::npos) << text;
     EXPECT_NE(text.find("INST_CHECK_LIST = \"SMALL.LST\";"), std::string::npos) << text;
+}
+
+namespace {
+
+// The entries of a snapshot below prefix ("" for all), or those outside it.
+std::map<std::string, std::string> part_of(const std::map<std::string, std::string>& all, const std::string& prefix,
+                                           bool inside) {
+    std::map<std::string, std::string> part;
+    for (const auto& [path, what] : all)
+        if ((path == prefix || path.rfind(prefix + "/", 0) == 0) == inside) part[path] = what;
+    return part;
+}
+
+// The description of a package two disks long at 360 KB: a program file
+// that fills disk 1 pushes the archives onto disk 2.
+std::string two_disks() { return replaced(SMALL, "copy run.exe", "copy big.exe\ncopy run.exe"); }
+
+bool built_under_asan() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
+}  // namespace
+
+// mkpackage as a package author, or an attacker, runs it: it reads only
+// inside FOLDER, writes only inside OUT and through no link, deletes only
+// what it wrote, sizes files before it reads them and shows no control
+// character raw. Each refusal is one line and exit 1, and nothing outside
+// OUT changes (nor OUT, when refused).
+TEST(Package, CommandWritesOnlyInsideOutAndDeletesOnlyWhatItWrote) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> before;  // given the test's folder
+        std::string args;                             // {tmp} for the folder; DESC FOLDER OUT unless told
+        int status;
+        std::string said;  // in the one line of a refusal
+        std::function<void(const fs::path&)> after;
+    };
+    const std::string standard = "{tmp}/small.pkg {tmp}/files {tmp}/out";
+    auto earlier_run = [](const fs::path& t, const std::string& desc) {
+        pc::test::put_file(t / "earlier.pkg", desc);
+        std::string said;
+        ASSERT_EQ(run(std::string(MKPACKAGE_BIN) + " " + quoted(t / "earlier.pkg") + " " + quoted(t / "files") + " " +
+                          quoted(t / "out"),
+                      said, t / "earlier.log"),
+                  0)
+            << said;
+        fs::remove(t / "earlier.pkg");
+        fs::remove(t / "earlier.log");
+    };
+    const std::vector<Case> cases = {
+        {"OUT holds a file of the user's", [](const fs::path& t) { pc::test::put_file(t / "out/NOTES.TXT", "mine"); },
+         standard, 1, "{tmp}/out/NOTES.TXT: not written by mkdisks or mkpackage", nullptr},
+        {"a disk folder holds a file of the user's",
+         [&](const fs::path& t) {
+             earlier_run(t, SMALL);
+             pc::test::put_file(t / "out/disk1/NOTES.TXT", "mine");
+         },
+         standard, 1, "{tmp}/out/disk1/NOTES.TXT: not written by mkdisks or mkpackage", nullptr},
+        {"OUT is FOLDER", nullptr, "{tmp}/small.pkg {tmp}/files {tmp}/files", 1,
+         "{tmp}/files: lies inside the package's folder", nullptr},
+        {"OUT inside FOLDER", nullptr, "{tmp}/small.pkg {tmp}/files {tmp}/files/out", 1,
+         "{tmp}/files/out: lies inside the package's folder", nullptr},
+        {"FOLDER inside OUT", nullptr, "{tmp}/small.pkg {tmp}/files {tmp}", 1, ": holds the package's folder", nullptr},
+        {"a link planted at the list",
+         [&](const fs::path& t) {
+             earlier_run(t, SMALL);
+             fs::remove(t / "out/SMALL.LST");
+             fs::create_symlink(t / "outside/SECRET.TXT", t / "out/SMALL.LST");
+         },
+         standard, 1, "{tmp}/out/SMALL.LST: a link", nullptr},
+        {"a link planted as a disk folder",
+         [&](const fs::path& t) {
+             earlier_run(t, SMALL);
+             fs::remove_all(t / "out/disk1");
+             fs::create_directory_symlink(t / "outside", t / "out/disk1");
+         },
+         standard, 1, "{tmp}/out/disk1: a link", nullptr},
+        {"the manifest is a link", [](const fs::path& t) { fs::create_symlink(t / "outside/SECRET.TXT", t / "h.h"); },
+         "--header {tmp}/h.h {tmp}/small.pkg {tmp}/files", 1, "{tmp}/h.h: a link, and nothing is written through links",
+         nullptr},
+        {"--check on an OUT of the user's", [](const fs::path& t) { pc::test::put_file(t / "out/NOTES.TXT", "mine"); },
+         "--check " + standard, 1, "{tmp}/out/NOTES.TXT: not written", nullptr},
+        {"a member of 3 GB", [](const fs::path& t) { fs::resize_file(t / "files/data/LEVEL.DAT", 3ull << 30); },
+         standard, 1, "line 13: data\\LEVEL.DAT is 3221225472 bytes, more than an installation holds", nullptr},
+        {"control characters of the description",
+         [](const fs::path& t) { pc::test::put_file(t / "small.pkg", std::string("\x1b[2J\x07wipe\r\n") + SMALL); },
+         standard, 1, "line 1: unknown or malformed directive \"?[2J?wipe\"", nullptr},
+        // What it may do.
+        {"the disks of an earlier, larger set go",
+         [&](const fs::path& t) {
+             pc::test::put_file(t / "files/big.exe", mkd_generate(1, "big", 300000, MkdKind::noise));
+             earlier_run(t, two_disks());
+             ASSERT_TRUE(fs::is_directory(t / "out/disk2"));
+         },
+         standard, 0, "",
+         [](const fs::path& t) {
+             std::vector<std::string> files;
+             for (const auto& [path, what] : pc::test::tree_below(t / "out"))
+                 if (what != "folder") files.push_back(path);
+             EXPECT_EQ(files,
+                       (std::vector<std::string>{"SMALL.LST", "disk1/XPAND.com", "disk1/hopto.com", "disk1/install.exe",
+                                                 "disk1/one.xpd", "disk1/run.exe", "disk1/small.exe",
+                                                 "disk1/tunesys.exe", "disk1/two.xpd", "written.txt"}));
+             EXPECT_FALSE(fs::exists(t / "out/disk2"));
+         }},
+        {"a name the caller keeps", [](const fs::path& t) { pc::test::put_file(t / "out/NOTES.TXT", "mine"); },
+         "--keep NOTES.TXT " + standard, 0, "",
+         [](const fs::path& t) { EXPECT_EQ(pc::test::slurp(t / "out/NOTES.TXT"), "mine"); }},
+        {"--check writes nothing", nullptr, "--check " + standard, 0, "",
+         [](const fs::path& t) { EXPECT_FALSE(fs::exists(t / "out")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc::test::TempDir tmp;
+        const fs::path t = tmp.path() / "t";
+        small_folder(t / "files");
+        pc::test::put_file(t / "small.pkg", SMALL);
+        pc::test::put_file(t / "outside/SECRET.TXT", "outside");
+        if (c.before) c.before(t);
+        if (::testing::Test::HasFatalFailure()) return;
+        const auto before = pc::test::tree_below(t);
+        std::string args = c.args;
+        for (size_t at; (at = args.find("{tmp}")) != std::string::npos;) args.replace(at, 5, t.string());
+        std::string said;
+        // Address space enough for every file but the 3 GB one (the
+        // sanitizers reserve more than this for themselves).
+        std::string limit = built_under_asan() ? "" : "ulimit -v 1000000; ";
+        EXPECT_EQ(run(limit + MKPACKAGE_BIN + " " + args, said, tmp.path() / "log"), c.status) << said;
+        const auto after = pc::test::tree_below(t);
+        if (c.status == 1) {
+            std::string wanted = c.said;
+            for (size_t at; (at = wanted.find("{tmp}")) != std::string::npos;) wanted.replace(at, 5, t.string());
+            EXPECT_EQ(said.rfind("mkpackage: ", 0), 0u) << said;
+            EXPECT_NE(said.find(wanted), std::string::npos) << said;
+            EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+            EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+            EXPECT_TRUE(before == after) << "a refusal changed something";
+        } else {
+            EXPECT_TRUE(part_of(before, "out", false) == part_of(after, "out", false)) << "written outside OUT";
+        }
+        if (c.after) c.after(t);
+    }
+}
+
+// A description's file name is text of the author's: in the generated
+// manifest it stays inside its comment, whatever it holds.
+TEST(Package, TheManifestCarriesOnlyCleanedTextOfItsInputs) {
+    pc::test::TempDir tmp;
+    small_folder(tmp.path() / "files");
+    const fs::path desc = tmp.path() / "x.pkg\n#error injected \\";
+    pc::test::put_file(desc, SMALL);
+    std::string said;
+    ASSERT_EQ(run(std::string(MKPACKAGE_BIN) + " --header " + quoted(tmp.path() / "h.h") + " " + quoted(desc) + " " +
+                      quoted(tmp.path() / "files"),
+                  said, tmp.path() / "log"),
+              0)
+        << said;
+    const std::string header = pc::test::slurp(tmp.path() / "h.h");
+    std::istringstream lines(header);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_NE(line.rfind("#error", 0), 0u) << header;
+        EXPECT_FALSE(line.rfind("//", 0) == 0 && line.back() == '\\') << "a comment that takes the next line along";
+    }
+    EXPECT_NE(header.find("x.pkg?#error injected ?"), std::string::npos) << header;
+}
+
+// mkpackage --game-folder writes a manifest's files into a new or empty
+// folder and nowhere else: names that climb out of it, a folder that holds
+// something, sizes no disk holds are refused in one line before anything
+// is written.
+TEST(Package, GameFolderWritesOnlyItsFilesIntoANewOrEmptyFolder) {
+    const std::string head = "seed 1\ndisk 1 100000 512\n";
+    const struct {
+        const char* what;
+        std::string manifest;
+        bool occupied;  // OUT holds a file already
+        const char* said;
+    } cases[] = {
+        {"an installed path that climbs", head + "payload X.DAT 10 text ..\\..\\EVIL.TXT\n", false,
+         "line 3: \"..\\..\\EVIL.TXT\" leads out of its folder"},
+        {"a member that climbs", head + "archive A.XPD .\nfile ../../EVIL.TXT 10 text\nend\n", false,
+         "line 4: \"../../EVIL.TXT\" leads out of its folder"},
+        {"an absolute destination", head + "archive A.XPD /tmp/evil\nfile E.TXT 10 text\nend\n", false,
+         "line 3: \"\\tmp\\evil\" is not relative to its folder"},
+        {"a payload no disk holds", head + "payload X.DAT 4000000000 text X.DAT\n", false,
+         "disk 1: X.DAT is 4000000000 bytes, more than the disk holds (100000)"},
+        {"a folder that holds a file", head + "payload X.DAT 10 text X.DAT\n", true,
+         "/out/NOTES.TXT: there already: the files are written into a new or empty folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc::test::TempDir tmp;
+        const fs::path t = tmp.path() / "t";
+        pc::test::put_file(t / "m.txt", c.manifest);
+        if (c.occupied) pc::test::put_file(t / "out/NOTES.TXT", "mine");
+        const auto before = pc::test::tree_below(tmp.path());
+        std::string said;
+        EXPECT_EQ(run(std::string(MKPACKAGE_BIN) + " --game-folder " + quoted(t / "m.txt") + " " + quoted(t / "out"),
+                      said, tmp.path() / "log"),
+                  1);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        auto after = pc::test::tree_below(tmp.path());
+        after.erase("log");
+        EXPECT_TRUE(before == after) << "something was written";
+    }
+    pc::test::TempDir tmp;
+    pc::test::put_file(tmp.path() / "m.txt", head + "payload X.DAT 10 text sub\\X.DAT\n");
+    std::string said;
+    ASSERT_EQ(run(std::string(MKPACKAGE_BIN) + " --game-folder " + quoted(tmp.path() / "m.txt") + " " +
+                      quoted(tmp.path() / "out"),
+                  said, tmp.path() / "log"),
+              0)
+        << said;
+    EXPECT_EQ(pc::test::tree_below(tmp.path() / "out").size(), 2u) << "sub and sub/X.DAT, and no record";
 }

@@ -5,8 +5,13 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <zlib.h>
+
 #include <cctype>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "platform/dos.h"
@@ -54,6 +59,40 @@ std::string zip_of(const std::vector<std::pair<std::string, std::string>>& membe
     archive_write_close(a);
     archive_write_free(a);
     return out;
+}
+
+std::string le16(uint32_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+std::string le32(uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+
+uint32_t crc_of(const std::string& bytes) {
+    return static_cast<uint32_t>(
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+// A stored member's local header, its sizes as given (those of data unless told).
+std::string local_header(const std::string& name, const std::string& data, uint32_t size) {
+    return std::string("PK\x03\x04", 4) + le16(20) + le16(0) + le16(0) + le32(0) + le32(crc_of(data)) + le32(size) +
+           le32(size) + le16(static_cast<uint32_t>(name.size())) + le16(0) + name;
+}
+
+// A ZIP archive laid out by hand: the bytes of its members as the test puts
+// them (so that members may share bytes), then the central directory that
+// names each member with its data, size and local header's offset.
+struct HandEntry {
+    std::string name;
+    std::string data;
+    uint32_t size;
+    uint32_t offset;
+};
+std::string by_hand(const std::string& members, const std::vector<HandEntry>& entries) {
+    std::string cd;
+    for (const HandEntry& e : entries)
+        cd += std::string("PK\x01\x02", 4) + le16(20) + le16(20) + le16(0) + le16(0) + le32(0) + le32(crc_of(e.data)) +
+              le32(e.size) + le32(e.size) + le16(static_cast<uint32_t>(e.name.size())) + le16(0) + le16(0) + le16(0) +
+              le16(0) + le32(0) + le32(e.offset) + e.name;
+    const auto count = static_cast<uint32_t>(entries.size());
+    return members + cd + std::string("PK\x05\x06", 4) + le16(0) + le16(0) + le16(count) + le16(count) +
+           le32(static_cast<uint32_t>(cd.size())) + le32(static_cast<uint32_t>(members.size())) + le16(0);
 }
 
 class Xpand : public ::testing::Test {
@@ -165,11 +204,24 @@ TEST_F(Xpand, RefusesBadArchivesAndWritesNothing) {
         }
     }
 
+    // One stored member's data holding the local header and data of the
+    // next, as archives that unpack one piece of data many times over are
+    // laid out; and a member whose data runs into the central directory.
+    const std::string inner = local_header("B.TXT", "payload", 7) + "payload";
+    const std::string sharing =
+        by_hand(local_header("A.TXT", inner, static_cast<uint32_t>(inner.size())) + inner,
+                {{"A.TXT", inner, static_cast<uint32_t>(inner.size()), 0}, {"B.TXT", "payload", 7, 35}});
+    const std::string into_cd = by_hand(local_header("A.TXT", "short", 60) + "short", {{"A.TXT", "short", 60, 0}});
+
     const struct {
         const char* situation;
         std::string bytes;  // of C:\BAD.XPD; empty: no such file
         const char* says;
     } cases[] = {
+        {"entries sharing their data", sharing, "damaged archive: entries whose data overlap"},
+        {"data into the central directory", into_cd, "damaged entry A.TXT: its data overlaps the central directory"},
+        {"the extractor's own record", after_a_good_one("SUB/xpdtemps.tmp"),
+         "refused entry name \"SUB/xpdtemps.tmp\": the extractor's own file name"},
         {"missing archive", "", "cannot read C:\\BAD.xpd"},
         {"not an archive", "plain text, not a ZIP archive", "damaged archive"},
         {"truncated archive", vexa.substr(0, vexa.size() / 2), "damaged archive"},
@@ -320,6 +372,125 @@ TEST_F(Xpand, FullDiskLeavesOnlyWholeFiles) {
         EXPECT_EQ(sum.size, e->size);
         EXPECT_EQ(sum.crc, e->crc);
     }
+}
+
+TEST_F(Xpand, AFileInTheWayThatCannotBeReplacedIsNamedAndNothingIsReplaced) {
+    // What stands at the second member's place: a read-only file, a
+    // directory. The first member's older file stays as it was.
+    const struct {
+        const char* situation;
+        std::function<void(const fs::path&)> make;
+        const char* says;
+    } cases[] = {
+        {"a read-only file",
+         [](const fs::path& b) {
+             std::ofstream(b) << "kept";
+             fs::permissions(b, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         "xpand: C:\\TWO.xpd: cannot replace C:\\GAME\\B.TXT: it is read-only\r\n"},
+        {"a directory",
+         [](const fs::path& b) {
+             fs::create_directories(b);
+             std::ofstream(b / "IN.TXT") << "kept";
+         },
+         "xpand: C:\\TWO.xpd: cannot replace C:\\GAME\\B.TXT: a directory has its name\r\n"},
+    };
+    m_.pc.write_file("C:\\TWO.XPD", zip_of({{"A.TXT", "new a"}, {"B.TXT", "new b"}, {"C/D.TXT", "d"}}, false));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        fs::remove_all(game());
+        fs::create_directories(game());
+        std::ofstream(game() / "A.TXT") << "old a";
+        c.make(game() / "B.TXT");
+        const std::vector<std::string> before = ToolMachine::files_below(game());
+        EXPECT_EQ(xpand({"-r", "C:\\TWO", "C:\\GAME"}), 1);
+        EXPECT_EQ(m_.pc.out(), c.says);
+        EXPECT_EQ(slurp(game() / "A.TXT"), "old a");
+        EXPECT_EQ(ToolMachine::files_below(game()), before) << "a file, a temporary or the record was left";
+        EXPECT_FALSE(fs::exists(game() / "C")) << "a directory was made";
+        fs::permissions(game() / "B.TXT", fs::perms::owner_all, fs::perm_options::add);
+    }
+}
+
+// The files left in a folder after a second, whole run, with their bytes.
+std::map<std::string, std::string> contents_below(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const std::string& f : ToolMachine::files_below(dir)) files[f] = slurp(dir / f);
+    return files;
+}
+
+TEST_F(Xpand, ARunCutShortAnywhereLeavesNothingOfItsOwnAfterTheNextRun) {
+    // The destination does not exist yet, so the temporaries go into
+    // C:\GAME, where a file of the user's has a temporary's name; the
+    // archive has a file of that form of its own.
+    m_.pc.write_file("C:\\CUT.XPD", zip_of({{"A.TXT", std::string(3000, 'a')},
+                                            {"SUB/B.TXT", "b"},
+                                            {"XPD00002.TMP", "the archive's own"},
+                                            {"C.TXT", "c"}},
+                                           false));
+    auto fresh = [&] {
+        fs::remove_all(game());
+        fs::create_directories(game());
+        std::ofstream(game() / "XPD00000.TMP") << "the user's";
+    };
+    fresh();
+    const uint64_t start = m_.pc.io_count();
+    ASSERT_EQ(xpand({"-r", "C:\\CUT", "C:\\GAME\\NEW"}), 0) << m_.pc.out();
+    const uint64_t whole_run = m_.pc.io_count() - start;
+    const std::map<std::string, std::string> whole = contents_below(game());
+    ASSERT_EQ(whole.size(), 5u);
+
+    int left_behind = 0;  // cuts after which the cut run had left files of its own
+    for (uint64_t n = 1; n < whole_run; ++n) {
+        SCOPED_TRACE("cut after I/O operation " + std::to_string(n) + " of " + std::to_string(whole_run));
+        fresh();
+        m_.pc.cut_power_after(n);
+        const pc::test::RunResult cut = m_.pc.run([&] {
+            const char* argv[] = {"-r", "C:\\CUT", "C:\\GAME\\NEW", nullptr};
+            dos_spawn("C:\\XPAND.COM", argv);
+        });
+        m_.pc.clear_faults();
+        ASSERT_TRUE(cut.power_cut);
+        for (const std::string& f : ToolMachine::files_below(game()))
+            if (f.find("XPD") != std::string::npos && f != "XPD00000.TMP" && f != "NEW/XPD00002.TMP") {
+                ++left_behind;
+                break;
+            }
+        EXPECT_EQ(xpand({"-r", "C:\\CUT", "C:\\GAME\\NEW"}), 0) << m_.pc.out();
+        EXPECT_EQ(contents_below(game()), whole);
+    }
+    EXPECT_GT(left_behind, 0) << "no cut left a temporary: the sweep proves nothing";
+    RecordProperty("power_cuts", static_cast<int>(whole_run - 1));
+    RecordProperty("cuts_leaving_files_of_its_own", left_behind);
+    std::printf("extractor: %d power cuts, %d left files of its own\n", static_cast<int>(whole_run - 1), left_behind);
+}
+
+TEST_F(Xpand, FilesThatAreNotItsOwnStayWhateverTheirNames) {
+    // A whole record in the extractor's form names temporaries 0, 1 and 2:
+    // the files of those names are its own, but for a read-only one, which
+    // no temporary is. A file of the record's name that is not a record,
+    // and not marked, stays, and so does one of a temporary's name that no
+    // record names.
+    std::string record = std::string("XPDTEMP\x1A", 8) + le16(3) + le16(0) + le16(1) + le16(2);
+    const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    m_.pc.write_file("C:\\ONE.XPD", zip_of({{"A.TXT", "a"}}, false));
+
+    m_.pc.write_file("C:\\GAME\\XPDTEMPS.TMP", record);
+    fs::permissions(game() / "XPDTEMPS.TMP", read_only);
+    for (const char* name : {"XPD00000.TMP", "XPD00001.TMP", "XPD00002.TMP"})
+        m_.pc.write_file(std::string("C:\\GAME\\") + name, "left");
+    fs::permissions(game() / "XPD00002.TMP", read_only);
+    EXPECT_EQ(xpand({"-r", "C:\\ONE", "C:\\GAME"}), 0) << m_.pc.out();
+    EXPECT_EQ(ToolMachine::files_below(game()), (std::vector<std::string>{"A.TXT", "XPD00002.TMP"}));
+
+    fs::remove_all(game());
+    fs::create_directories(game());
+    m_.pc.write_file("C:\\GAME\\XPDTEMPS.TMP", "the user's notes");
+    m_.pc.write_file("C:\\GAME\\XPD00000.TMP", "the user's");
+    EXPECT_EQ(xpand({"-r", "C:\\ONE", "C:\\GAME"}), 0) << m_.pc.out();
+    EXPECT_EQ(contents_below(game()),
+              (std::map<std::string, std::string>{
+                  {"A.TXT", "a"}, {"XPD00000.TMP", "the user's"}, {"XPDTEMPS.TMP", "the user's notes"}}));
 }
 
 TEST_F(Xpand, ARunCutShortLeavesNoBlockForTheNextRunToFree) {

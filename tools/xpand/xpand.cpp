@@ -13,11 +13,14 @@
 #include "tools/xpand/xpd_names.h"
 #include "tools/xpand/xpd_output.h"
 #include "tools/kit/tool_text.h"
+#include "tools/xpand/xpd_temps.h"
 #include "tools/xpand/xpd_zip.h"
 
 namespace {
 
-constexpr uint16_t NO_TEMP = 0xFFFF;
+constexpr uint16_t NO_TEMP = XPD_NO_TEMP;
+// A file entry whose temporary has no number yet; no number is as high.
+constexpr uint16_t TEMP_WANTED = 0xFFFE;
 
 // An entry's name as DOS compares it, for finding two entries that name
 // the same file: the name's hash with its lowest bit replaced by whether
@@ -40,12 +43,16 @@ struct XpdRun {
     ToolPath target;        // the entry's path below dest
     ToolPath temp_dir;      // where the temporaries are made
     ToolPath temp;          // a temporary's path
+    ToolPath record;        // the record of the temporaries (xpd_temps.h)
+    bool recorded;          // the record was written
     uint16_t next_temp;     // the next temporary number to try
+    uint16_t made;          // entries before this one have their temporaries made
     // Per entry, in DOS memory blocks outside the data segment (which on
     // DOS the inflater's window nearly fills), so that the number of
-    // entries is bounded by conventional memory only: the names' keys (8
-    // bytes each, sorted) and the numbers of the temporaries (2 bytes each,
-    // NO_TEMP: none). 0: no block.
+    // entries is bounded by conventional memory only: 8 bytes each, first
+    // the entries' places in the archive, then the names' keys (both
+    // sorted); and the numbers of the temporaries (2 bytes each, NO_TEMP:
+    // none). 0: no block.
     uint16_t keys_segment;
     uint16_t temps_segment;
     XpdInflater inflater;
@@ -98,6 +105,13 @@ int16_t refuse(const XpdRun& run, const char* a, const char* b = "", const char*
     return say(XPAND_FAILED, run.archive_path.text, ": ", a, b, c, d);
 }
 
+// An entry's place in the archive, as a key of the block: its first byte
+// (its local header) in the high half, the byte after its data in the low
+// half, so that sorting the keys sorts the places by where they start.
+NameKey place_key(uint32_t first, uint32_t end) { return (static_cast<uint64_t>(first) << 32) | end; }
+uint32_t place_first(NameKey key) { return static_cast<uint32_t>(key >> 32); }
+uint32_t place_end(NameKey key) { return static_cast<uint32_t>(key); }
+
 // The range [first, end) of names with the hash of path[0..len).
 struct KeyRange {
     uint16_t first, end;
@@ -120,7 +134,7 @@ KeyRange find_keys(const XpdRun& run, const char* path, size_t len) {
     return r;
 }
 
-void sort_names(XpdRun& run) {
+void sort_keys(XpdRun& run) {
     // Shell sort: in place, no recursion, and quick enough for 65535 keys.
     uint16_t n = run.zip.entries;
     uint32_t gap = 1;
@@ -161,7 +175,8 @@ bool next_entry(XpdRun& run, XpdNext& next, int16_t& status) {
 }
 
 // Every entry acceptable before anything is written: names, kinds and
-// local headers; the names' keys gathered and the inflater told the sizes.
+// local headers; the entries' places gathered, the inflater told the sizes
+// and every file entry marked as wanting a temporary.
 int16_t check_entries(XpdRun& run) {
     const XpdEntry& entry = run.entry;
     xpd_zip_rewind(run.zip);
@@ -182,8 +197,31 @@ int16_t check_entries(XpdRun& run) {
                 return refuse(run, "damaged entry ", entry.name, ": stored entry with two sizes");
             xpd_inflater_expect(run.inflater, entry.packed_size, entry.size);
         }
-        set_key(run, i, name_key(xpd_name_hash(run.entry_path, std::strlen(run.entry_path)), run.entry_is_dir));
+        set_key(run, i, place_key(entry.local_offset, data_start + entry.packed_size));
+        set_temp(run, i, run.entry_is_dir ? NO_TEMP : TEMP_WANTED);
     }
+    return status;
+}
+
+// No two entries share bytes of the archive (a header of one inside the
+// data of another, as archives that inflate one piece of data many times
+// over are made). xpd_zip_local has kept every entry before the central
+// directory.
+int16_t check_places(XpdRun& run) {
+    sort_keys(run);
+    for (uint16_t i = 1; i < run.zip.entries; ++i)
+        if (place_first(key_at(run, i)) < place_end(key_at(run, static_cast<uint16_t>(i - 1))))
+            return refuse(run, "damaged archive: entries whose data overlap");
+    return XPAND_OK;
+}
+
+// The names' keys in place of the entries' places.
+int16_t gather_names(XpdRun& run) {
+    xpd_zip_rewind(run.zip);
+    XpdNext next;
+    int16_t status = XPAND_OK;
+    for (uint16_t i = 0; next_entry(run, next, status); ++i)
+        set_key(run, i, name_key(xpd_name_hash(run.entry_path, std::strlen(run.entry_path)), run.entry_is_dir));
     return status;
 }
 
@@ -192,7 +230,7 @@ int16_t check_entries(XpdRun& run) {
 // one named.
 int16_t check_names(XpdRun& run) {
     const char* path = run.entry_path;
-    sort_names(run);
+    sort_keys(run);
     xpd_zip_rewind(run.zip);
     XpdNext next;
     int16_t status = XPAND_OK;
@@ -219,23 +257,21 @@ bool write_temp(void* context, const uint8_t* data, uint32_t size) {
     return t.written;
 }
 
-// A free temporary name in run.temp_dir for entry index: no file has it,
-// and no entry of the archive (the destination may be temp_dir itself).
-bool open_temp(XpdRun& run, uint16_t index, int16_t& handle) {
-    for (; run.next_temp != NO_TEMP; ++run.next_temp) {
-        char name[13];
-        xpd_temp_name(run.next_temp, name);
-        KeyRange taken = find_keys(run, name, 12);
-        if (taken.end != taken.first) continue;
-        tool_path_join(run.temp, run.temp_dir.text, name);
-        if (run.temp.overflow) return false;
-        if (file_access(run.temp.text, 0) == 0) continue;
-        handle = file_open(run.temp.text, FILE_WRITE_CREATE, FILE_MODE_RW);
-        if (handle < 0) return false;
-        set_temp(run, index, run.next_temp++);
-        return true;
+// Nothing stands where a file of the archive goes that it cannot replace:
+// a read-only file or a directory. Checked before anything is written, so
+// that no file of the archive is put in place when one of them cannot be.
+int16_t check_in_the_way(XpdRun& run) {
+    xpd_zip_rewind(run.zip);
+    XpdNext next;
+    int16_t status = XPAND_OK;
+    while (next_entry(run, next, status)) {
+        if (run.entry_is_dir) continue;
+        XpdFound found = xpd_found_at(run.target.text);
+        if (found == XpdFound::read_only) return refuse(run, "cannot replace ", run.target.text, ": it is read-only");
+        if (found == XpdFound::directory)
+            return refuse(run, "cannot replace ", run.target.text, ": a directory has its name");
     }
-    return false;
+    return status;
 }
 
 // run.temp set to the path of temporary number n.
@@ -245,21 +281,60 @@ void temp_path(XpdRun& run, uint16_t n) {
     tool_path_join(run.temp, run.temp_dir.text, name);
 }
 
+// A number for every file entry's temporary, in the order of the entries:
+// names in run.temp_dir that no file has and no entry of the archive (the
+// destination may be temp_dir itself).
+bool number_temps(XpdRun& run) {
+    for (uint16_t i = 0; i < run.zip.entries; ++i) {
+        if (temp_at(run, i) != TEMP_WANTED) continue;
+        for (;; ++run.next_temp) {
+            if (run.next_temp == TEMP_WANTED) return false;
+            char name[13];
+            xpd_temp_name(run.next_temp, name);
+            KeyRange taken = find_keys(run, name, 12);
+            if (taken.end != taken.first) continue;
+            tool_path_join(run.temp, run.temp_dir.text, name);
+            if (run.temp.overflow) return false;
+            if (file_access(run.temp.text, 0) == 0) continue;
+            set_temp(run, i, run.next_temp++);
+            break;
+        }
+    }
+    return true;
+}
+
+// The temporaries' directory cleared of what runs cut short left there,
+// the temporaries numbered and their record written. A file of the
+// record's name that is not the extractor's own stays, and this run then
+// goes without a record.
+int16_t prepare_temps(XpdRun& run) {
+    xpd_temp_dir(run.dest, run.temp_dir, run.record, run.temp);
+    if (!number_temps(run)) return refuse(run, "no free name for a temporary file in ", run.temp_dir.text);
+    tool_path_join(run.record, run.temp_dir.text, XPD_RECORD_NAME);
+    if (run.record.overflow || xpd_found_at(run.record.text) != XpdFound::nothing) return XPAND_OK;
+    if (!xpd_write_record(run.record.text, run.temps_segment, run.zip.entries))
+        return refuse(run, "disk full or write error on ", run.record.text);
+    run.recorded = true;
+    return XPAND_OK;
+}
+
 // Each file inflated once, into its temporary, checked as it is written.
 int16_t unpack_entries(XpdRun& run) {
     const XpdEntry& entry = run.entry;
-    xpd_temp_dir(run.dest, run.temp_dir);
+    int16_t status = prepare_temps(run);
+    if (status != XPAND_OK) return status;
     xpd_zip_rewind(run.zip);
     XpdNext next;
-    int16_t status = XPAND_OK;
     for (uint16_t i = 0; next_entry(run, next, status); ++i) {
         if (run.entry_is_dir) continue;
         const char* problem = "";
         uint32_t data_start = 0;
         if (!xpd_zip_local(run.zip, entry, data_start, problem))
             return refuse(run, "damaged entry ", entry.name, ": ", problem);
-        TempFile t{-1, true};
-        if (!open_temp(run, i, t.handle)) return refuse(run, "cannot create ", run.target.text);
+        temp_path(run, temp_at(run, i));
+        TempFile t{file_open(run.temp.text, FILE_WRITE_CREATE, FILE_MODE_RW), true};
+        if (t.handle < 0) return refuse(run, "cannot create ", run.target.text);
+        run.made = static_cast<uint16_t>(i + 1);
         XpdData result = xpd_entry_data(run.zip, run.inflater, data_start, entry, write_temp, &t, problem);
         bool closed = file_close(t.handle) == 0;
         if (result == XpdData::sink_failed || (result == XpdData::ok && !closed))
@@ -305,15 +380,17 @@ int16_t place_entries(XpdRun& run) {
     return status;
 }
 
+// The temporaries still there deleted, then their record.
 void delete_temps(XpdRun& run) {
-    if (run.temps_segment == 0) return;
-    for (uint16_t i = 0; i < run.zip.entries; ++i) {
+    for (uint16_t i = 0; i < run.made; ++i) {
         uint16_t n = temp_at(run, i);
         if (n == NO_TEMP) continue;
         temp_path(run, n);
         file_unlink(run.temp.text);
         set_temp(run, i, NO_TEMP);
     }
+    if (run.recorded) xpd_delete_record(run.record.text);
+    run.recorded = false;
 }
 
 // The archive (open in run.zip.handle) checked whole, then unpacked; its
@@ -329,7 +406,10 @@ int16_t extract(XpdRun& run) {
         for (uint16_t i = 0; i < zip.entries; ++i) set_temp(run, i, NO_TEMP);
     }
     int16_t status = check_entries(run);
+    if (status == XPAND_OK) status = check_places(run);
+    if (status == XPAND_OK) status = gather_names(run);
     if (status == XPAND_OK) status = check_names(run);
+    if (status == XPAND_OK) status = check_in_the_way(run);
     if (status == XPAND_OK && !xpd_inflater_open(run.inflater))
         status = refuse(run, "not enough memory for the inflater beside its entries");
     if (status == XPAND_OK) status = unpack_entries(run);
@@ -372,6 +452,8 @@ int16_t xpand_main() {
     zip.handle = run.archive_path.overflow ? int16_t{-1} : file_open(run.archive_path.text, FILE_READ_EXISTING);
     if (zip.handle < 0) return say(XPAND_FAILED, "cannot read ", run.archive_path.text);
     run.next_temp = 0;
+    run.made = 0;
+    run.recorded = false;
     run.keys_segment = run.temps_segment = 0;
     xpd_inflater_start(run.inflater);
     int16_t status = extract(run);

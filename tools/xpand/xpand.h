@@ -9,9 +9,11 @@
 //
 // The whole archive is checked before anything is written: entry names
 // (none absolute, with a drive or climbing with ".."), entry kinds (plain
-// files and directories only) and every entry's data and CRC-32. Each file
-// is written under a temporary name and renamed into place when complete,
-// so a full disk leaves no half-written file.
+// files and directories only), entries that share bytes of the archive,
+// files in the way that cannot be replaced, and every entry's data and
+// CRC-32. Each file is written under a temporary name and renamed into
+// place when complete, so a full disk leaves no half-written file; what a
+// run cut short leaves of its own the next run removes (xpd_temps.h).
 //
 // Exit status: 0 done, 1 the archive or the disk failed (one line on
 // standard output), 2 usage.

@@ -7,11 +7,17 @@
 
 namespace {
 
+bool is_record_name(const char* level, size_t len) {
+    for (size_t i = 0; i < len; ++i)
+        if (dos_upper(level[i]) != XPD_RECORD_NAME[i] || XPD_RECORD_NAME[i] == '\0') return false;
+    return XPD_RECORD_NAME[len] == '\0';
+}
+
 // level[0..len): the one rule of platform/common/names for names DOS can hold.
 XpdNameCheck check_level(const char* level, size_t len) {
     switch (dos_check_name(level, len)) {
     case DosNameCheck::ok:
-        return XpdNameCheck::ok;
+        return is_record_name(level, len) ? XpdNameCheck::reserved : XpdNameCheck::ok;
     case DosNameCheck::device:
         return XpdNameCheck::device;
     case DosNameCheck::bad:
@@ -52,6 +58,8 @@ const char* xpd_name_problem(XpdNameCheck check) {
         return "not a DOS name";
     case XpdNameCheck::device:
         return "a DOS device";
+    case XpdNameCheck::reserved:
+        return "the extractor's own file name";
     case XpdNameCheck::too_long:
         return "too long";
     }

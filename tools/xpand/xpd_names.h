@@ -6,9 +6,12 @@
 // device name (CON, NUL, AUX, PRN, COM1-COM4, LPT1-LPT3, CLOCK$, with or
 // without an extension). Levels are separated by '/' or '\'; a name must
 // not start with one (or carry a drive), and a trailing one marks a
-// directory.
+// directory. No level bears the name of the extractor's record of its
+// temporaries (xpd_temps.h), which is the extractor's own in any directory.
 #include <cstddef>
 #include <cstdint>
+
+inline constexpr char XPD_RECORD_NAME[] = "XPDTEMPS.TMP";
 
 enum class XpdNameCheck {
     ok,
@@ -16,6 +19,7 @@ enum class XpdNameCheck {
     absolute,   // starts with a separator
     bad_level,  // a level DOS cannot hold (empty, dots, blanks, too long, a character DOS refuses)
     device,     // a level that names a DOS device
+    reserved,   // a level named XPD_RECORD_NAME
     too_long,   // the path does not fit out
 };
 

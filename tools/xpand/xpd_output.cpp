@@ -9,21 +9,15 @@ constexpr uint16_t WRITE_PIECE = 0x8000;
 
 }  // namespace
 
-void xpd_temp_dir(const char* dest, ToolPath& out) {
-    tool_path_set(out, "");
-    ToolPath level;
-    bool root = false;
-    for (size_t n = dos_next_level(dest, 0, root); n != 0; n = dos_next_level(dest, n, root)) {
-        tool_path_set_n(level, dest, n);
-        if (level.overflow || (!root && file_access(level.text, 0) != 0)) return;
-        out = level;
-    }
-}
-
-void xpd_temp_name(uint16_t n, char (&name)[13]) {
-    const char pattern[13] = "XPD00000.TMP";
-    for (int i = 0; i < 13; ++i) name[i] = pattern[i];
-    for (int i = 7; i >= 3; --i, n = static_cast<uint16_t>(n / 10)) name[i] = static_cast<char>('0' + n % 10);
+XpdFound xpd_found_at(const char* path) {
+    if (file_access(path, 0) != 0) return XpdFound::nothing;
+    // Write access is refused to a read-only file only, not to a directory.
+    if (file_access(path, 2) != 0) return XpdFound::read_only;
+    // DOS opens no directory as a file.
+    int16_t h = file_open(path, FILE_READ_EXISTING);
+    if (h < 0) return XpdFound::directory;
+    file_close(h);
+    return XpdFound::file;
 }
 
 bool xpd_make_dirs(const char* dir, ToolPath& failed) {

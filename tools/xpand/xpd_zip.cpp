@@ -179,11 +179,12 @@ XpdNext xpd_zip_next(XpdZip& zip, XpdEntry& entry, const char*& problem) {
 bool xpd_zip_local(XpdZip& zip, const XpdEntry& entry, uint32_t& data_start, const char*& problem) {
     // The header and its name, read past the directory's window.
     uint8_t h[LOCAL_SIZE + XPD_NAME_MAX];
-    problem = "local header disagrees with the central directory";
+    problem = "its local header overlaps the central directory";
     if (entry.local_offset > zip.cd_offset ||
-        zip.cd_offset - entry.local_offset < static_cast<uint32_t>(LOCAL_SIZE + entry.name_len) ||
-        !read_at(zip.handle, entry.local_offset, h, static_cast<uint16_t>(LOCAL_SIZE + entry.name_len)))
+        zip.cd_offset - entry.local_offset < static_cast<uint32_t>(LOCAL_SIZE + entry.name_len))
         return false;
+    problem = "local header disagrees with the central directory";
+    if (!read_at(zip.handle, entry.local_offset, h, static_cast<uint16_t>(LOCAL_SIZE + entry.name_len))) return false;
     if (le32(h) != SIG_LOCAL || le16(h + 8) != entry.method || le16(h + 26) != entry.name_len ||
         std::memcmp(h + LOCAL_SIZE, entry.name, entry.name_len) != 0)
         return false;
@@ -198,7 +199,7 @@ bool xpd_zip_local(XpdZip& zip, const XpdEntry& entry, uint32_t& data_start, con
         return false;
     uint32_t start = entry.local_offset + LOCAL_SIZE + entry.name_len + le16(h + 28);
     if (start > zip.cd_offset || entry.packed_size > zip.cd_offset - start) {
-        problem = "data outside the archive";
+        problem = "its data overlaps the central directory";
         return false;
     }
     data_start = start;

@@ -50,6 +50,7 @@ void xpd_zip_rewind(XpdZip& zip);
 XpdNext xpd_zip_next(XpdZip& zip, XpdEntry& entry, const char*& problem);
 // Reads the entry's local header and checks it against the directory
 // (signature, name, method, flags, CRC-32 and sizes unless a data
-// descriptor carries them) and that the data lies before the directory.
+// descriptor carries them) and that the header and the data lie before
+// the directory.
 // data_start: where the entry's data begins.
 bool xpd_zip_local(XpdZip& zip, const XpdEntry& entry, uint32_t& data_start, const char*& problem);

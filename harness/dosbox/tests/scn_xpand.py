@@ -6,8 +6,10 @@ nothing written, as the host build's xpand refuses them."""
 import glob
 import io
 import os
+import struct
 import subprocess
 import zipfile
+import zlib
 
 from scn_lib import Skip, check, check_equal, check_run, check_tree, run_host, scenario, tree
 
@@ -67,6 +69,25 @@ def _zip(entries) -> bytes:
     return out.getvalue()
 
 
+def _local(name: bytes, data: bytes) -> bytes:
+    """A stored member's local header and data."""
+    return struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 0, 0, 0, zlib.crc32(data), len(data), len(data),
+                       len(name), 0) + name + data
+
+
+def _sharing() -> bytes:
+    """Two stored members, the first one's data holding the second one's
+    header and data, as archives that unpack one piece of data many times
+    over are laid out."""
+    inner = _local(b"B.TXT", b"payload")
+    members = _local(b"A.TXT", inner)
+    central = b""
+    for name, data, offset in ((b"A.TXT", inner, 0), (b"B.TXT", b"payload", 35)):
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 0, 0, 0, zlib.crc32(data), len(data),
+                               len(data), len(name), 0, 0, 0, 0, 0, offset) + name
+    return members + central + struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 2, 2, len(central), len(members), 0)
+
+
 def _damaged(ctx):
     """A sound small archive and damaged copies of it."""
     sound = _zip([("README.TXT", b"read me " * 400), ("DATA/LEVEL1.DAT", bytes(range(256)) * 40)])
@@ -80,6 +101,7 @@ def _damaged(ctx):
         ("a member's data damaged", bytes(flipped)),
         ("an archive cut in half", sound[: len(sound) // 2]),
         ("a file that is no archive", b"PK not really an archive\r\n" * 20),
+        ("two members sharing their data", _sharing()),
     ]
 
 
@@ -176,6 +198,21 @@ def many_files(ctx):
     expected = {"GAME": None, **{f"GAME/D{i}": None for i in range(3)},
                 **{f"GAME/{k}": v for k, v in files.items()}}
     check_tree(c, expected, "C: after XPAND.COM on 1200 files")
+
+
+@scenario("xpand: what a run cut short left goes (its record and the temporaries it names), others' files stay",
+          needs=["XPAND.COM"])
+def leftovers(ctx):
+    # The record of a run cut short names temporaries 0 and 1; a file with
+    # a temporary's name that it does not name is someone else's.
+    record = b"XPDTEMP\x1a" + struct.pack("<HHH", 2, 0, 1)
+    left = {"XPDTEMPS.TMP": record, "XPD00000.TMP": b"left" * 100, "XPD00001.TMP": b"left",
+            "XPD00005.TMP": b"the user's"}
+    files = [("A.TXT", b"a\r\n"), ("SUB/B.TXT", b"b\r\n")]
+    result, c = _xpand(ctx, _zip(files), "LEFT", "C:\\", "an archive after a run cut short", left)
+    check_run(result, status=0, what="XPAND.COM after a run cut short")
+    check_tree(c, {"A.TXT": b"a\r\n", "SUB": None, "SUB/B.TXT": b"b\r\n", "XPD00005.TMP": b"the user's"},
+               "C: after XPAND.COM where a run cut short left its files", upper_case_names=True)
 
 
 @scenario("xpand: an archive that is only its end record unpacks to nothing, as on the host",

@@ -38,4 +38,30 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
+// Files larger than this stand in the tree by their size: the tests plant
+// sparse files of gigabytes, which reading whole would only make slow.
+constexpr std::uintmax_t kWholeFileMax = 64u << 20;
+
+std::map<std::string, std::string> tree_below(const std::filesystem::path& dir, const std::filesystem::path& skip) {
+    std::map<std::string, std::string> entries;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!skip.empty() && it->path() == skip) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const std::string rel = it->path().lexically_relative(dir).generic_string();
+        if (it->is_symlink())
+            entries[rel] = "link to " + std::filesystem::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            entries[rel] = "folder";
+        else if (const auto size = it->file_size(ec); !ec && size > kWholeFileMax)
+            entries[rel] = "file of " + std::to_string(size) + " bytes";  // a sparse giant, not read
+        else
+            entries[rel] = slurp(it->path());
+    }
+    return entries;
+}
+
 }  // namespace pc::test

@@ -3,6 +3,7 @@
 // benchmarks: a file's bytes, a file written with its folders, and a fresh
 // temporary folder. Nothing of the emulated machine.
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ void put_file(const std::filesystem::path& file, std::string_view bytes);
 // a unique suffix; throws std::runtime_error when none can be made. Its
 // owner removes it.
 std::filesystem::path make_temp_dir(const std::string& prefix);
+
+// Every entry below dir, but skip and what it holds, as a path relative to
+// dir ("/" separated) mapped to what it is: a file's bytes (for one over
+// 64 MB "file of N bytes"), "link to TARGET" or "folder". Links are not
+// followed.
+std::map<std::string, std::string> tree_below(const std::filesystem::path& dir, const std::filesystem::path& skip = {});
 
 // A folder of make_temp_dir for one test, removed with everything in it
 // when the object goes.

@@ -285,20 +285,4 @@ std::vector<std::string> files_below(const std::filesystem::path& dir) {
     return files;
 }
 
-std::map<std::string, std::string> tree_below(const std::filesystem::path& dir) {
-    std::map<std::string, std::string> tree;
-    std::error_code ec;
-    if (!std::filesystem::exists(dir, ec)) return tree;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-        std::string rel = std::filesystem::relative(entry.path(), dir).generic_string();
-        std::transform(rel.begin(), rel.end(), rel.begin(), [](unsigned char c) { return std::toupper(c); });
-        if (entry.is_directory()) {
-            tree[rel + "/"] = "";
-        } else if (entry.is_regular_file()) {
-            tree[rel] = slurp(entry.path());
-        }
-    }
-    return tree;
-}
-
 }  // namespace pc::test

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,11 +146,5 @@ class Pc {
 // The regular files below a host folder, as paths relative to it with '/'
 // in upper case (as DOS names them), sorted; none when it does not exist.
 std::vector<std::string> files_below(const std::filesystem::path& dir);
-
-// Every directory (its path with a trailing '/') and regular file below a
-// host folder, named as files_below names them, each file with its bytes
-// (a directory with ""): what a run that must leave a drive as it found it
-// is compared by. Empty when the folder does not exist.
-std::map<std::string, std::string> tree_below(const std::filesystem::path& dir);
 
 }  // namespace pc::test

@@ -1,6 +1,7 @@
 #include "platform/host/frontend/terminal/restore_guard.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -53,6 +54,8 @@ struct Guard {
     std::atomic<bool> stopped{false};  // given back for a stop, to be taken again
     std::atomic<bool> resized{false};
     std::atomic<bool> resumed{false};
+    // The thread (its id) writing a frame to the terminal now; 0: none.
+    std::atomic<pid_t> frame_writer{0};
     bool exit_hook_installed = false;
 };
 
@@ -123,9 +126,24 @@ void on_fatal_signal(int sig) {
     ::raise(sig);
 }
 
+// Waits for a frame that another thread is writing to reach the terminal.
+// Called once `pending` is false, so no new frame opens meanwhile. A frame
+// open on this thread was interrupted by the signal being handled here: it
+// cannot end before the handler does.
+void wait_for_open_frame() {
+    const pid_t self = ::gettid();
+    for (;;) {
+        const pid_t writer = g.frame_writer.load();
+        if (writer == 0 || writer == self) return;
+        ::poll(nullptr, 0, 1);
+    }
+}
+
 // The screen's bytes and the modes of before, without giving standard
 // error back: what a stop needs (the process comes back to the screen).
+// A frame still on its way is let through first.
 void give_terminal_back() {
+    wait_for_open_frame();
     const int cur = g.current.load();
     write_fd(g.tty_fd, g.bytes[cur], g.length[cur]);
     if (g.restore_modes) ::tcsetattr(g.tty_fd, TCSAFLUSH, &g.modes);
@@ -234,6 +252,21 @@ void restore_prepare(std::string_view bytes) {
     std::memcpy(g.bytes[next], bytes.data(), n);
     g.length[next] = n;
     g.current.store(next);
+}
+
+bool restore_frame_begin() {
+    // Marked before `pending` is read, and `pending` is cleared before a
+    // restore reads the mark (both sequentially consistent): either the
+    // restore sees this frame open and waits, or this sees the restore.
+    g.frame_writer.store(::gettid());
+    if (g.pending.load()) return true;
+    g.frame_writer.store(0);
+    return false;
+}
+
+void restore_frame_end(std::string_view restore_bytes) {
+    restore_prepare(restore_bytes);
+    g.frame_writer.store(0);
 }
 
 void restore_run() {

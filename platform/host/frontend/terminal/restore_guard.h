@@ -7,7 +7,7 @@
 // SIGFPE, SIGILL, SIGABRT): the terminal is put back, then the signal ends
 // the process as it would have. Everything the restore needs is prepared
 // ahead, so a signal handler can do it with write(2), dup2(2) and
-// tcsetattr(3) alone.
+// tcsetattr(3) alone (and poll(2) to wait for a frame on its way).
 //
 // SIGTSTP (a stop from the shell) gives the terminal back and stops; when
 // the process is continued the terminal is taken again (raw modes) and
@@ -33,6 +33,18 @@ void restore_arm(int tty_fd, const termios* saved_modes, const termios* raw_mode
 // kMaxRestoreBytes; longer is cut.
 inline constexpr std::size_t kMaxRestoreBytes = 256;
 void restore_prepare(std::string_view bytes);
+
+// Brackets the write of one frame to the terminal. restore_frame_begin
+// says whether the screen is up; when it is, the frame is open until
+// restore_frame_end, which also takes the restore bytes for the screen just
+// sent (as restore_prepare). A restore (a signal on its way out, a stop) on
+// another thread waits for an open frame to end before it writes, and no
+// frame opens after it: nothing drawn lands below the given-back screen,
+// where what follows (standard error held, a crash report, the prompt)
+// would then be written over the screen. Between the two calls the writer
+// is to do nothing but write(2): no allocation, no lock.
+bool restore_frame_begin();
+void restore_frame_end(std::string_view restore_bytes);
 
 // Restores now: writes the prepared bytes, puts the modes back, gives
 // standard error back and shows what it held. Only the first call after

@@ -146,9 +146,15 @@ void TerminalFrontend::draw_locked(const Frame& f) {
     }
     render_frame(shown_ ? &*shown_ : nullptr, f, options_, frame_bytes_);
     if (frame_bytes_.empty()) return;
-    last_draw_ = std::chrono::steady_clock::now();
+    // Everything is built before the frame opens: a restore may be waiting
+    // for it in a signal handler that interrupted anything, an allocation
+    // included.
+    const std::string restore_bytes = restore_sequence(f, options_);
+    // The screen may have been given back since the check above.
+    if (!restore_frame_begin()) return;
     tty_.write_all(frame_bytes_);
-    restore_prepare(restore_sequence(f, options_));
+    restore_frame_end(restore_bytes);
+    last_draw_ = std::chrono::steady_clock::now();
     shown_ = f;
 }
 

@@ -3,7 +3,8 @@
 // characters and shows the BIOS key word of every key it reads:
 //   Esc       ends it (exit status 0)
 //   d         shows which disk is in A: (the disk holding DISK2.TAG is disk 2)
-//   e         writes a line to the host's standard error
+//   e         writes a line to the host's standard error (before its word
+//             shows)
 //   w         writes "WORKING" straight into video memory (as the window
 //             kit draws), makes one DOS call and then works for 2 s without
 //             any (a long copy), then shows "DONE"
@@ -71,6 +72,10 @@ int16_t keyprobe_main() {
         const int16_t key = kbd_key(KBD_WAIT);
         const auto word = static_cast<uint16_t>(key);
         if (word == KEY_ESC) break;
+        const char ch = static_cast<char>(word & 0xFF);
+        // Before the key's word shows: a test that sees the word knows the
+        // line is written.
+        if (ch == 'e') std::fprintf(stderr, "keyprobe: a note on standard error\n");
         char text[8];
         std::snprintf(text, sizeof text, "%04X ", word);
         put_at(x, y, text);
@@ -80,10 +85,8 @@ int16_t keyprobe_main() {
             y = static_cast<int16_t>(y + 1);
         }
         dos_getdisk();
-        const char ch = static_cast<char>(word & 0xFF);
         if (ch == 'd') put_at(1, 20, file_access("A:\\DISK2.TAG", 0) == 0 ? "A: disk 2" : "A: disk 1");
         if (ch == 'w') long_step();
-        if (ch == 'e') std::fprintf(stderr, "keyprobe: a note on standard error\n");
         if (ch == '!') std::abort();
         if (ch == '#') std::raise(SIGSEGV);
     }

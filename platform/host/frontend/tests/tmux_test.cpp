@@ -5,7 +5,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "platform/host/testing/host_files.h"
 #include "tmux_session.h"
@@ -102,7 +101,7 @@ TEST_F(TerminalEndToEnd, KeysTypedReachTheProgramAsBiosKeyWordsAndTheScreenShows
 
     // Standard error is held while the screen is up, shown after it.
     tmux.send({"e"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(tmux.wait_for_text("2064 2064 1265")) << tmux.screen_text();
     EXPECT_EQ(tmux.screen_text().find("a note on standard error"), std::string::npos) << tmux.screen_text();
 
     tmux.send({"Escape"});
@@ -161,7 +160,9 @@ TEST_F(TerminalEndToEnd, EveryWayOutRestoresTheTerminal) {
     for (const Case& c : cases) {
         TmuxSession tmux(run_line(KEYPROBE_PATH));
         ASSERT_TRUE(tmux.wait_for_text("KEYPROBE")) << c.what << "\n" << tmux.screen_text();
+        // The note is written once its key's word shows.
         tmux.send({"e"});
+        ASSERT_TRUE(tmux.wait_for_text("1265")) << c.what << "\n" << tmux.screen_text();
         if (c.key)
             tmux.send({c.key});
         else

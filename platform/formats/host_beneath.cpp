@@ -1,4 +1,4 @@
-#include "platform/host/dos/dos_beneath.h"
+#include "platform/formats/host_beneath.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-namespace pc::dos {
+namespace pc {
 namespace {
 constexpr int kTries = 32;
 }
@@ -63,4 +63,4 @@ std::string join_rel(std::string_view folder, std::string_view name) {
     return out;
 }
 
-}  // namespace pc::dos
+}  // namespace pc

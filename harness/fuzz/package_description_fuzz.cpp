@@ -1,0 +1,148 @@
+// The packaging tool over package descriptions (what mkpackage DESC FOLDER
+// OUT does: the description parsed, the set built from a folder, the
+// installer's manifest made, the disks and the list written into OUT).
+// The first byte picks what OUT holds before the run: nothing, an earlier
+// run's output, or that output with a link planted at its list that leads
+// out; the rest is the description. Whatever it says: the run succeeds or
+// refuses with one line (no exception, no crash); nothing outside OUT
+// changes (the folder holds a link that leads out of it, to a file beside
+// it); OUT holds only what its record names; the manifest carries no raw
+// control character and no line of code of the description's.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness/fuzz/support/fuzz_machine.h"
+#include "packaging/disks/mkd_build.h"
+#include "packaging/disks/mkd_out.h"
+#include "packaging/package/pkg_description.h"
+#include "packaging/package/pkg_manifest.h"
+#include "packaging/package/pkg_set.h"
+#include "platform/host/testing/host_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void put(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string fake_program(const std::string& program) { return "MZ fake " + program + std::string(200, 'p'); }
+
+// The fuzz process's folders: the package's files, a file beside them that
+// a link in them leads to, and OUT.
+struct Sandbox {
+    fs::path root, files, out, earlier;
+    Sandbox() {
+        std::random_device rd;
+        root = fs::temp_directory_path() / ("package-fuzz-" + std::to_string(rd()) + std::to_string(rd()));
+        files = root / "files";
+        out = root / "out";
+        earlier = root / "earlier";
+        put(files / "run.exe", std::string(3000, 'r'));
+        put(files / "READ.ME", "read me\r\n");
+        put(files / "data/LEVEL.DAT", std::string(5000, 'l'));
+        put(files / "data/SUB/DEEP.DAT", "deep");
+        put(root / "outside/SECRET.TXT", "outside");
+        fs::create_symlink("../outside/SECRET.TXT", files / "LINK.TXT");
+        fs::create_directory_symlink("../outside", files / "OUTDIR");
+        fs::create_symlink("data/LEVEL.DAT", files / "INLINK.DAT");
+        // An earlier run's OUT, copied in for the inputs that start from it.
+        std::istringstream in(
+            "title EARLIER\nstart E\ntarget C:\\E\nformat 360\ncheck e.exe\n"
+            "archive a.xpd .\n  list E.LST\n  file READ.ME\nend\n");
+        PkgDescription desc;
+        MkdSet set;
+        PkgLayout layout;
+        std::string error;
+        std::vector<MkdOutFile> written;
+        if (!pkg_parse(in, desc, error) || !pkg_make_set(desc, files, fake_program, set, layout, error))
+            fuzz::fail("the earlier package does not build: " + error);
+        mkd_set_files(set, written);
+        written.push_back({layout.list_name, layout.list});
+        if (!mkd_out_write(earlier, {files, {}}, written, error)) fuzz::fail("the earlier OUT: " + error);
+    }
+    ~Sandbox() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+Sandbox& sandbox() {
+    static Sandbox box;
+    return box;
+}
+
+void one_line(const std::string& error) {
+    fuzz::require(!error.empty(), "a refusal without its reason");
+    fuzz::require(error.find('\n') == std::string::npos && error.find('\r') == std::string::npos,
+                  "a reason of more than one line");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    Sandbox& box = sandbox();
+    fuzz::Bytes input(data, size);
+    const int state = input.byte() % 3;
+    const std::string text = input.rest();
+
+    std::error_code ec;
+    fs::remove_all(box.out, ec);
+    if (state != 0) fs::copy(box.earlier, box.out, fs::copy_options::recursive, ec);
+    if (state == 2) {
+        fs::remove(box.out / "E.LST", ec);
+        fs::create_symlink(box.root / "outside/SECRET.TXT", box.out / "E.LST", ec);
+    }
+    const auto before = pc::test::tree_below(box.root, box.out);
+
+    std::istringstream in(text);
+    PkgDescription desc;
+    MkdSet set;
+    PkgLayout layout;
+    std::string error;
+    const MkdOutRules rules{box.files, {}};
+    if (!pkg_parse(in, desc, error) || !pkg_make_set(desc, box.files, fake_program, set, layout, error)) {
+        one_line(error);
+    } else {
+        const std::string header = pkg_manifest_header(desc, layout, "fuzz.pkg");
+        std::istringstream lines(header);
+        for (std::string line; std::getline(lines, line);) {
+            for (char c : line)
+                fuzz::require(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F,
+                              "the manifest holds a control character or a byte past ASCII");
+            fuzz::require(line.empty() || line[0] != '#' || line == "#pragma once",
+                          "the manifest holds a line of the preprocessor's");
+            fuzz::require(line.rfind("//", 0) != 0 || line.back() != '\\', "a comment that takes the next line");
+        }
+        std::vector<MkdOutFile> files;
+        mkd_set_files(set, files);
+        if (!layout.list_name.empty()) files.push_back({layout.list_name, layout.list});
+        if (!mkd_out_write(box.out, rules, files, error)) {
+            one_line(error);
+            fuzz::require(state == 2, "a sound package refused by an OUT that is the packaging's own");
+        } else {
+            fuzz::require(state != 2, "an OUT holding a link was written");
+            // Everything in OUT is named by its record.
+            const std::string record = pc::test::slurp(box.out / MKD_OUT_RECORD);
+            for (const auto& [path, what] : pc::test::tree_below(box.out)) {
+                if (path == MKD_OUT_RECORD) continue;
+                const std::string entry = what == "folder" ? path + "/" : path;
+                fuzz::require(record.find("\n" + entry + "\n") != std::string::npos,
+                              ("OUT holds what its record does not name: " + path).c_str());
+            }
+        }
+    }
+    fuzz::require(pc::test::tree_below(box.root, box.out) == before, "something outside OUT changed");
+    fuzz::require(pc::test::slurp(box.root / "outside/SECRET.TXT") == "outside", "the file beside the folder changed");
+    return 0;
+}
