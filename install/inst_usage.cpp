@@ -46,6 +46,8 @@ void inst_print_usage() {
         line.add("It asks for the target directory (").add(INST_DEFAULT_TARGET).add(" unless you type another),").text);
     line.clear();
     out_puts(add_disk_requests(line).text);
-    out_puts("to 20 or more. Exit status 0 when installed or left with Esc, 1 when the");
-    out_puts("installation failed (the reason is shown, and written here).");
+    out_puts("to 20 or more. Exit status 0 when installed or left with Esc at the path,");
+    out_puts("1 when the installation failed (the reason is shown, and written here),");
+    out_puts("2 when left with Esc or Ctrl-Break at a disk prompt. A failed or left");
+    out_puts("installation removes again what it had made.");
 }
