@@ -149,7 +149,10 @@
 
     // Looks at the PC every moment while its session lasts: the program it
     // runs (a program counts once two looks in a row found it: a tool's
-    // moment between two others does not) and the folders of its C:.
+    // moment between two others does not) and the folders of its C:. That
+    // the extractor ran with a disk in A: counts from one look: unpacking
+    // disk 1 can take less than two looks, and one look that found the
+    // extractor running is proof enough.
     async function watch(session) {
         while (session === pc.session && pc.ci) {
             const ci = pc.ci;
@@ -158,7 +161,7 @@
                 const sample = String(await ci.getRunningProgram()).toUpperCase().replace(/\.(EXE|COM)$/, "");
                 if (sample === seen.sampled) seen.program = sample;
                 seen.sampled = sample;
-                if (seen.program === "XPAND") seen.unpacked.add(pc.disk);
+                if (sample === "XPAND") seen.unpacked.add(pc.disk);
                 const folders = foldersOf(await ci.fsTree());
                 const log = [...folders].find(([, names]) => names.has(INSTALL_LOG));
                 if (log) seen.logAt = log[0];

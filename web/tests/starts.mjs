@@ -120,7 +120,7 @@ async function main() {
     const times = results.filter((r) => r.ok).map((r) => r.ms).sort((a, b) => a - b);
     const median = times.length ? `; the dialog came after ${(times[times.length >> 1] / 1000).toFixed(1)} s ` +
                                   `(median), ${(times[times.length - 1] / 1000).toFixed(1)} s at most` : "";
-    console.log(`${results.length} starts, ${jobs} side by side: ${failed} without the installer's dialog${median}`);
+    console.log(`${results.length} starts, ${browsers.length} side by side: ${failed} without the installer's dialog${median}`);
     return failed ? 1 : 0;
 }
 
