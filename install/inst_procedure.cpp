@@ -371,7 +371,7 @@ Ending run_steps(Run& run) {
     return Ending::done;
 }
 
-// Less than INST_MIN_FREE_KB on the target drive: the spec'd message on
+// Less than INST_MIN_FREE_KB on the target drive: the dialog's own message on
 // the middle row, and the figures on the last; the same figures are the
 // reason the installer repeats on standard output once the window is gone.
 void show_no_room(Run& run) {
