@@ -34,6 +34,10 @@ inline constexpr const char* INST_INSTALLER = "install.exe";
 // The tools' standard output and error go to this file in the target
 // directory while they run; it stays after a failure, for its full story.
 inline constexpr const char* INST_TOOL_LOG = "INSTALL.LOG";
+// The record of what the installation makes, in the target directory while
+// it runs, from which a failed or cancelled run is taken back; deleted at
+// its end, whichever way it ends.
+inline constexpr const char* INST_RUN_RECORD = "INSTALL.REC";
 
 // ---- the package's manifest: what the packager writes for a package, read
 // once at start by the installer and by the installed-program check.

@@ -6,7 +6,7 @@
 #include "hoardix/mem_guard.h"
 #include "install/inst_package.h"
 #include "install/inst_progress.h"
-#include "platform/common/dos/dos_dirs.h"
+#include "install/inst_prompt.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 
@@ -20,6 +20,7 @@ enum class Ending {
     no_room,      // free_kb below the manifest's min_free_kb
     failed,       // failure holds the whole reason
     tool_failed,  // failure holds "<what> failed: "; the tool's result says the rest
+    cancelled,    // the user left a disk prompt
 };
 
 // One run of the procedure, on inst_procedure's stack and handed to each
@@ -29,14 +30,17 @@ struct Run {
     InstFailure& failure;
     int16_t log = -1;                   // the tools' log while it is open
     char log_path[INST_PATH_MAX] = {};  // its whole path, for reading it back and deleting it
+    bool log_made = false;              // the log was made: it stays after a failure
+    InstUndo undo = {};                 // what the run has made, to take back
     bool extractor_copied = false;      // the working copy of the extractor may stand in the target
     const char* tool = nullptr;         // Ending::tool_failed: the tool and its result
     int16_t tool_result = 0;
-    uint16_t free_kb = 0;  // Ending::no_room: what the target drive has
+    uint16_t free_kb = 0;   // Ending::no_room: what the target drive has
+    char free_drive = 'C';  // and its letter
 };
 
-// The run that the allocation error hook tidies up after: a hook takes no
-// arguments. Set only while inst_procedure runs.
+// The run that the error hooks take back before they end the program: a
+// hook takes no arguments. Set only while inst_procedure runs.
 Run* g_hooked_run = nullptr;
 
 // dst = a + b, cut to fit INST_PATH_MAX with its NUL.
@@ -61,11 +65,33 @@ void remove_extractor_copy(Run& run) {
     run.extractor_copied = false;
 }
 
-// An allocation failure ends the program through the default hook; the
-// working copy of the extractor goes first.
+// Closes the tools' log; the one place it is closed.
+void close_log(Run& run) {
+    if (run.log == -1) return;
+    file_close(run.log);
+    run.log = -1;
+}
+
+// An error hook that ends the program during the run takes the whole run
+// back first, the tools' log with it: its message says nothing of the log.
+void take_back_before_the_end() {
+    Run* run = g_hooked_run;
+    g_hooked_run = nullptr;
+    if (run == nullptr) return;
+    close_log(*run);
+    remove_extractor_copy(*run);
+    if (run->log_made) inst_undo_remove_file(run->undo, run->log_path);
+    inst_undo_take_back(run->undo, false);
+}
+
 void procedure_mem_error() {
-    if (g_hooked_run != nullptr) remove_extractor_copy(*g_hooked_run);
+    take_back_before_the_end();
     mem_default_error();
+}
+
+void procedure_hx_error() {
+    take_back_before_the_end();
+    hx_default_error();
 }
 
 // Runs program with its standard output and error in log and puts both
@@ -142,27 +168,24 @@ void add_tool_reason(Run& run) {
     }
 }
 
-// Makes the target directory and the missing ones above it, so that the
-// tools' log has its place before the directory tool first runs (the tool
-// then finds it made), and opens the log. false when the log cannot be made.
+// Opens the tools' log in the target, which inst_undo_begin has made with
+// the missing directories above it, so that the log has its place before
+// the directory tool first runs (the tool then finds it made). false when
+// the log cannot be made.
 bool open_log(Run& run) {
-    const char* target = run.target;
-    // A directory that cannot be made, or a file in its way, shows in the
-    // open of the log below, whose message says so.
-    size_t failed = 0;
-    dos_make_dirs(target, failed);
     char path[INST_PATH_MAX];
-    join_path(path, target, "\\");
+    join_path(path, run.target, "\\");
     join_path(run.log_path, path, INST_TOOL_LOG);
     run.log = file_open(run.log_path, FILE_WRITE_CREATE, FILE_MODE_RW);
-    return run.log != -1;
+    run.log_made = run.log != -1;
+    return run.log_made;
 }
 
-// Closes the tools' log; the one place it is closed.
-void close_log(Run& run) {
-    if (run.log == -1) return;
-    file_close(run.log);
-    run.log = -1;
+// A note of what the run makes could not be written to its record.
+Ending fail_note(Run& run, int16_t noted) {
+    run.failure.add("Cannot write ").add(run.undo.record_path).add(": ");
+    run.failure.add(noted == INST_NOTE_FULL ? "the disk is full" : "write error");
+    return Ending::failed;
 }
 
 Ending make_tree(Run& run) {
@@ -170,6 +193,8 @@ Ending make_tree(Run& run) {
     const InstManifest& m = inst_package();
     for (uint16_t i = 0; i < m.directory_count; ++i) {
         join_path(path, run.target, m.directories[i]);
+        const int16_t noted = inst_undo_note_path(run.undo, path, false);
+        if (noted != INST_NOTE_OK) return fail_note(run, noted);
         const int16_t result = inst_make_dir(path, run.log);
         if (result != 0) return fail_tool(run, "Making ", path, INST_DIRECTORY_TOOL, result);
     }
@@ -205,14 +230,19 @@ InstFile file_row(size_t i) {
 }
 size_t file_rows() { return inst_package().files.count; }
 
-// The reason of a failed copy of f into the target.
-Ending fail_copy(Run& run, const InstFile& f, int16_t result) {
-    char dest[INST_PATH_MAX];
+// The whole path of f's copy in the target.
+void copy_path(const Run& run, const InstFile& f, char* dest) {
     char base[INST_PATH_MAX];
     join_path(base, run.target, "\\");
     const char* rel = f.dest;
     if (rel[0] == '.' && rel[1] == '\\') rel += 2;
     join_path(dest, base, rel);
+}
+
+// The reason of a failed copy of f into the target.
+Ending fail_copy(Run& run, const InstFile& f, int16_t result) {
+    char dest[INST_PATH_MAX];
+    copy_path(run, f, dest);
     InstFailure& reason = run.failure;
     reason.add("Copying ").add(f.source).add(" failed: ");
     switch (result) {
@@ -237,10 +267,14 @@ Ending fail_copy(Run& run, const InstFile& f, int16_t result) {
 
 // Copies the file table, steps 1 onwards.
 Ending copy_files(Run& run) {
+    char dest[INST_PATH_MAX];
     const uint16_t steps = inst_package().steps;
     for (size_t i = 0; i < file_rows(); ++i) {
         const InstFile f = file_row(i);
         inst_progress_step("Copying", f.source, static_cast<uint16_t>(i + 1), steps);
+        copy_path(run, f, dest);
+        const int16_t noted = inst_undo_note_path(run.undo, dest, true);
+        if (noted != INST_NOTE_OK) return fail_note(run, noted);
         if (i == 0) run.extractor_copied = true;
         const int16_t result = inst_copy_file(f.source, f.dest);
         if (result != INST_COPY_OK) return fail_copy(run, f, result);
@@ -254,41 +288,60 @@ Ending unpack(Run& run, const InstDisk& disk, uint16_t first) {
     const uint16_t steps = inst_package().steps;
     for (size_t i = 0; i < disk.count; ++i) {
         const char* archive = disk.archives[2 * i];
+        const char* dest = disk.archives[2 * i + 1];
         inst_progress_step("Unpacking", archive, static_cast<uint16_t>(first + i + 1), steps);
-        const int16_t result = inst_extract(archive, disk.archives[2 * i + 1], run.log);
-        if (result != 0) return fail_tool(run, "Unpacking ", archive, INST_EXTRACTOR, result);
         archive_file(path, archive);
+        // What the extractor is to make is noted first; an archive that
+        // cannot be read for it is not unpacked.
+        const char* problem = "";
+        const int16_t noted = inst_undo_note_archive(run.undo, path, dest, problem);
+        if (noted == INST_NOTE_NO_ARCHIVE || noted == INST_NOTE_BAD_ARCHIVE) {
+            run.failure.add("Unpacking ").add(archive).add(" failed: ").add(path);
+            run.failure.add(noted == INST_NOTE_NO_ARCHIVE ? " " : ": damaged archive: ").add(problem);
+            return Ending::failed;
+        }
+        if (noted != INST_NOTE_OK) return fail_note(run, noted);
+        const int16_t result = inst_extract(archive, dest, run.log);
+        if (result != 0) return fail_tool(run, "Unpacking ", archive, INST_EXTRACTOR, result);
         inst_progress_add(size_of(path));
     }
     return Ending::done;
 }
 
-// Asks for a later disk until its probe file is there. Only the second of
-// two probes in a row decides: the first wakes a drive that has just had
-// its disk changed.
-void wait_for_disk(const InstDisk& disk) {
+// Asks for a later disk until its probe file is there; false when the
+// user leaves the prompt (Esc, Ctrl-Break) instead. Only the second of two
+// probes in a row decides: the first wakes a drive that has just had its
+// disk changed.
+bool wait_for_disk(const InstDisk& disk) {
     for (;;) {
         con_clrscr();
         con_textattr(INST_ATTR_TEXT);
         con_puts(disk.prompt);
         con_puts(INST_MSG_DISK2_LINE2);
-        kbd_getch();
+        if (inst_prompt_key() == INST_PROMPT_LEFT) return false;
         file_access(disk.probe, 0);
-        if (file_access(disk.probe, 0) == 0) return;
+        if (file_access(disk.probe, 0) == 0) return true;
     }
 }
 
 // The steps in order, until one does not end in Ending::done.
 Ending run_steps(Run& run) {
+    inst_undo_begin(run.undo, run.target);
     if (!open_log(run)) {
         run.failure.add("Cannot write ").add(run.log_path).add(": the directory cannot be made or written");
+        return Ending::failed;
+    }
+    if (inst_undo_open(run.undo) != 0) {
+        run.failure.add("Cannot write ").add(run.undo.record_path).add(": the file cannot be made");
         return Ending::failed;
     }
     Ending ending = make_tree(run);
     if (ending != Ending::done) return ending;
 
     const InstManifest& m = inst_package();
-    run.free_kb = static_cast<uint16_t>(hx_query_free(HX_SWAP, dos_getdisk()));
+    const int16_t drive = dos_getdisk();
+    run.free_drive = static_cast<char>('A' + drive);
+    run.free_kb = static_cast<uint16_t>(hx_query_free(HX_SWAP, drive));
     if (run.free_kb < m.min_free_kb) return Ending::no_room;
 
     uint32_t disk1 = archives_size(m.disks[0]);
@@ -300,7 +353,7 @@ Ending run_steps(Run& run) {
     for (size_t d = 0; d < m.disk_count; ++d) {
         const InstDisk& disk = m.disks[d];
         if (d != 0) {
-            wait_for_disk(disk);
+            if (!wait_for_disk(disk)) return Ending::cancelled;
             con_textattr(INST_ATTR_TEXT);
             show_working(INST_MSG_INSTALLING);
             inst_progress_disk(archives_size(disk));
@@ -312,11 +365,11 @@ Ending run_steps(Run& run) {
     return Ending::done;
 }
 
-// Less than the manifest's min_free_kb on the target drive: the spec'd message on
+// Less than the manifest's min_free_kb on the target drive: the dialog's own message on
 // the middle row, and the figures on the last; the same figures are the
 // reason the installer repeats on standard output once the window is gone.
 void show_no_room(Run& run) {
-    const char drive = static_cast<char>('A' + dos_getdisk());
+    const char drive = run.free_drive;
     show_working(INST_MSG_NO_ROOM);
     InstFailure figures;  // a line of the failure's size, whose code is there already
     const uint16_t needed = inst_package().min_free_kb;
@@ -325,6 +378,18 @@ void show_no_room(Run& run) {
     inst_show_row(3, figures.text, INST_ATTR_TEXT);
     run.failure.add("Not enough room on ").add(drive).add(": ");
     run.failure.add_uint(needed).add(" KB needed, ").add_uint(run.free_kb).add(" KB free");
+}
+
+// Takes back what a run that did not install made, and says how that went.
+// The tools' log, and with it the directories that hold it, stays after a
+// failure, for its full story.
+void take_back(Run& run, Ending ending, InstAftermath& aftermath) {
+    const bool keep_log = run.log_made && (ending == Ending::failed || ending == Ending::tool_failed);
+    if (run.log_made && !keep_log) inst_undo_remove_file(run.undo, run.log_path);
+    inst_undo_take_back(run.undo, keep_log);
+    inst_undo_summary(run.undo, aftermath.removed);
+    if (keep_log && file_access(run.log_path, 0) == 0)
+        aftermath.log.add("The tools' log is ").add(run.log_path).add('.');
 }
 
 }  // namespace
@@ -368,28 +433,39 @@ int16_t inst_copy_file(const char* source, const char* dest) {
     return result;
 }
 
-int16_t inst_procedure(const char* target, InstFailure& failure) {
+int16_t inst_procedure(const char* target, InstFailure& failure, InstAftermath& aftermath) {
     failure.clear();
+    aftermath.removed.clear();
+    aftermath.log.clear();
     Run run{target, failure};
     g_hooked_run = &run;
     mem_set_error_hook(procedure_mem_error);
+    const HxErrorHook hx_hook = hx_error_hook;
+    hx_set_error_hook(procedure_hx_error);
     const Ending ending = run_steps(run);
     // Every way out: the log closed (DOS then has its whole length for
-    // reading it back), the working copy of the extractor gone, and the
-    // log deleted when it has nothing to tell.
+    // reading it back), the working copy of the extractor gone; then what
+    // the run made stays when it installed and is taken back when not.
     close_log(run);
     if (ending == Ending::tool_failed) add_tool_reason(run);
     remove_extractor_copy(run);
-    if (ending == Ending::done || ending == Ending::no_room) file_unlink(run.log_path);
+    if (ending == Ending::done) {
+        inst_undo_keep(run.undo);
+        file_unlink(run.log_path);
+    } else {
+        take_back(run, ending, aftermath);
+    }
     inst_progress_end();
     if (ending == Ending::no_room) {
         show_no_room(run);
         kbd_getch();
-    } else if (ending != Ending::done) {
+    } else if (ending == Ending::failed || ending == Ending::tool_failed) {
         inst_show_failure(failure.text);
         kbd_getch();
     }
+    hx_set_error_hook(hx_hook);
     mem_set_error_hook(mem_default_error);
     g_hooked_run = nullptr;
-    return ending == Ending::done ? 0 : -1;
+    if (ending == Ending::done) return 0;
+    return ending == Ending::cancelled ? INST_CANCELLED : -1;
 }

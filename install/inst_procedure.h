@@ -6,11 +6,7 @@
 
 #include "install/inst_manifest.h"
 #include "install/inst_text.h"
-#include "platform/dos_limits.h"
-
-// Size of the buffers that hold the target path and the paths built on it:
-// a whole DOS path with its NUL.
-inline constexpr int INST_PATH_MAX = static_cast<int>(DOS_PATH_SIZE);
+#include "install/inst_undo.h"
 
 inline constexpr const char* INST_MSG_NO_ROOM = "\n              There isn't enought room to INSTALL.";
 // The second line of every disk's prompt (the first is the disk's own).
@@ -26,6 +22,18 @@ inline constexpr uint8_t INST_ATTR_WORKING = 0x9F;  // the same, blinking
 // xpand: ...", or "Not enough room on C: 6656 KB needed, 5000 KB free").
 using InstFailure = InstText<200>;
 
+// What a run that installed nothing leaves to say on standard output once
+// the window is gone, after its reason: what became of what it had made,
+// and where the tools' log stays when it does. Both empty after a complete
+// installation.
+struct InstAftermath {
+    InstText<160> removed;             // "What the installation had made is removed."
+    InstText<INST_PATH_MAX + 24> log;  // "The tools' log is C:\\KALDRIX\\INSTALL.LOG."
+};
+
+// inst_procedure's result when the user left a disk prompt.
+inline constexpr int16_t INST_CANCELLED = -2;
+
 // Makes the directory tree below target (at most INST_TARGET_MAX
 // characters, no blanks), checks the free space of the target drive,
 // copies the extractor, the package's files and the checker, unpacks the
@@ -33,12 +41,16 @@ using InstFailure = InstText<200>;
 // its working copy of the extractor.
 // 0 when the installation ran to its end (failure left empty); -1 when the
 // target drive had too little room, or when a copy or a tool failed: the
-// user has been told and has pressed a key, and failure says why. target
-// has passed inst_check_target. The tools run with their standard output
-// and error in INST_TOOL_LOG in the target directory, which is deleted
-// unless a copy or a tool failed; the working copy of the extractor is
-// deleted on every way out.
-int16_t inst_procedure(const char* target, InstFailure& failure);
+// user has been told and has pressed a key, and failure says why;
+// INST_CANCELLED when the user left a disk prompt with Esc or Ctrl-Break.
+// target has passed inst_check_target. The tools run with their standard
+// output and error in INST_TOOL_LOG in the target directory, which is
+// deleted unless a copy or a tool failed; the working copy of the extractor
+// is deleted on every way out. A run that does not end in 0 takes back
+// what it made (inst_undo.h), all of it but the tools' log and the
+// directories that hold it after a failure, and aftermath says how that
+// went; so do the error hooks when they end the program during the run.
+int16_t inst_procedure(const char* target, InstFailure& failure, InstAftermath& aftermath);
 
 // Runs the directory tool on path: the result of dos_spawn (the tool's exit
 // status, -1 when it cannot be started). log: an open file that gets the

@@ -1,6 +1,6 @@
 #pragma once
 // What the dialog shows while the installation works and when it fails.
-// The spec'd messages stand on the window's middle row; the progress row
+// The dialog's own fixed messages stand on the window's middle row; the progress row
 // is the last row: the step ("Copying MOLV.EXE  3 of 14", "Unpacking TOLM
 // 8 of 14") and a bar of the bytes done of the disk in the drive.
 #include <cstdint>

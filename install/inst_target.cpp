@@ -39,6 +39,8 @@ const char* check_name(const char* name, size_t n) {
         if (!dos_name_char(name[i])) {
             const char shown[] = {name[i], '\0'};
             if (name[i] == '.') return refuse("A DOS name holds one dot at most");
+            // Not cut at the blank: that would install somewhere else than typed.
+            if (name[i] == ' ') return refuse("A DOS name holds no blanks");
             if (static_cast<unsigned char>(name[i]) < 0x20) return refuse("DOS names cannot hold control characters");
             // The directory tool makes names every code page shows alike.
             if (static_cast<unsigned char>(name[i]) >= 0x80)

@@ -8,6 +8,7 @@
 #include "install/inst_package.h"
 #include "install/inst_procedure.h"
 #include "install/inst_progress.h"
+#include "install/inst_prompt.h"
 #include "install/inst_target.h"
 #include "install/inst_usage.h"
 #include "install/inst_text.h"
@@ -56,15 +57,18 @@ void set_target(char* target, const char* text) {
     target[n] = '\0';
 }
 
-// Keeps only the first blank-delimited token of target.
-void keep_first_token(char* target) {
+// Drops the blanks before and after the text of target (the field hands
+// its text back padded to its width); blanks inside stay, for the target
+// check to refuse.
+void trim_blanks(char* target) {
     const char* start = target;
     while (*start == ' ') ++start;
     size_t n = 0;
-    while (start[n] != '\0' && start[n] != ' ') {
+    while (start[n] != '\0') {
         target[n] = start[n];
         ++n;
     }
+    while (n != 0 && target[n - 1] == ' ') --n;
     target[n] = '\0';
 }
 
@@ -86,7 +90,7 @@ int16_t ask_target(char* target) {
         if (edited == nullptr) mem_default_error();
         set_target(target, edited);
         heap_free(edited);
-        keep_first_token(target);
+        trim_blanks(target);
         int16_t key = field_last_key();
         con_textattr(INST_ATTR_TEXT);
         if (key == LAST_KEY_ESC) return key;
@@ -113,6 +117,8 @@ IntVector break_guard(IntFrame&) {
     snd_off();
     // Head = tail: the ring is empty.
     poke8(BIOS_DATA_SEG, KBD_HEAD, peek8(BIOS_DATA_SEG, KBD_TAIL));
+    // A disk prompt that waits is left, as with Esc.
+    inst_prompt_break();
     int_restore(flags);
     return INT_IRET;
 }
@@ -153,11 +159,12 @@ int16_t install_main() {
     con_clrscr();
     int16_t result = 0;
     InstFailure failure;
+    InstAftermath aftermath;
     if (last_key != LAST_KEY_ESC) {
         con_textattr(INST_ATTR_WORKING);
         con_cursor(CON_CURSOR_HIDDEN);
         con_puts(INST_MSG_INSTALLING);
-        result = inst_procedure(target, failure);
+        result = inst_procedure(target, failure, aftermath);
     }
 
     win_destroy(dialog);
@@ -165,12 +172,18 @@ int16_t install_main() {
     dos_setvect(INT_CTRL_BREAK, saved_break);
     con_cursor(CON_CURSOR_NORMAL);
 
-    if (last_key == LAST_KEY_ESC) return 0;
+    if (last_key == LAST_KEY_ESC) {
+        out_puts("Nothing was installed.");
+        return 0;
+    }
     if (result != 0) {
         // A failure, too little room included, repeats its reason here,
-        // where it outlasts the screen.
-        out_puts(failure.text);
-        return 1;
+        // where it outlasts the screen; then what became of what the run
+        // had made, and where its log stays.
+        out_puts(result == INST_CANCELLED ? "Install cancelled." : failure.text);
+        out_puts(aftermath.removed.text);
+        if (aftermath.log.len != 0) out_puts(aftermath.log.text);
+        return result == INST_CANCELLED ? INST_EXIT_CANCELLED : INST_EXIT_FAILED;
     }
 
     out_puts("Install ok ...");

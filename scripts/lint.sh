@@ -94,7 +94,7 @@ cmake --preset dos >/dev/null
 python3 - "$root" "$tmp" <<'EOF'
 import json, os, sys
 root, tmp = sys.argv[1], sys.argv[2]
-GCC_ONLY = ("--param=", "-fno-tree-loop-distribute-patterns")
+GCC_ONLY = ("--param=", "-fno-tree-loop-distribute-patterns", "-mpreferred-stack-boundary=")
 for preset, build in (("default", "build"), ("dos", "build-dos")):
     entries = json.load(open(os.path.join(root, build, "compile_commands.json")))
     keep = []

@@ -164,7 +164,10 @@
 
     // Looks at the PC every moment while its session lasts: the program it
     // runs (a program counts once two looks in a row found it: a tool's
-    // moment between two others does not) and the folders of its C:.
+    // moment between two others does not) and the folders of its C:. That
+    // the extractor ran with a disk in A: counts from one look: unpacking
+    // disk 1 can take less than two looks, and one look that found the
+    // extractor running is proof enough.
     async function watch(session) {
         while (session === pc.session && pc.ci) {
             const ci = pc.ci;
@@ -173,7 +176,7 @@
                 const sample = String(await ci.getRunningProgram()).toUpperCase().replace(/\.(EXE|COM)$/, "");
                 if (sample === seen.sampled) seen.program = sample;
                 seen.sampled = sample;
-                if (seen.program === "XPAND") seen.unpacked.add(pc.disk);
+                if (sample === "XPAND") seen.unpacked.add(pc.disk);
                 const folders = foldersOf(await ci.fsTree());
                 const log = [...folders].find(([, names]) => names.has(INSTALL_LOG));
                 if (log) seen.logAt = log[0];
@@ -206,14 +209,26 @@
 
     // DOSBox-X's own welcome banner is off: the PC's screen shows only what
     // the batch and the programs write, after a restart too.
+    //
+    // Its ANSI.SYS emulation is off as well. Without the banner the shell
+    // clears the screen with an escape sequence (ESC [2J) before the batch,
+    // and this core's handler of that sequence homes the cursor through a
+    // nested INT 10h call that can yield to JavaScript part way, from
+    // functions not built to be paused: now and then, more often on a busy
+    // machine, the core traps there ("unreachable" in device_CON::Write <
+    // ... < DOS_Shell::Prepare) and the screen stays blank. Without ANSI.SYS
+    // the shell writes no such sequence, and the console prints every byte
+    // through INT 29h, a path that can be paused safely.
     function dosboxConf(batch) {
-        return ["[sdl]", "autolock=false", "[dosbox]", "startbanner=false", "[cpu]", "cycles=max",
-                "[autoexec]", ...batch, ""].join("\n");
+        return ["[sdl]", "autolock=false", "[dosbox]", "startbanner=false", "[dos]", "ansi.sys=false",
+                "[cpu]", "cycles=max", "[autoexec]", ...batch, ""].join("\n");
     }
 
     // The start-up batch. DOSBox-X runs it again when the PC restarts, so
     // the install run starts the installer on the first start only; the
     // check run starts the package's check in the folder the program is in.
+    // It writes no escape sequence and runs no CLS (an escape sequence
+    // too): see dosboxConf.
     function startBatch(mode, game) {
         const mount = ["@echo off", "mount -q c c", "mount -q y y", `imgmount a ${DISK_IMAGES.join(" ")} -t floppy`,
                        `echo ${SAYS_STARTING}: C: is its hard disk, disk 1 is in A:.`, "c:"];

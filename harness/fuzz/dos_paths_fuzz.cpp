@@ -180,7 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             break;
         }
         case 6:
-            d.file_unlink(p);
+            // A file, or else an empty directory.
+            if (d.file_unlink(p) != 0) d.rmdir(p);
             break;
         case 7:
             d.setdisk(static_cast<int16_t>(in.byte() % 4));

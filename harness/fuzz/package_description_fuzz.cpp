@@ -6,11 +6,13 @@
 // out; the rest is the description. Whatever it says: the run succeeds or
 // refuses with one line (no exception, no crash); nothing outside OUT
 // changes (the folder holds a link that leads out of it, to a file beside
-// it); OUT holds only what its record names; the manifest carries no raw
-// control character and no line of code of the description's.
+// it); OUT holds only what its record names; the installer's record reads
+// back as the installer reads it, its texts with no control character but
+// the usage's line ends.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "harness/fuzz/support/fuzz_machine.h"
+#include "install/inst_manifest.h"
 #include "packaging/disks/mkd_build.h"
 #include "packaging/disks/mkd_out.h"
 #include "packaging/package/pkg_description.h"
@@ -88,6 +91,26 @@ void one_line(const std::string& error) {
                   "a reason of more than one line");
 }
 
+// The installer's record as INSTALL.EXE reads it: within what it reads,
+// its checksum and tables sound, and no text with a control character
+// (the usage alone has line feeds, between its lines).
+void installer_reads_back(const std::string& record) {
+    fuzz::require(record.size() <= INST_MANIFEST_MAX + INST_RECORD_TAIL, "a record longer than the installer reads");
+    const char* body = nullptr;
+    uint16_t length = 0;
+    const char* why = inst_record_at_end(record.data(), record.size(), INST_RECORD_INSTALLER, body, length);
+    fuzz::require(why == nullptr && body == record.data(), "a record the installer cannot find");
+    InstManifestTables tables;
+    InstManifest m;
+    fuzz::require(inst_parse_manifest(body, length, tables, m) == nullptr, "a record the installer cannot parse");
+    for (const char* t = body; t < body + length; ++t) {
+        const auto c = static_cast<unsigned char>(*t);
+        const bool in_usage = t >= m.usage && t < m.usage + std::strlen(m.usage);
+        fuzz::require(c == 0 || c >= 0x20 || (in_usage && c == '\n') || t < m.title,
+                      "a control character in the installer's texts");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -117,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         // The installer's record of the package: made, or refused in one line.
         std::string installer, refusal;
         if (pkg_installer_record(desc, layout, installer, refusal))
-            fuzz::require(!installer.empty(), "an empty installer record");
+            installer_reads_back(installer);
         else
             one_line(refusal);
         std::vector<MkdOutFile> files;

@@ -90,6 +90,15 @@ class HardDisk:
     def write(self, dos_path: str, data: bytes):
         _run(["mcopy", "-o", "-i", self._image(), "-", "::" + dos_path.replace("\\", "/")], f"writing {dos_path}", data)
 
+    def make_dir(self, dos_path: str):
+        _run(["mmd", "-i", self._image(), "::" + dos_path.replace("\\", "/")], f"making {dos_path}")
+
+    def entries(self) -> list:
+        """Every directory (with a trailing "/") and file on the disk, upper
+        case with "/", sorted."""
+        listing = _run(["mdir", "-/", "-b", "-i", self._image(), "::/"], "listing the disk").decode("latin1")
+        return sorted(line.strip()[3:].upper() for line in listing.splitlines() if line.strip().startswith("::/"))
+
     def read(self, dos_path: str):
         """The file's bytes, or None when there is no such file."""
         if not self.exists(dos_path):

@@ -2,7 +2,9 @@
 disk in QEMU, `A:\\INSTALL.EXE > C:\\STDOUT.TXT` typed at its shell's
 prompt (here: run by AUTOEXEC.BAT) with the images of the DOS disk set in
 A:, the floppy changed at the disk-2 prompt, a key at the end; then the
-disk as the restart left it, and the machine after the restart."""
+disk as the restart left it, and the machine after the restart. And the
+same left with Esc at the disk-2 prompt: the kernel's own removal of what
+the run had made."""
 
 import os
 import subprocess
@@ -18,6 +20,7 @@ TITLE = " KALDRIX INSTALL "
 FIELD_DEFAULT = "C:\\KALDRIX"
 DISK2_LINE = "Please inster Kaldrix disk 2/2  into A:"
 LINES = "Install ok ...\r\nPlease enter KALDRIX to play.\r\nPreset any key to REBOOT.\r\n"
+CANCELLED = "Install cancelled.\r\nWhat the installation had made is removed.\r\n"
 VERDICT = "KALDRIX is installed and whole: {} files checked."
 # A user's CONFIG.SYS as DOS machines have it: mixed case, FILES too low,
 # the shell named with its own folder.
@@ -162,3 +165,27 @@ def install_redirected(ctx):
     ctx.note(f"the kernel's file table: {before} entries before the restart, {after} after")
     check_equal(after, FILES_AFTER, "the kernel's file table after the restart (FILES = 20 in force)")
     check_clean(disk, "after the game's check")
+
+
+@scenario("install under FreeDOS: Esc at the disk-2 prompt: Install cancelled, status 2, the disk as the run found "
+          "it (a user's file in the game's directory kept), and clean", needs=("disk1.img",))
+def install_cancelled(ctx):
+    lines = ["@ECHO OFF", "A:\\INSTALL.EXE > C:\\STDOUT.TXT", *exit_ladder("#INSTALL"), "ECHO #DONE", ""]
+    disk = HardDisk.make(os.path.join(ctx.work, "c.img"), ctx.freedos.boot_sector, {
+        "KERNEL.SYS": ctx.freedos.kernel, "COMMAND.COM": ctx.freedos.shell, "CONFIG.SYS": CONFIG,
+        "AUTOEXEC.BAT": "\r\n".join(lines).encode("ascii")})
+    disk.make_dir("KALDRIX")
+    disk.make_dir("KALDRIX\\VEXA")
+    disk.write("KALDRIX\\VEXA\\GAME1.SAV", b"level 3")
+    before = disk.entries()
+    with Machine(ctx.work, disk.path, ctx.image("disk1.img")) as machine:
+        machine.wait_screen(FIELD_DEFAULT, BOOT_S)
+        machine.key("ret")
+        machine.wait_screen(DISK2_LINE, INSTALL_S)
+        machine.key("esc")
+        done = machine.wait_screen("#DONE", 60)
+        check(done.contains("#INSTALL 2"), f"INSTALL.EXE did not end with status 2:\n{done.text()}")
+    check_equal(disk.read("STDOUT.TXT"), CANCELLED.encode("ascii"), "C:\\STDOUT.TXT after Esc at the prompt")
+    check_equal([e for e in disk.entries() if e != "STDOUT.TXT"], before, "the disk after Esc at the prompt")
+    check_equal(disk.read("KALDRIX\\VEXA\\GAME1.SAV"), b"level 3", "the user's file")
+    check_clean(disk, "after Esc at the prompt")

@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "install/inst_package.h"
 #include "install/inst_procedure.h"
 #include "install/inst_target.h"
+#include "install/install.h"
 #include "install_fixture.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -40,6 +42,8 @@ std::vector<std::string> archive_members(const fs::path& archive) {
     return names;
 }
 
+constexpr const char* REMOVED = "What the installation had made is removed.";
+
 std::string last_line_of(const std::string& text) {
     std::string t = text;
     while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
@@ -58,7 +62,7 @@ class Procedure : public InstallMachine {
             con_window(10, 12, 72, 14);
             con_textattr(0x9F);
             con_cursor(CON_CURSOR_HIDDEN);
-            result = inst_procedure(target.c_str(), failure_);
+            result = inst_procedure(target.c_str(), failure_, aftermath_);
         });
         return result;
     }
@@ -101,6 +105,7 @@ class Procedure : public InstallMachine {
 
     RunResult last_run_;
     InstFailure failure_;
+    InstAftermath aftermath_;
 };
 
 TEST_F(Procedure, DefaultTargetInstallsTheWholeGame) {
@@ -126,7 +131,7 @@ TEST_F(Procedure, TargetStaysCurrentAfterwards) {
     machine().script({swap_disk('A'), key(KEY_ENTER)});
     machine().run([&] {
         con_window(10, 12, 72, 14);
-        ASSERT_EQ(inst_procedure("C:\\KALDRIX", failure_), 0);
+        ASSERT_EQ(inst_procedure("C:\\KALDRIX", failure_, aftermath_), 0);
         char buf[64];
         dos_getcwd(0, buf);
         cwd = buf;
@@ -150,11 +155,13 @@ TEST_F(Procedure, FreeSpaceThresholdIsInclusive) {
         fresh_pc.run([&] {
             con_window(10, 12, 72, 14);
             con_textattr(0x9F);
-            result = inst_procedure("C:\\KALDRIX", failure_);
+            result = inst_procedure("C:\\KALDRIX", failure_, aftermath_);
         });
         EXPECT_EQ(result, c.installs ? 0 : -1);
-        EXPECT_TRUE(fs::is_directory(fresh_pc.host_path("C:\\KALDRIX\\RIMU\\TUL")));  // made before the test
-        EXPECT_EQ(fs::exists(fresh_pc.host_path("C:\\KALDRIX\\KALDRIX.EXE")), c.installs);
+        // The directories made before the test go again when it fails.
+        EXPECT_EQ(fresh_pc.exists("C:\\KALDRIX\\RIMU\\TUL"), c.installs);
+        EXPECT_EQ(fresh_pc.exists("C:\\KALDRIX"), c.installs);
+        EXPECT_EQ(fresh_pc.exists("C:\\KALDRIX\\KALDRIX.EXE"), c.installs);
         if (!c.installs) {
             // The message on the window's middle row, blinking, cursor hidden.
             EXPECT_EQ(trimmed_row(fresh_pc, 13), std::string(9, ' ') + (INST_MSG_NO_ROOM + 1));
@@ -165,7 +172,11 @@ TEST_F(Procedure, FreeSpaceThresholdIsInclusive) {
             EXPECT_EQ(window_row(fresh_pc, 3),
                       "              6656 KB needed, " + std::to_string(c.free_kb) + " KB free on C:");
             EXPECT_EQ(failure(), "Not enough room on C: 6656 KB needed, " + std::to_string(c.free_kb) + " KB free");
-            EXPECT_FALSE(fresh_pc.exists("C:\\KALDRIX\\INSTALL.LOG"));
+            EXPECT_STREQ(aftermath_.removed.text, REMOVED);
+            EXPECT_STREQ(aftermath_.log.text, "");
+        } else {
+            EXPECT_STREQ(aftermath_.removed.text, "");
+            EXPECT_FALSE(fresh_pc.exists("C:\\KALDRIX\\INSTALL.REC"));
         }
     }
 }
@@ -182,7 +193,7 @@ TEST_F(Procedure, FreeSpaceIsMeasuredOnTheTargetDrive) {
 TEST_F(Procedure, DiskOneLeftInTheDriveBringsThePromptBack) {
     // The first key finds disk 1 still in the drive; the prompt and its bell
     // come back until disk 2 is in.
-    ASSERT_EQ(install("C:\\KALDRIX", {key(KEY_ENTER), key(KEY_ESC), swap_disk('A'), key(key_of('x'))}), 0);
+    ASSERT_EQ(install("C:\\KALDRIX", {key(KEY_ENTER), key(key_of(' ')), swap_disk('A'), key(key_of('x'))}), 0);
     EXPECT_EQ(machine().beeps(), 3);
     expect_complete(machine().host_path("C:\\KALDRIX"));
 }
@@ -297,10 +308,13 @@ TEST_F(FailedInstall, EveryFailureSaysWhatFailedAndWhy) {
         std::function<void(Pc&, const fs::path&, const fs::path&)> damage;
         const char* reason;  // the start of the failure line
         bool tool_said;      // the line ends with the tool's last line in the log
+        // Files of disk 1 that were in the target before and that the run
+        // copied over: they stay, with disk 1's bytes.
+        std::vector<std::string> copied_over = {};
     };
     const std::vector<Case> cases = {
         {"missing archive on disk 2", [](Pc&, const fs::path&, const fs::path& d2) { fs::remove(d2 / "rimu_tul.xpd"); },
-         "Unpacking A:\\rimu_tul failed: xpand: ", true},
+         "Unpacking A:\\rimu_tul failed: A:\\rimu_tul.xpd cannot be read", false},
         {"corrupt archive on disk 1",
          [](Pc&, const fs::path& d1, const fs::path&) {
              fs::path p = d1 / "tolm.xpd";
@@ -314,7 +328,7 @@ TEST_F(FailedInstall, EveryFailureSaysWhatFailedAndWhy) {
              fs::path p = d2 / "sorni.xpd";
              fs::resize_file(p, fs::file_size(p) / 2);
          },
-         "Unpacking A:\\sorni failed: xpand: ", true},
+         "Unpacking A:\\sorni failed: A:\\sorni.xpd: damaged archive: no end of central directory", false},
         {"disk fills during a copy", [](Pc& m, const fs::path&, const fs::path&) { m.fill_disk_after('C', 150000); },
          "Copying A:\\molv.exe failed: the disk is full (C:\\KALDRIX\\molv.exe)", false},
         {"destination cannot be made",
@@ -336,6 +350,24 @@ TEST_F(FailedInstall, EveryFailureSaysWhatFailedAndWhy) {
              fs::create_directories(m.drive_dir('C') / "KALDRIX" / "INSTALL.LOG");
          },
          "Cannot write C:\\KALDRIX\\INSTALL.LOG: the directory cannot be made or written", false},
+        {"the record cannot be made",
+         [](Pc& m, const fs::path&, const fs::path&) {
+             fs::create_directories(m.drive_dir('C') / "KALDRIX" / "INSTALL.REC");
+         },
+         "Cannot write C:\\KALDRIX\\INSTALL.REC: the file cannot be made", false},
+        {"a damaged archive after the disk change, into a target that holds the user's files",
+         [](Pc& m, const fs::path&, const fs::path& d2) {
+             fs::path p = d2 / "vexa_g.xpd";
+             std::string bytes = slurp(p);
+             for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] ^= 0x5A;
+             std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+             fs::create_directories(m.drive_dir('C') / "KALDRIX" / "VEXA" / "SAVES");
+             std::ofstream(m.drive_dir('C') / "KALDRIX" / "VEXA" / "SAVES" / "GAME1.SAV") << "level 3";
+             std::ofstream(m.drive_dir('C') / "KALDRIX" / "KALDRIX.EXE") << "an older version";
+         },
+         "Unpacking A:\\vexa_g failed: xpand: ",
+         true,
+         {"kaldrix.exe"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -343,12 +375,13 @@ TEST_F(FailedInstall, EveryFailureSaysWhatFailedAndWhy) {
         use_disk_copies();
         m.set_free_kb('C', 20000);
         c.damage(m, disk1(), disk2());
+        const auto before = tree_below(m.drive_dir('C'));
         m.script({swap_disk('A'), key(KEY_ENTER), key(KEY_ENTER)});
         int16_t result = 99;
         RunResult run = m.run([&] {
             con_window(10, 12, 72, 14);
             con_textattr(0x9F);
-            result = inst_procedure("C:\\KALDRIX", failure_);
+            result = inst_procedure("C:\\KALDRIX", failure_, aftermath_);
         });
         EXPECT_EQ(result, -1);
         EXPECT_FALSE(run.keys_ran_out);
@@ -371,7 +404,24 @@ TEST_F(FailedInstall, EveryFailureSaysWhatFailedAndWhy) {
         EXPECT_EQ(m.attr(10, 12), 0x1F);
         EXPECT_EQ(m.attr(24, 14), 0x9F);
         EXPECT_FALSE(m.cursor_visible());
-        EXPECT_FALSE(m.exists("C:\\KALDRIX\\XPAND.COM"));
+        // What the run made is gone, what was there stays as it was; only
+        // the log and the directory that holds it are left, when the log
+        // could be made.
+        auto expected = before;
+        if (std::string(c.what) != "the log cannot be made") {
+            expected["KALDRIX"] = "folder";
+            expected["KALDRIX/INSTALL.LOG"] = m.read_file("C:\\KALDRIX\\INSTALL.LOG");
+            for (const std::string& name : c.copied_over) {
+                std::string upper = "KALDRIX/" + name;
+                for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                expected[upper] = slurp(disk1() / name);
+            }
+            EXPECT_STREQ(aftermath_.log.text, "The tools' log is C:\\KALDRIX\\INSTALL.LOG.");
+        } else {
+            EXPECT_STREQ(aftermath_.log.text, "");
+        }
+        EXPECT_EQ(tree_below(m.drive_dir('C')), expected);
+        EXPECT_STREQ(aftermath_.removed.text, REMOVED);
     }
 }
 
@@ -471,6 +521,172 @@ TEST_F(FailedInstall, LongReasonsBreakOverTwoRowsAndAreCutAfterThem) {
         EXPECT_EQ(row2.substr(59), "...");
     }
     EXPECT_EQ(window_row(machine(), 3), INST_MSG_FAILED);
+}
+
+// A run that does not install leaves the disk as it found it.
+class TakeBack : public Procedure {
+  protected:
+    // The procedure on target as the installer runs it, with the break
+    // guard in place, started from the current drive A: with C:'s current
+    // directory C:\OLD (which exists); whether the drive and that directory
+    // are as before afterwards.
+    int16_t run_from_a(const std::string& target, const std::vector<Input>& keys, bool& where_it_began) {
+        machine().script(keys);
+        int16_t result = 99;
+        last_run_ = machine().run([&] {
+            const IntVector old = dos_getvect(0x1B);
+            dos_setvect(0x1B, int_vector_of(break_guard));
+            dos_chdir("C:\\OLD");
+            dos_setdisk(0);
+            con_window(10, 12, 72, 14);
+            con_textattr(0x9F);
+            result = inst_procedure(target.c_str(), failure_, aftermath_);
+            char cwd[64];
+            where_it_began = dos_getdisk() == 0 && dos_getcwd(3, cwd) == 0 && std::string(cwd) == "OLD";
+            dos_setvect(0x1B, old);
+        });
+        return result;
+    }
+};
+
+TEST_F(TakeBack, LeavingThePromptOrAFailureLeavesTheDiskAsItWas) {
+    const std::vector<Input> esc = {key(KEY_ESC)};
+    const std::vector<Input> ctrl_break_keys = {ctrl_break()};
+    // Disk 2 in, then a key; the failure screen takes the next.
+    const std::vector<Input> damaged = {swap_disk('A'), key(KEY_ENTER), key(KEY_ENTER)};
+    struct Case {
+        const char* what;
+        std::string target;
+        std::function<void(Pc&)> before;
+        const std::vector<Input>& keys;
+        int16_t result;
+    };
+    auto user_files = [](Pc& m) {
+        m.write_file("C:\\KALDRIX\\MYNOTES.TXT", "mine");
+        m.write_file("C:\\KALDRIX\\VEXA\\SAVES\\GAME1.SAV", "level 3");
+        m.write_file("C:\\KALDRIX\\RIMU\\NOTES.TXT", "notes");
+    };
+    auto whole_installation = [](Pc& m) {
+        m.script({swap_disk('A'), key(KEY_ENTER)});
+        InstFailure f;
+        InstAftermath a;
+        int16_t r = 99;
+        m.run([&] {
+            con_window(10, 12, 72, 14);
+            r = inst_procedure("C:\\KALDRIX", f, a);
+        });
+        ASSERT_EQ(r, 0) << f.text;
+        m.swap_disk('A');  // disk 1 in the drive again
+    };
+    auto break_damage = [this] {
+        const fs::path p = disk2() / "vexa_g.xpd";
+        std::string bytes = slurp(p);
+        for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] ^= 0x5A;
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    const std::vector<Case> cases = {
+        {"Esc at the prompt, nothing there before", "C:\\KALDRIX", nullptr, esc, INST_CANCELLED},
+        {"Ctrl-Break at the prompt", "C:\\KALDRIX", nullptr, ctrl_break_keys, INST_CANCELLED},
+        {"Esc, into a target below directories it made", "C:\\GAMES\\NEW\\KALDRIX",
+         [](Pc& m) { m.write_file("C:\\GAMES\\OTHER\\PLAY.EXE", "other game"); }, esc, INST_CANCELLED},
+        {"Esc, with the user's files in the game's directories", "C:\\KALDRIX", user_files, esc, INST_CANCELLED},
+        {"Esc, over a whole installation", "C:\\KALDRIX", whole_installation, esc, INST_CANCELLED},
+        {"a damaged archive on disk 2, with the user's files", "C:\\KALDRIX",
+         [&](Pc& m) {
+             user_files(m);
+             break_damage();
+         },
+         damaged, -1},
+        {"a target on another drive", "D:\\GAMES\\KALDRIX",
+         [](Pc& m) {
+             m.add_drive('D');
+             m.set_free_kb('D', 20000);
+         },
+         esc, INST_CANCELLED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pc& m = fresh();
+        use_disk_copies();
+        m.write_file("C:\\OLD\\KEEP.TXT", "kept");
+        if (c.before) c.before(m);
+        std::map<char, std::map<std::string, std::string>> before;
+        for (char d : {'C', 'D'}) {
+            if (c.target[0] == d || d == 'C') before[d] = tree_below(m.drive_dir(d));
+        }
+        bool where_it_began = false;
+        const int beeps = m.beeps();
+        EXPECT_EQ(run_from_a(c.target, c.keys, where_it_began), c.result) << failure();
+        EXPECT_FALSE(last_run_.keys_ran_out);
+        EXPECT_TRUE(where_it_began) << "the current drive or C:'s directory changed";
+        EXPECT_EQ(m.beeps() - beeps, 1);  // one prompt, left at once
+        const bool failed = c.result == -1;
+        for (auto& [d, tree] : before) {
+            auto expected = tree;
+            if (failed && d == c.target[0]) expected["KALDRIX/INSTALL.LOG"] = m.read_file(c.target + "\\INSTALL.LOG");
+            EXPECT_EQ(tree_below(m.drive_dir(d)), expected) << d << ":";
+        }
+        EXPECT_STREQ(aftermath_.removed.text, REMOVED);
+        EXPECT_STREQ(aftermath_.log.text, failed ? ("The tools' log is " + c.target + "\\INSTALL.LOG.").c_str() : "");
+    }
+}
+
+TEST_F(TakeBack, CtrlBreakAtThePromptSoundsTheSweepAndLeaves) {
+    machine().write_file("C:\\OLD\\KEEP.TXT", "kept");
+    bool where_it_began = false;
+    EXPECT_EQ(run_from_a("C:\\KALDRIX", {ctrl_break()}, where_it_began), INST_CANCELLED);
+    EXPECT_TRUE(where_it_began);
+    ASSERT_FALSE(machine().tones().empty());
+    EXPECT_EQ(machine().tones().front().hz, 50);
+    EXPECT_EQ(machine().tones().back().hz, 0);
+    EXPECT_FALSE(machine().exists("C:\\KALDRIX"));
+}
+
+// A file in a directory the run made that the run did not make keeps the
+// directory, and the line says so.
+int16_t extractor_that_leaves_a_stray_file() {
+    const int16_t h = file_open("C:\\KALDRIX\\VEXA\\STRAY.TMP", FILE_WRITE_CREATE, FILE_MODE_RW);
+    file_close(h);
+    return 0;
+}
+
+// The extractor leaves its record of its temporaries, read-only, where a
+// delete of it failed; the taking back removes it too.
+pc::ProgramEntry g_real_xpand = nullptr;
+int16_t extractor_that_leaves_its_record() {
+    const int16_t h = file_open("C:\\KALDRIX\\VEXA\\XPDTEMPS.TMP", FILE_WRITE_CREATE, 0x100);
+    if (h != -1) file_close(h);
+    return g_real_xpand();
+}
+
+TEST_F(TakeBack, TheExtractorsRecordLeftBehindGoesToo) {
+    machine().write_file("C:\\OLD\\KEEP.TXT", "kept");
+    const auto before = tree_below(machine().drive_dir('C'));
+    g_real_xpand = pc::program_table_find("xpand");
+    pc::program_table_add("xpand", extractor_that_leaves_its_record);
+    bool where_it_began = false;
+    const int16_t result = run_from_a("C:\\KALDRIX", {key(KEY_ESC)}, where_it_began);
+    pc::program_table_add("xpand", g_real_xpand);
+    EXPECT_EQ(result, INST_CANCELLED);
+    EXPECT_STREQ(aftermath_.removed.text, REMOVED);
+    EXPECT_EQ(tree_below(machine().drive_dir('C')), before);
+}
+
+TEST_F(TakeBack, WhatCannotBeRemovedIsNamed) {
+    machine().write_file("C:\\OLD\\KEEP.TXT", "kept");
+    const pc::ProgramEntry real_xpand = pc::program_table_find("xpand");
+    pc::program_table_add("xpand", extractor_that_leaves_a_stray_file);
+    bool where_it_began = false;
+    const int16_t result = run_from_a("C:\\KALDRIX", {key(KEY_ESC)}, where_it_began);
+    pc::program_table_add("xpand", real_xpand);
+    EXPECT_EQ(result, INST_CANCELLED);
+    EXPECT_STREQ(aftermath_.removed.text,
+                 "Could not remove C:\\KALDRIX\\vexa and 1 more of what the installation had made.");
+    EXPECT_EQ(tree_below(machine().drive_dir('C')), (std::map<std::string, std::string>{{"KALDRIX", "folder"},
+                                                                                        {"KALDRIX/VEXA", "folder"},
+                                                                                        {"KALDRIX/VEXA/STRAY.TMP", ""},
+                                                                                        {"OLD", "folder"},
+                                                                                        {"OLD/KEEP.TXT", "kept"}}));
 }
 
 // The copy alone.

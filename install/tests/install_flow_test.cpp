@@ -146,18 +146,39 @@ TEST_F(Installer, ReadOnlyConfigStaysAndTheRestartFollows) {
     EXPECT_EQ(top_lines(machine()), REBOOT_LINES);
 }
 
-TEST_F(Installer, EscInstallsNothingAndSaysNothing) {
+TEST_F(Installer, EscInTheFieldInstallsNothingAndSaysSo) {
     machine().write_file("C:\\CONFIG.SYS", "FILES=10\r\n");
     RunResult r = install({key(KEY_ESC)});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_FALSE(r.rebooted);
-    EXPECT_EQ(machine().out(), "");
-    EXPECT_TRUE(top_lines(machine()).empty());
+    // The window is gone, the screen cleared, the line at its top.
+    EXPECT_EQ(top_lines(machine()), std::vector<std::string>{"Nothing was installed."});
+    for (int row = 2; row <= 25; ++row) EXPECT_EQ(trimmed_row(machine(), row), "") << row;
     EXPECT_FALSE(machine().exists("C:\\KALDRIX"));
     EXPECT_EQ(machine().read_file("C:\\CONFIG.SYS"), "FILES=10\r\n");
     EXPECT_TRUE(break_vector_restored());
-    // The window is gone and the screen cleared.
-    for (int row = 1; row <= 25; ++row) EXPECT_EQ(trimmed_row(machine(), row), "") << row;
+}
+
+// Every key that leaves the prompt for the next disk: the installation is
+// cancelled, with a status of its own, and leaves C: as it was.
+TEST_F(InstallerRedirected, LeavingTheDiskPromptCancelsAndLeavesNothing) {
+    const std::pair<const char*, Input> ways[] = {{"Esc", key(KEY_ESC)}, {"Ctrl-Break", ctrl_break()}};
+    for (const auto& [what, leave] : ways) {
+        SCOPED_TRACE(what);
+        Pc& m = fresh();
+        m.write_file("C:\\CONFIG.SYS", "FILES=10\r\n");
+        original_break_ = dos_getvect(0x1B);
+        m.script({key(KEY_ENTER), leave});
+        RunResult r = m.run_main(install_main);
+        EXPECT_FALSE(r.keys_ran_out);
+        EXPECT_FALSE(r.rebooted);
+        EXPECT_EQ(r.exit_code, INST_EXIT_CANCELLED);
+        EXPECT_EQ(m.out(), "Install cancelled.\r\nWhat the installation had made is removed.\r\n");
+        EXPECT_EQ(pc::test::files_below(m.drive_dir('C')), std::vector<std::string>{"CONFIG.SYS"});
+        EXPECT_FALSE(m.exists("C:\\KALDRIX"));
+        EXPECT_EQ(m.read_file("C:\\CONFIG.SYS"), "FILES=10\r\n");
+        EXPECT_TRUE(break_vector_restored());
+    }
 }
 
 TEST_F(Installer, FinishesAnInterruptedConfigRewriteAtStart) {
@@ -171,11 +192,11 @@ TEST_F(Installer, FinishesAnInterruptedConfigRewriteAtStart) {
     EXPECT_FALSE(machine().exists("C:\\CONFIG.NEW"));
 }
 
-TEST_F(Installer, TargetPathIsTheFirstToken) {
+TEST_F(Installer, BlanksBeforeAndAfterTheTargetAreDropped) {
     struct Case {
         const char* typed;
         const char* installs_into;
-    } cases[] = {{"C:\\MY GAME", "C:\\MY"}, {"   C:\\LEAD", "C:\\LEAD"}, {"D:\\PLAY  X", "D:\\PLAY"}};
+    } cases[] = {{"   C:\\LEAD", "C:\\LEAD"}, {"D:\\PLAY   ", "D:\\PLAY"}, {"  C:\\GAMES\\K  ", "C:\\GAMES\\K"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         Pc& m = fresh(console_options());
@@ -212,6 +233,7 @@ TEST_F(Installer, RefusedTargetSaysWhyUnderTheFieldAndWritesNothing) {
         {"Q:\\KALDRIX", "There is no drive Q: on this machine"},
         {"C:\\GAMES\\CON", "CON is a DOS device, not a directory name"},
         {"C:\\KALDRIX.GAME", "A DOS name has 1 to 8 characters, a dot and 3 more"},
+        {"C:\\THIS IS LONG", "A DOS name holds no blanks"},
         {"C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFF",
          "Too long for DOS: the path may have at most 51 characters"},
     };
@@ -302,18 +324,21 @@ TEST_F(Installer, FailureSaysWhyInsideTheFrameThenOnStandardOutputWithStatusOne)
     for (int row = 1; row <= 3; ++row) on_screen += m2.row_text(row);
     EXPECT_EQ(on_screen.rfind(reason, 0), 0u) << on_screen;
     EXPECT_EQ(m2.read_file("C:\\CONFIG.SYS"), "FILES=10\r\n");
-    EXPECT_FALSE(m2.exists("C:\\KALDRIX\\XPAND.COM"));
-    EXPECT_TRUE(m2.exists("C:\\KALDRIX\\INSTALL.LOG"));
+    // Of the run only the tools' log stays, in the directory it made for it.
+    EXPECT_EQ(pc::test::files_below(m2.drive_dir('C')),
+              (std::vector<std::string>{"CONFIG.SYS", "KALDRIX/INSTALL.LOG"}));
 }
 
-TEST_F(InstallerRedirected, FailureLineIsTheOnlyOutput) {
+TEST_F(InstallerRedirected, FailureSaysWhyThenWhatBecameOfTheRunAndWhereItsLogIs) {
     use_disk_copies();
     damage_disk2(disk2());
     RunResult r = install(concat(concat({key(KEY_ENTER)}, disk2_keys()), {key(KEY_ENTER)}));
     EXPECT_EQ(r.exit_code, 1);
     const std::string reason = vexa_g_failure(machine());
     EXPECT_EQ(reason.rfind("Unpacking A:\\vexa_g failed: xpand: A:\\vexa_g.xpd: damaged", 0), 0u) << reason;
-    EXPECT_EQ(machine().out(), reason + "\r\n");
+    EXPECT_EQ(machine().out(), reason +
+                                   "\r\nWhat the installation had made is removed.\r\n"
+                                   "The tools' log is C:\\KALDRIX\\INSTALL.LOG.\r\n");
     EXPECT_TRUE(break_vector_restored());
 }
 
@@ -322,8 +347,9 @@ TEST_F(InstallerRedirected, TooLittleRoomSaysSoOnStandardOutputWithStatusOne) {
     machine().set_free_kb('C', 5000);
     RunResult r = install({key(KEY_ENTER), key(KEY_ENTER)});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(machine().out(), "Not enough room on C: 6656 KB needed, 5000 KB free\r\n");
-    EXPECT_FALSE(machine().exists("C:\\KALDRIX\\KALDRIX.EXE"));
+    EXPECT_EQ(machine().out(),
+              "Not enough room on C: 6656 KB needed, 5000 KB free\r\nWhat the installation had made is removed.\r\n");
+    EXPECT_FALSE(machine().exists("C:\\KALDRIX"));
     EXPECT_EQ(machine().read_file("C:\\CONFIG.SYS"), "FILES=10\r\n");
     EXPECT_TRUE(break_vector_restored());
 }
@@ -408,8 +434,8 @@ TEST_F(MonoInstaller, DialogUsesTheMonochromeAttributes) {
 
 TEST_F(Installer, CtrlBreakSweepsAndTheFlowGoesOn) {
     machine().write_file("C:\\CONFIG.SYS", "FILES=30\r\n");
-    // Once in the field, once at the disk-2 prompt.
-    RunResult r = install({ctrl_break(), key(KEY_ENTER), ctrl_break(), swap_disk('A'), key(KEY_ENTER)});
+    // Twice in the field (at the disk prompt it leaves the installation).
+    RunResult r = install({ctrl_break(), ctrl_break(), key(KEY_ENTER), swap_disk('A'), key(KEY_ENTER)});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(top_lines(machine()), COMPLETION_LINES);
     const auto& tones = machine().tones();
@@ -444,8 +470,15 @@ TEST_F(Installer, RefusedAllocationsEndWithTheBreakVectorBack) {
     // Refuse each allocation in turn; every run must end by itself, as a
     // failed installation (a tool's allocation) or through the allocation
     // hook (exit 255 and its message), never with the break guard left in
-    // the vector table. One of them is the copy buffer.
-    bool copy_buffer_refused = false;
+    // the vector table, and never with anything of the run left on C:. One
+    // of them is the copy buffer, refused once the procedure has made the
+    // directories: more I/O than a run that ends in the field.
+    Pc& esc = fresh();
+    esc.write_file("C:\\CONFIG.SYS", "FILES=30\r\n");
+    esc.script({key(KEY_ESC)});
+    esc.run_main(install_main);
+    const uint64_t field_io = esc.io_count();
+    bool refused_during_the_run = false;
     for (int nth = 1; nth <= 12; ++nth) {
         SCOPED_TRACE(nth);
         Pc& m = fresh();
@@ -458,21 +491,22 @@ TEST_F(Installer, RefusedAllocationsEndWithTheBreakVectorBack) {
         IntVector after{};
         m.run([&] { after = dos_getvect(0x1B); });
         EXPECT_TRUE(far_equal(before, after));
+        const auto on_c = std::distance(fs::directory_iterator(m.drive_dir('C')), fs::directory_iterator{});
         if (r.exit_code == 255) {
             // The message carries its own CR LF; redirected output writes its "\n" as CR LF too.
             EXPECT_EQ(m.out(), "Memory _alloc/_free error !\a\r\r\n\r\n");
-            if (m.exists("C:\\KALDRIX\\RIMU\\TUL") && !m.exists("C:\\KALDRIX\\XPAND.COM")) {
-                copy_buffer_refused = true;
-            }
+            EXPECT_EQ(on_c, 1) << "the run left something beside CONFIG.SYS";
+            if (m.io_count() > field_io + 10) refused_during_the_run = true;
         } else if (r.exit_code == 1) {
             // A tool's allocation refused: the installation failed and says so.
             EXPECT_NE(m.out().find(" failed: "), std::string::npos) << m.out();
-            EXPECT_FALSE(m.exists("C:\\KALDRIX\\XPAND.COM"));
+            EXPECT_EQ(pc::test::files_below(m.drive_dir('C')),
+                      (std::vector<std::string>{"CONFIG.SYS", "KALDRIX/INSTALL.LOG"}));
         } else {
             EXPECT_EQ(r.exit_code, 0);
         }
     }
-    EXPECT_TRUE(copy_buffer_refused);
+    EXPECT_TRUE(refused_during_the_run);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // demo disks, typing at its screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,8 +120,37 @@ TEST_F(InstallInTerminal, EscLeavesNothingBehind) {
     t.send({"Escape"});
     ASSERT_TRUE(t.wait_for_text("EXIT=0")) << t.screen_text();
     EXPECT_EQ(t.screen_text().find("Install ok"), std::string::npos);
+    EXPECT_NE(t.screen_text().find("Nothing was installed.\nEXIT=0"), std::string::npos) << t.screen_text();
     EXPECT_FALSE(fs::exists(root_ / "C" / "KALDRIX"));
     EXPECT_EQ(slurp(root_ / "C" / "CONFIG.SYS"), "FILES=10\r\n");
+}
+
+// A target with a blank is refused; at the prompt for disk 2, Esc or
+// Ctrl-C (the PC's Ctrl-Break) leaves the installation, which removes what
+// it had made.
+TEST_F(InstallInTerminal, ABlankIsRefusedAndTheDiskPromptCanBeLeft) {
+    for (const char* leave : {"Escape", "C-c"}) {
+        SCOPED_TRACE(leave);
+        fs::remove_all(root_ / "C");
+        fs::create_directories(root_ / "C");
+        std::ofstream(root_ / "C" / "CONFIG.SYS", std::ios::binary) << "FILES=10\r\n";
+        TmuxSession t(command(), 80, 30);
+        ASSERT_TRUE(t.wait_for_text("PATH: C:\\KALDRIX")) << t.screen_text();
+        t.send({"C-Home", "C:\\THIS IS LONG", "Enter"});
+        ASSERT_TRUE(t.wait_for_text("A DOS name holds no blanks")) << t.screen_text();
+        EXPECT_NE(t.screen_text().find("PATH: C:\\THIS IS LONG"), std::string::npos) << t.screen_text();
+        EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "C"), fs::directory_iterator{}), 1);
+
+        t.send({"C-Home", "C:\\KALDRIX", "Enter"});
+        ASSERT_TRUE(t.wait_for_text("Prese any KEY when ready!", std::chrono::seconds(30))) << t.screen_text();
+        t.send({leave});
+        ASSERT_TRUE(t.wait_for_text("EXIT=2")) << t.screen_text();
+        EXPECT_NE(t.screen_text().find("Install cancelled.\nWhat the installation had made is removed.\nEXIT=2"),
+                  std::string::npos)
+            << t.screen_text();
+        EXPECT_FALSE(fs::exists(root_ / "C" / "KALDRIX"));
+        EXPECT_EQ(slurp(root_ / "C" / "CONFIG.SYS"), "FILES=10\r\n");
+    }
 }
 
 // Under a file-size limit smaller than the game's largest file, the write
@@ -205,8 +235,18 @@ TEST_F(InstallInTerminal, RefusedTargetThenAFailureThatSaysWhyAndEndsWithStatusO
     const std::string end = t.screen_text();
     EXPECT_NE(end.find("Unpacking A:\\vexa_g failed: xpand: A:\\vexa_g.xpd: damaged"), std::string::npos) << end;
     EXPECT_EQ(end.find("Install ok"), std::string::npos) << end;
+    EXPECT_NE(
+        end.find("\nWhat the installation had made is removed.\nThe tools' log is C:\\KALDRIX\\INSTALL.LOG.\nEXIT=1"),
+        std::string::npos)
+        << end;
     EXPECT_EQ(slurp(root_ / "C" / "CONFIG.SYS"), "FILES=10\r\n");
-    EXPECT_FALSE(fs::exists(root_ / "C" / "KALDRIX" / "XPAND.COM"));
+    // Of the run only its log stays.
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(root_ / "C")) {
+        left.push_back(fs::relative(e.path(), root_ / "C").generic_string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"CONFIG.SYS", "KALDRIX", "KALDRIX/INSTALL.LOG"}));
 }
 
 TEST_F(InstallInTerminal, SlashQuestionPrintsTheUsage) {

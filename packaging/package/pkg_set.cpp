@@ -215,17 +215,18 @@ bool add_to_disk(Build& b, size_t d, int line, const std::string& name, std::str
 
 // Disk 1's program files: the directory tool and the extractor, the copies
 // in order, the checker and the installer; all within one disk. The
-// extractor's working copy and the tools' log take their names in the
-// target as well.
+// extractor's working copy, the tools' log and the installer's record of
+// the run take their names in the target as well.
 bool lay_out_disk1(Build& b, const PkgPrograms& programs) {
     const std::string extractor = programs(EXTRACTOR.program);
     b.extractor_bytes = extractor.size();
     if (!add_to_disk(b, 0, 0, DIRECTORY_TOOL.disk_name, programs(DIRECTORY_TOOL.program)) ||
         !add_to_disk(b, 0, 0, EXTRACTOR.disk_name, extractor))
         return false;
-    // The extractor's working copy, deleted at the end, and the tools' log
-    // while they run: names of the installer's own in the target.
-    for (const char* own : {EXTRACTOR.disk_name, INST_TOOL_LOG}) {
+    // The extractor's working copy, deleted at the end, the tools' log while
+    // they run and the record of what the run has made: names of the
+    // installer's own in the target.
+    for (const char* own : {EXTRACTOR.disk_name, INST_TOOL_LOG, INST_RUN_RECORD}) {
         if (auto d = b.dirs_at.find(pc::dos::dos_upper_text(own)); d != b.dirs_at.end())
             return own_name_clash(b, d->second);
         b.installed_at[pc::dos::dos_upper_text(own)] = 0;

@@ -38,8 +38,10 @@ std::string pkg_usage(const std::string& title, const std::string& target, size_
     return "INSTALL puts " + title + " from " + its + " in drive A: onto a hard disk.\n" +
            "Run it from disk 1 with no arguments: A:\\INSTALL.EXE\n" + "It asks for the target directory (" + target +
            " unless you type another),\n" + asks + "and checks that C:\\CONFIG.SYS sets FILES\n" +
-           "to 20 or more. Exit status 0 when installed or left with Esc, 1 when the\n" +
-           "installation failed (the reason is shown, and written here).";
+           "to 20 or more. Exit status 0 when installed or left with Esc at the path,\n" +
+           "1 when the installation failed (the reason is shown, and written here),\n" +
+           "2 when left with Esc or Ctrl-Break at a disk prompt. A failed or left\n" +
+           "installation removes again what it had made.";
 }
 
 std::string pkg_volume_label(const std::string& title) {

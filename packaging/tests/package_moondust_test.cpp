@@ -135,8 +135,10 @@ TEST_F(MoondustPackage, UsageNamesThePackageAndItsDisks) {
               "Run it from disk 1 with no arguments: A:\\INSTALL.EXE\r\n"
               "It asks for the target directory (C:\\GAMES\\MOONDUST unless you type another),\r\n"
               "asks for disks 2 to 3 when it needs them, and checks that C:\\CONFIG.SYS sets FILES\r\n"
-              "to 20 or more. Exit status 0 when installed or left with Esc, 1 when the\r\n"
-              "installation failed (the reason is shown, and written here).\r\n");
+              "to 20 or more. Exit status 0 when installed or left with Esc at the path,\r\n"
+              "1 when the installation failed (the reason is shown, and written here),\r\n"
+              "2 when left with Esc or Ctrl-Break at a disk prompt. A failed or left\r\n"
+              "installation removes again what it had made.\r\n");
 }
 
 // Too little room for the space the description's files need: the
@@ -147,8 +149,10 @@ TEST_F(MoondustPackage, RefusesATargetWithLessThanTheComputedSpace) {
     RunResult r = pc_.run_main(install_main);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(pc_.out(), "Not enough room on C: " + std::to_string(layout_.space_kb) + " KB needed, " +
-                             std::to_string(layout_.space_kb - 1) + " KB free\r\n");
-    EXPECT_FALSE(pc_.exists(std::string(TARGET) + "\\MOON.EXE"));
+                             std::to_string(layout_.space_kb - 1) +
+                             " KB free\r\nWhat the installation had made is removed.\r\n");
+    // The directories made before the test go again, C:\GAMES among them.
+    EXPECT_FALSE(pc_.exists("C:\\GAMES"));
 }
 
 }  // namespace

@@ -324,6 +324,10 @@ TEST(Package, RefusesWithTheLineAndTheReason) {
         {"a file named as the installer's log", replaced(small, "file READ.ME", "file READ.ME\n  file install.log"),
          [](const fs::path& d) { pc::test::put_file(d / "install.log", "x"); },
          "line 11: install.log and the installer's own file fold to one name in DOS"},
+        {"a file named as the installer's record of the run",
+         replaced(small, "file READ.ME", "file READ.ME\n  file Install.Rec"),
+         [](const fs::path& d) { pc::test::put_file(d / "Install.Rec", "x"); },
+         "line 11: Install.Rec and the installer's own file fold to one name in DOS"},
         {"an archive larger than a disk", small,
          [](const fs::path& d) {
              pc::test::put_file(d / "data/LEVEL.DAT", mkd_generate(2, "big", 400000, MkdKind::noise));

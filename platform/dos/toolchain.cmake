@@ -17,8 +17,11 @@ set(KALDRIX_DOS ON)
 # which a 386 (and the emulators) cannot run in real mode;
 # --param=min-pagesize=0 stops g++ 12 from calling addresses below 4 KB
 # invalid (the BIOS data area and the vector table live there).
+# The stack is kept 4-byte aligned rather than gcc's 16: nothing here uses
+# SSE, and the 16-byte padding around calls cost INSTALL.EXE about 3 KB of
+# code, and so of conventional memory.
 set(KALDRIX_DOS_FLAGS
-    "-m16 -march=i386 -ffreestanding -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-stack-protector -fcf-protection=none -fomit-frame-pointer -mno-mmx -mno-sse --param=min-pagesize=0 -nostdlib -ffunction-sections -fdata-sections")
+    "-m16 -march=i386 -ffreestanding -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-pie -fno-stack-protector -fcf-protection=none -fomit-frame-pointer -mno-mmx -mno-sse --param=min-pagesize=0 -nostdlib -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2")
 set(CMAKE_C_FLAGS_INIT "${KALDRIX_DOS_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT "${KALDRIX_DOS_FLAGS} -fno-exceptions -fno-rtti -fno-threadsafe-statics")
 set(CMAKE_ASM_FLAGS_INIT "-m16")

@@ -10,7 +10,8 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import path from "node:path";
-import { webDir, origin, startBrowser, stopBrowser, openPage, shoot, waitScreen, state, driveC } from "./browser.mjs";
+import { webDir, origin, startBrowser, stopBrowser, openPage, shoot, waitScreen, assertNoEscapes, state, driveC }
+    from "./browser.mjs";
 
 const where = process.env.PACKAGE_PAGE;
 const shots = process.env.PACKAGE_SHOTS || path.join(path.dirname(webDir), "build", "package-shots");
@@ -51,6 +52,7 @@ test("the package's page installs it from its images and its check finds every f
         }
         const text = await waitScreen(page, "Install ok ...", 300000);
         assert.match(text, /Preset any key to REBOOT\./);
+        await assertNoEscapes(page);
         await shoot(page, "03-install-ok");
     });
 

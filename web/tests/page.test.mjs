@@ -10,11 +10,8 @@ import { execFileSync } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
-import { webDir, origin, startBrowser, stopBrowser, openPage, shoot, shootPc, screen, waitScreen, state, driveC }
-    from "./browser.mjs";
-
-const repo = path.dirname(webDir);
-const site = path.join(repo, "build", "web");
+import { repo, site, origin, startBrowser, stopBrowser, openPage, shoot, shootPc, screen, waitScreen,
+         assertNoEscapes, state, driveC } from "./browser.mjs";
 
 before(async () => {
     assert.ok(fs.existsSync(path.join(site, "index.html")), `${site} is not built: run scripts/web.sh --build-only`);
@@ -79,6 +76,7 @@ test("a person installs the game with the keyboard, checks it and starts again",
                          [1, "disk 1", ["true", "false"], "pc", true]);
         const c = await driveC(page);
         assert.deepEqual(c, { names: ["CONFIG.SYS"], config: "FILES=10\r\n" });
+        await assertNoEscapes(page);
         await shoot(page, "01-dialog");
         await shootPc(page, "pc-dialog");
         assert.deepEqual(seen.errors, []);
@@ -150,6 +148,7 @@ test("a person installs the game with the keyboard, checks it and starts again",
         const files = Number(/FILES\s*=\s*(\d+)/i.exec(c.config)?.[1]);
         assert.ok(files >= 20, `CONFIG.SYS after the restart: ${JSON.stringify(c.config)}`);
         assert.ok(c.names.includes("KALDRIX/KALDRIX.EXE"), c.names.join(" "));
+        await assertNoEscapes(page);
         await shoot(page, "05-restarted");
     });
 

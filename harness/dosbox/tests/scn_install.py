@@ -3,8 +3,9 @@ would, against the host installation of the host disk set; then the
 installed game's check KALDRIX.EXE, with the progress row at a mid-point;
 and the ways an installation stops short: Esc in the field, a C: drive too
 small, the disk-2 prompt answered with disk 1 still in, a damaged archive
-on disk 2 (its reason inside the whole frame, status 1), a refused target;
-and INSTALL.EXE /?.
+on disk 2 (its reason inside the whole frame, status 1), Esc at the disk-2
+prompt (status 2), each leaving nothing of the run but the log of a
+failure, a refused target; and INSTALL.EXE /?.
 
 The DOS disk set (build/bin/mkdisks --dos build-dos/disks, made by the test
 command after the dos preset) carries the DOS build's programs in place of
@@ -29,6 +30,10 @@ INSTALL_OK = "Install ok ..."
 REBOOT_PROMPT = "Preset any key to REBOOT."
 NO_ROOM = "There isn't enought room to INSTALL."
 FAILED = "Install failed. Press any key."
+NOTHING_INSTALLED = "Nothing was installed."
+CANCELLED = "Install cancelled."
+REMOVED = "What the installation had made is removed."
+LOG_NAMED = "The tools' log is C:\\KALDRIX\\INSTALL.LOG."
 USAGE = "INSTALL puts KALDRIX from its two floppy disks in drive A: onto a hard disk."
 TOOL_LOG = "KALDRIX/INSTALL.LOG"
 CONFIG_LOW = b"DEVICE=C:\\DOS\\HIMEM.SYS\r\nFILES=10\r\nBUFFERS=20\r\n"
@@ -293,7 +298,7 @@ def install_escape(ctx):
     result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, redirect_stdout=True, timeout=60,
                          steps=[k.WaitScreen(FIELD_DEFAULT, timeout=40), k.Key("Escape")])
     check_run(result, status=0, what="INSTALL.EXE after Esc in the field")
-    check_equal(result.stdout, b"", "INSTALL.EXE's standard output after Esc")
+    check_equal(result.stdout, NOTHING_INSTALLED.encode() + b"\r\n", "INSTALL.EXE's standard output after Esc")
     check_tree(c, {"CONFIG.SYS": CONFIG_LOW}, "C: after Esc in the field")
 
 
@@ -309,7 +314,7 @@ def install_no_room(ctx):
     host = subprocess.run([ctx.host("pcrun"), "A:\\INSTALL.EXE"], env=env, capture_output=True,
                           stdin=subprocess.DEVNULL, timeout=60)
     check_equal(host.returncode, 1, "the host installer's exit status on a small drive")
-    check_equal(host.stdout, b"Not enough room on C: 6656 KB needed, 5120 KB free\r\n",
+    check_equal(host.stdout, b"Not enough room on C: 6656 KB needed, 5120 KB free\r\n" + REMOVED.encode() + b"\r\n",
                 "the host installer's standard output on a small drive")
     c = fresh_c(ctx, "c")
     result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, redirect_stdout=True, timeout=120,
@@ -318,12 +323,12 @@ def install_no_room(ctx):
                                 k.WaitScreen(NO_ROOM, timeout=60), k.Snap("no room"), k.Key("Return")])
     check_run(result, status=1, what="INSTALL.EXE on a C: with 5 MB free")
     check(result.stdout.startswith(b"Not enough room on C: 6656 KB needed, ")
-          and result.stdout.endswith(b" KB free\r\n"),
+          and result.stdout.endswith(b" KB free\r\n" + REMOVED.encode() + b"\r\n"),
           "INSTALL.EXE's standard output on a small drive: %r" % result.stdout)
     check_tree(c, tree(host_c), "C: after INSTALL.EXE on a small drive, against the host installer",
                upper_case_names=True)
-    check(not any(v is not None for p, v in tree(c).items() if p != "CONFIG.SYS"),
-          "INSTALL.EXE copied files onto a drive with too little room")
+    # The directories it had made are gone again.
+    check_tree(c, {"CONFIG.SYS": CONFIG_LOW}, "C: after INSTALL.EXE on a small drive")
 
 
 @scenario("install: the disk-2 prompt answered with disk 1 still in comes back, then disk 2 "
@@ -351,7 +356,7 @@ def install_disk1_still_in(ctx):
 
 
 @scenario("install: a damaged archive on disk 2: its reason inside the whole frame and on standard "
-          "output, status 1, no Install ok, CONFIG.SYS untouched", needs=NEEDS)
+          "output, status 1, no Install ok, CONFIG.SYS untouched, nothing of the run left but its log", needs=NEEDS)
 def install_damaged_disk2(ctx):
     dos_set = copy_disks(ctx, dos_disks(ctx), "dosdisk")
     host_set = copy_disks(ctx, [os.path.join(ctx.disks, "disk1"), os.path.join(ctx.disks, "disk2")],
@@ -376,10 +381,13 @@ def install_damaged_disk2(ctx):
     out = result.stdout.decode("latin-1")
     check(INSTALL_OK not in out,
           f"INSTALL.EXE said {INSTALL_OK!r} although an archive was damaged: {result.stdout!r}")
-    # One line: what failed, and the extractor's own last line from its log.
-    reason = out.rstrip("\r\n")
-    check("\n" not in reason and reason.startswith("Unpacking A:\\vexa_g failed: xpand: A:\\vexa_g.xpd: "),
+    # What failed, with the extractor's own last line from its log; then
+    # what became of the run, and where its log is.
+    lines = out.split("\r\n")
+    reason = lines[0]
+    check(reason.startswith("Unpacking A:\\vexa_g failed: xpand: A:\\vexa_g.xpd: "),
           f"INSTALL.EXE's reason line: {out!r}")
+    check_equal(lines[1:], [REMOVED, LOG_NAMED, ""], "INSTALL.EXE's lines after the reason")
     log = read_bytes(os.path.join(c, *TOOL_LOG.split("/"))).decode("latin-1").strip().splitlines()
     check(log and reason.endswith(log[-1].strip()),
           f"the reason {reason!r} does not end with the log's last line {log[-1:]!r}")
@@ -397,29 +405,55 @@ def install_damaged_disk2(ctx):
     check(TOOL_LOG in expected, "the host installer left no tools' log after the failure")
     expected[TOOL_LOG] = read_bytes(os.path.join(c, *TOOL_LOG.split("/")))
     check_tree(c, expected, "C: after the failed installation, against the host installer", upper_case_names=True)
-    check(not any(p.upper().startswith("KALDRIX/VEXA/ANIM") for p in tree(c)),
-          "files of the damaged archive reached C:")
+    # Nothing of the run but its log, in the directory made for it.
+    check_equal(sorted(tree(c)), ["CONFIG.SYS", "KALDRIX", TOOL_LOG], "C: after the failed installation")
 
 
-@scenario("install: a target on the floppy drive: the reason under the field, the field again, "
+@scenario("install: Esc at the disk-2 prompt: Install cancelled, status 2, the prompt's screen as it was, "
+          "C: as before the run", needs=NEEDS)
+def install_cancelled(ctx):
+    # Ctrl-Break leaves the prompt the same way; DOSBox 0.74 gives a program
+    # no Ctrl-Break (neither Ctrl+Pause nor Ctrl+ScrollLock reaches INT 1Bh),
+    # so that key is pressed in DOSBox-X's scenario and on the host.
+    disks = dos_disks(ctx)
+    c = fresh_c(ctx, "c")
+    # A file of the user's in the target, which must stay.
+    os.makedirs(os.path.join(c, "KALDRIX", "VEXA"))
+    with open(os.path.join(c, "KALDRIX", "VEXA", "GAME1.SAV"), "wb") as f:
+        f.write(b"level 3")
+    before = tree(c)
+    result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, redirect_stdout=True,
+                         timeout=INSTALL_TIMEOUT + 60, steps=install_steps(answer_disk2=False) + [k.Key("Escape")])
+    check_run(result, status=2, what="INSTALL.EXE left with Esc at the disk-2 prompt")
+    check_equal(result.stdout.decode("latin-1"), f"{CANCELLED}\r\n{REMOVED}\r\n",
+                "INSTALL.EXE's standard output after Esc at the prompt")
+    prompt = result.screens["disk2"]
+    check_screen(prompt, DISK2_LINE, "the disk-2 prompt")
+    check_frame(prompt, result.screens["field"], "the disk-2 prompt")
+    check_tree(c, before, "C: after Esc at the disk-2 prompt")
+
+
+@scenario("install: a target on the floppy drive, and one with a blank: the reason under the field, the field again, "
           "nothing written", needs=NEEDS)
 def install_refused_target(ctx):
     disks = copy_disks(ctx, dos_disks(ctx), "refdisk")
     before = [tree(d) for d in disks]
     c = fresh_c(ctx, "c")
-    reason = "A: is a floppy drive; choose a hard disk, such as C:"
-    result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, redirect_stdout=True, timeout=90,
-                         steps=[k.WaitScreen(FIELD_DEFAULT, timeout=40), k.Snap("field"), k.Key("ctrl+Home"),
-                                k.Type("A:\\"), k.Key("Return"), k.WaitScreen(reason, timeout=30),
-                                k.Snap("refused"), k.Key("Escape")])
-    check_run(result, status=0, what="INSTALL.EXE with A:\\ refused and then Esc")
-    refused = result.screens["refused"]
-    check_equal(inner_row(refused, 3), " " + reason, "the row under the field")
-    check_equal(inner_row(refused, 2), " PATH: A:\\", "the field after the refusal")
-    check_frame(refused, result.screens["field"], "the screen with the refusal")
-    check_tree(c, {"CONFIG.SYS": CONFIG_LOW}, "C: after a refused target")
-    for d, was in zip(disks, before):
-        check_tree(d, was, f"{os.path.basename(d)} after a refused target")
+    # A blank is refused as well, not cut off at it.
+    for typed, reason in (("A:\\", "A: is a floppy drive; choose a hard disk, such as C:"),
+                          ("C:\\THIS IS LONG", "A DOS name holds no blanks")):
+        result = ctx.box.run("A:\\INSTALL.EXE", {"C": c, "A": disks}, redirect_stdout=True, timeout=90,
+                             steps=[k.WaitScreen(FIELD_DEFAULT, timeout=40), k.Snap("field"), k.Key("ctrl+Home"),
+                                    k.Type(typed), k.Key("Return"), k.WaitScreen(reason, timeout=30),
+                                    k.Snap("refused"), k.Key("Escape")])
+        check_run(result, status=0, what=f"INSTALL.EXE with {typed} refused and then Esc")
+        refused = result.screens["refused"]
+        check_equal(inner_row(refused, 3), " " + reason, "the row under the field")
+        check_equal(inner_row(refused, 2), " PATH: " + typed, "the field after the refusal")
+        check_frame(refused, result.screens["field"], "the screen with the refusal")
+        check_tree(c, {"CONFIG.SYS": CONFIG_LOW}, f"C: after {typed} was refused")
+        for d, was in zip(disks, before):
+            check_tree(d, was, f"{os.path.basename(d)} after {typed} was refused")
 
 
 @scenario("install: INSTALL.EXE /? prints its usage and changes nothing", needs=NEEDS)

@@ -6,7 +6,7 @@
 const NAMED = {
   Esc: 256, Escape: 256, Enter: 257, Return: 257, Tab: 258, Backspace: 259, Insert: 260, Delete: 261,
   Right: 262, Left: 263, Down: 264, Up: 265, PageUp: 266, PageDown: 267, Home: 268, End: 269,
-  Space: 32, Shift: 340, Ctrl: 341, Alt: 342,
+  Space: 32, Shift: 340, Ctrl: 341, Alt: 342, Pause: 284,
 };
 for (let i = 1; i <= 12; ++i) NAMED[`F${i}`] = 289 + i;
 

@@ -18,6 +18,10 @@ const DISK2_PROMPT = "Prese any KEY when ready!";
 const INSTALL_OK = "Install ok ...";
 const PLAY = "Please enter KALDRIX to play.";
 const REBOOT_PROMPT = "Preset any key to REBOOT.";
+const NOTHING_INSTALLED = "Nothing was installed.";
+const CANCELLED = "Install cancelled.";
+const REMOVED = "What the installation had made is removed.";
+const LOG_NAMED = "The tools' log is C:\\KALDRIX\\INSTALL.LOG.";
 const CONFIG_LOW = Buffer.from("DEVICE=C:\\DOS\\HIMEM.SYS\r\nFILES=10\r\nBUFFERS=20\r\n", "latin1");
 const CONFIG_OK = Buffer.from("FILES=30\r\nBUFFERS=20\r\n", "latin1");
 const NEEDS = ["INSTALL.EXE", "HOPTO.COM", "XPAND.COM", "KALDRIX.EXE", "TUNESYS.EXE"];
@@ -211,7 +215,7 @@ scenario(
       await box.key("Esc");
       const end = await box.waitEnd(30000);
       checkEqual(end.status, 0, "INSTALL.EXE's exit status after Esc");
-      checkEqual(await box.stdout(), "", "INSTALL.EXE's standard output after Esc");
+      checkEqual(await box.stdout(), `${NOTHING_INSTALLED}\r\n`, "INSTALL.EXE's standard output after Esc");
       const files = await box.files("C");
       checkEqual([...files.keys()], ["CONFIG.SYS"], "C: after Esc in the field");
       checkEqual(files.get("CONFIG.SYS"), CONFIG_LOW, "CONFIG.SYS after Esc");
@@ -292,11 +296,42 @@ scenario(
       check(!end.rebooted, "INSTALL.EXE restarted the machine after a failed installation");
       const out = await box.stdout();
       check(!out.includes(INSTALL_OK), `INSTALL.EXE said ${JSON.stringify(INSTALL_OK)} on a damaged archive: ${JSON.stringify(out)}`);
+      check(out.endsWith(`\r\n${REMOVED}\r\n${LOG_NAMED}\r\n`), `INSTALL.EXE's lines after the reason: ${JSON.stringify(out)}`);
       files = await box.files("C");
     } finally {
       await box.stop();
     }
     checkEqual(files.get("CONFIG.SYS"), CONFIG_LOW, "CONFIG.SYS after a failed installation");
+    // Of the run only its log stays.
+    checkEqual([...files.keys()].sort(), ["CONFIG.SYS", "KALDRIX/INSTALL.LOG"], "C: after a failed installation");
+  },
+  NEEDS,
+);
+
+scenario(
+  "install: Esc, and Ctrl-Break, at the disk-2 prompt: Install cancelled, status 2, C: as before the run",
+  async (ctx) => {
+    for (const [what, key] of [["Esc", "Esc"], ["Ctrl-Break", "Ctrl-Pause"]]) {
+      const c = freshC(ctx, `c_${what}`, CONFIG_LOW);
+      writeTree([["KALDRIX/VEXA/GAME1.SAV", Buffer.from("level 3")]], c);
+      const box = await startInstall(ctx, c, ctx.images(), "max", true);
+      let files;
+      try {
+        await box.key("Enter");
+        const prompt = await box.waitScreen(DISK2_PROMPT, INSTALL_MS);
+        checkScreen(prompt, DISK2_LINE, "the disk-2 prompt");
+        await box.key(key);
+        const end = await box.waitEnd(60000);
+        check(!end.rebooted, `INSTALL.EXE restarted the machine after ${what} at the prompt`);
+        checkEqual(end.status, 2, `INSTALL.EXE's exit status after ${what} at the prompt`);
+        checkEqual(await box.stdout(), `${CANCELLED}\r\n${REMOVED}\r\n`, `INSTALL.EXE's standard output after ${what}`);
+        files = await box.files("C");
+      } finally {
+        await box.stop();
+      }
+      checkEqual([...files.keys()].sort(), ["CONFIG.SYS", "KALDRIX/VEXA/GAME1.SAV"], `C: after ${what} at the prompt`);
+      checkEqual(files.get("KALDRIX/VEXA/GAME1.SAV").toString("latin1"), "level 3", "the user's file");
+    }
   },
   NEEDS,
 );

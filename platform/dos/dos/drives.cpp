@@ -46,6 +46,8 @@ void dos_getdfree(uint8_t drive, DiskFree* df) {
 
 int16_t dos_mkdir(const char* path) { return path_call(0x39, path); }
 
+int16_t dos_rmdir(const char* path) { return path_call(0x3A, path); }
+
 int16_t dos_chdir(const char* path) { return path_call(0x3B, path); }
 
 int16_t dos_getcwd(int16_t drive, char* buf) {

@@ -89,5 +89,6 @@ void dos_getdfree(uint8_t drive, DiskFree* df) {
     }
 }
 int16_t dos_mkdir(const char* path) { return dos() ? dos()->mkdir(path) : -1; }
+int16_t dos_rmdir(const char* path) { return dos() ? dos()->rmdir(path) : -1; }
 int16_t dos_chdir(const char* path) { return dos() ? dos()->chdir(path) : -1; }
 int16_t dos_getcwd(int16_t drive, char* buf) { return dos() ? dos()->getcwd(drive, buf) : -1; }

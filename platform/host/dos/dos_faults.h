@@ -10,7 +10,7 @@ namespace pc::dos {
 
 // The kinds of DOS I/O operation a fault can be planned for; `any` matches
 // every kind.
-enum class IoOp { open, creat, read, write, close, seek, unlink, rename, chmod, mkdir, any };
+enum class IoOp { open, creat, read, write, close, seek, unlink, rename, chmod, mkdir, rmdir, any };
 
 // Thrown by the first DOS I/O operation after a power cut: the running
 // programs end there, as the machine stops dead. Every operation after it

@@ -168,6 +168,18 @@ int16_t Dos::mkdir(const char* path) {
     return 0;
 }
 
+int16_t Dos::rmdir(const char* path) {
+    if (impl_->faults.hit(dos::IoOp::rmdir) || !path) return -1;
+    std::optional<dos::Resolved> r = impl_->drives.resolve(path);
+    if (!r || !r->exists || r->parts.empty() || r->link || r->via_link || !r->is_folder) return -1;
+    // As DOS: the current directory of its drive stays.
+    if (impl_->drives.find(r->letter)->cwd == r->parts) return -1;
+    dos::UniqueFd folder(dos::open_beneath(r->root_fd(), r->parent, O_PATH | O_DIRECTORY, 0, dos::Links::none));
+    if (!folder || ::unlinkat(folder.get(), r->name.c_str(), AT_REMOVEDIR) != 0) return -1;
+    r->names().note_removed(r->root_fd(), r->parent, r->name);
+    return 0;
+}
+
 int16_t Dos::chdir(const char* path) {
     if (!path) return -1;
     std::optional<dos::Resolved> r = impl_->drives.resolve(path);

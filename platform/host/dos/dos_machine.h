@@ -139,6 +139,7 @@ class Dos {
     int16_t setdisk(int16_t drive);
     void getdfree(uint8_t drive, DiskFree* df) const;
     int16_t mkdir(const char* path);
+    int16_t rmdir(const char* path);
     int16_t chdir(const char* path);
     int16_t getcwd(int16_t drive, char* buf) const;
 
@@ -152,7 +153,7 @@ class Dos {
     // Counted kinds: open (file_open, text_open), creat (file_creat), read
     // (file_read, each buffer fill of a text stream), write (file_write, each
     // buffer flush of a text stream), close (file_close, text_close), seek,
-    // unlink, rename, chmod, mkdir.
+    // unlink, rename, chmod, mkdir, rmdir.
     // The nth (1-based) operation of kind op from now fails (any: of every kind).
     void fail_io(dos::IoOp op, int nth);
     // Writes to the drive stop once its files have grown by `bytes` more bytes

@@ -94,6 +94,9 @@ struct DiskFree {
 void dos_getdfree(uint8_t drive, DiskFree* df);
 
 int16_t dos_mkdir(const char* path);
+// Removes the empty directory path; DOS refuses the root and the current
+// directory of a drive. 0 or -1.
+int16_t dos_rmdir(const char* path);
 // Makes path the current directory of its drive (not the current drive).
 int16_t dos_chdir(const char* path);
 // The current directory of drive (0 = current, 1 = A:) without drive and

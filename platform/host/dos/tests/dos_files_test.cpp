@@ -306,8 +306,10 @@ TEST_F(DosFiles, InjectedFaults) {
         {IoOp::rename, [] { return file_rename("IN.TXT", "OUT.TXT") == -1; }},
         {IoOp::chmod, [] { return file_chmod("IN.TXT", 0x100) == -1; }},
         {IoOp::mkdir, [] { return dos_mkdir("NEWDIR") == -1; }},
+        {IoOp::rmdir, [] { return dos_rmdir("OLDDIR") == -1; }},
         {IoOp::open, [] { return text_open("IN.TXT", "rt") == nullptr; }},
     };
+    fs::create_directories(c() / "OLDDIR");
     for (const Case& row : cases) {
         dos_->fail_io(row.op, 1);
         EXPECT_TRUE(row.fails()) << static_cast<int>(row.op);
@@ -315,6 +317,7 @@ TEST_F(DosFiles, InjectedFaults) {
     EXPECT_TRUE(fs::exists(c() / "IN.TXT"));
     EXPECT_FALSE(fs::exists(c() / "NEW.TXT"));
     EXPECT_FALSE(fs::exists(c() / "NEWDIR"));
+    EXPECT_TRUE(fs::is_directory(c() / "OLDDIR"));
     EXPECT_FALSE(host_read_only(c() / "IN.TXT"));
 
     // "any" counts every kind; clear_faults drops what is pending.

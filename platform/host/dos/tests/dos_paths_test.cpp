@@ -203,6 +203,7 @@ TEST_F(DosPaths, NothingIsWrittenThroughALink) {
     fs::create_directories(c() / "KALDRIX");
     fs::create_symlink("../AUTOEXEC.BAT", c() / "KALDRIX" / "TUNESYS.EXE");  // a planted program file
     fs::create_symlink(c() / "CONFIG.SYS", c() / "CFG.LNK");                 // absolute, inside
+    fs::create_directories(c() / "LONE");
 
     struct Case {
         const char* what;
@@ -214,6 +215,8 @@ TEST_F(DosPaths, NothingIsWrittenThroughALink) {
         {"creat through a linked folder", [] { return file_creat("C:\\DEST\\UP\\NEW.TXT", FILE_ATTR_ARCHIVE) == -1; }},
         {"text stream through a linked folder", [] { return text_open("C:\\DEST\\UP\\CONFIG.SYS", "wt") == nullptr; }},
         {"mkdir through a linked folder", [] { return dos_mkdir("C:\\DEST\\UP\\NEWDIR") == -1; }},
+        {"rmdir through a linked folder", [] { return dos_rmdir("C:\\DEST\\UP\\LONE") == -1; }},
+        {"rmdir of a linked folder", [] { return dos_rmdir("C:\\DEST\\UP") == -1; }},
         {"delete through a linked folder", [] { return file_unlink("C:\\DEST\\UP\\CONFIG.SYS") == -1; }},
         {"rename into a linked folder", [] { return file_rename("C:\\GAMES\\X.TXT", "C:\\DEST\\UP\\X.TXT") == -1; }},
         {"rename out of a linked folder",
@@ -230,6 +233,8 @@ TEST_F(DosPaths, NothingIsWrittenThroughALink) {
     EXPECT_FALSE(host_read_only(c() / "CONFIG.SYS"));
     EXPECT_FALSE(fs::exists(c() / "NEW.TXT") || fs::exists(c() / "NEWDIR") || fs::exists(c() / "X.TXT"));
     EXPECT_TRUE(fs::exists(c() / "GAMES" / "X.TXT"));
+    EXPECT_TRUE(fs::is_directory(c() / "LONE"));
+    EXPECT_TRUE(fs::is_symlink(c() / "DEST" / "UP"));
 
     // Reading goes through them, as before.
     int16_t h = file_open("C:\\DEST\\UP\\CONFIG.SYS", FILE_READ_EXISTING);
@@ -355,6 +360,39 @@ TEST_F(DosPaths, DirectoriesPerDrive) {
     ASSERT_EQ(dos_chdir("C:ABCDEFG.I"), 0);
     ASSERT_EQ(dos_getcwd(3, buf), 0);
     EXPECT_EQ(std::string(buf).size(), 63u);
+}
+
+TEST_F(DosPaths, RemovingDirectories) {
+    // The current directory of C: is GAMES\SUB (SetUp).
+    fs::create_directories(c() / "EMPTY");
+    fs::create_directories(d_ / "WORK");
+    struct Case {
+        const char* path;
+        bool removed;
+    } cases[] = {
+        {"C:\\GAMES\\SUB", false},    // the current directory of C:
+        {"C:\\GAMES", false},         // not empty
+        {"C:\\GAMES\\X.TXT", false},  // a file
+        {"C:\\", false},              // the root
+        {"C:\\NOPE", false},
+        {"C:\\NOPE\\DEEPER", false},
+        {"c:\\empty", true},   // DOS's case
+        {"C:\\EMPTY", false},  // gone now
+        {"D:WORK", true},      // relative to D:'s root
+    };
+    for (const Case& row : cases) EXPECT_EQ(dos_rmdir(row.path), row.removed ? 0 : -1) << row.path;
+    EXPECT_FALSE(fs::exists(c() / "EMPTY"));
+    EXPECT_FALSE(fs::exists(d_ / "WORK"));
+    EXPECT_TRUE(fs::is_directory(c() / "GAMES" / "SUB"));
+    EXPECT_TRUE(fs::exists(c() / "GAMES" / "X.TXT"));
+    // Once another directory is current, it goes; and a name made again
+    // after it is found anew.
+    ASSERT_EQ(dos_chdir("C:\\GAMES"), 0);
+    EXPECT_EQ(dos_rmdir("C:\\GAMES\\SUB"), 0);
+    EXPECT_FALSE(fs::exists(c() / "GAMES" / "SUB"));
+    EXPECT_EQ(file_access("C:\\GAMES\\SUB", 0), -1);
+    ASSERT_EQ(dos_mkdir("C:\\GAMES\\SUB"), 0);
+    EXPECT_EQ(file_access("C:\\GAMES\\SUB", 0), 0);
 }
 
 TEST_F(DosPaths, StartDirectoryAndDiskSwaps) {
