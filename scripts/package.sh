@@ -46,6 +46,8 @@ build_step() {
   exit 1
 }
 # The packaging tool from the host build, the DOS programs from the dos preset.
+# An up-to-date build takes a second; a first one takes minutes.
+echo "package: building the packager and the DOS programs ..." >&2
 build_step "the build of mkpackage" cmake -S "$root" --preset default
 build_step "the build of mkpackage" cmake --build "$root/build" --target mkpackage
 build_step "the DOS build" cmake -S "$root" --preset dos
