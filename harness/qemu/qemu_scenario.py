@@ -1,11 +1,15 @@
-"""What the real-DOS scenarios are made of: registration, the FreeDOS files
-they boot, what this machine must have for them, the context a scenario
-runs in, and checks whose messages say what differed."""
+"""What the real-DOS scenarios are made of beyond what every harness shares
+(harness/scenarios.py): the FreeDOS files they boot, what this machine
+must have for them and the context a scenario runs in."""
 
 import os
 import shutil
+import sys
 import tempfile
 from dataclasses import dataclass, field
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from scenarios import Failed, Skip, check, check_all, check_equal, scenario  # noqa: E402,F401  (the scenarios' names)
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 HOW = "harness/qemu/README.md says how to make one"
@@ -13,57 +17,6 @@ HOW = "harness/qemu/README.md says how to make one"
 TOOLS = (("qemu-system-x86", "qemu-system-i386"), ("dosfstools", "mkfs.fat"), ("dosfstools", "fsck.fat"),
          ("mtools", "mcopy"), ("mtools", "mdir"))
 MBR_CODE = "/usr/lib/syslinux/mbr/mbr.bin"
-
-_SCENARIOS = []
-
-
-class Skip(Exception):
-    """The scenario cannot run here; the message says why in one line."""
-
-
-class Failed(AssertionError):
-    pass
-
-
-def check(condition, message: str):
-    if not condition:
-        raise Failed(message)
-
-
-def check_equal(got, expected, what: str):
-    check(got == expected, f"{what}: expected {expected!r}, got {got!r}")
-
-
-def check_all(*checks):
-    """Runs every check (a function of no arguments) and fails with all
-    their messages, so that one look shows each thing that differed."""
-    failures = []
-    for one in checks:
-        try:
-            one()
-        except Failed as failure:
-            failures.append(str(failure))
-    check(not failures, "\n".join(failures))
-
-
-@dataclass
-class Scenario:
-    name: str
-    body: object
-    needs: tuple = ()
-
-
-def scenario(name: str, needs=()):
-    """Registers a scenario. NEEDS names files of the DOS disk set
-    (build-dos/disks) it runs; a missing one skips it with that reason."""
-    def register(body):
-        _SCENARIOS.append(Scenario(name, body, tuple(needs)))
-        return body
-    return register
-
-
-def all_scenarios():
-    return list(_SCENARIOS)
 
 
 @dataclass

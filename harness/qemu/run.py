@@ -9,7 +9,6 @@ not built); the lines after PASS or FAIL are its figures. The last line is
 "N passed, M failed, K skipped"; the exit status is 1 when one failed.
 """
 
-import argparse
 import os
 import sys
 import time
@@ -19,6 +18,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import qemu_scenario as lib  # noqa: E402
+import scenarios  # noqa: E402
 import scn_install  # noqa: E402,F401  (registers its scenarios)
 from qemu_disk import DiskError  # noqa: E402
 from qemu_machine import MachineError  # noqa: E402
@@ -34,21 +34,22 @@ def run_one(s, args) -> str:
         freedos = lib.freedos_files(os.environ)
         missing = lib.missing_tools()
         if missing:
-            raise lib.Skip(f"this machine lacks Debian's {', '.join(missing)} (apt-get install {' '.join(missing)})")
+            raise scenarios.Skip(f"this machine lacks Debian's {', '.join(missing)} "
+                                 f"(apt-get install {' '.join(missing)})")
         absent = [n for n in s.needs if not os.path.isfile(os.path.join(args.disks, n))]
         if absent:
-            raise lib.Skip(f"the DOS disk set {args.disks} lacks {', '.join(absent)} (cmake --preset dos && "
-                           "cmake --build --preset dos && build/bin/mkdisks --dos build-dos/disks)")
-    except lib.Skip as why:
+            raise scenarios.Skip(f"the DOS disk set {args.disks} lacks {', '.join(absent)} (cmake --preset dos && "
+                                 "cmake --build --preset dos && build/bin/mkdisks --dos build-dos/disks)")
+    except scenarios.Skip as why:
         print(f"SKIP {s.name}: {why}", flush=True)
         return "SKIP"
     ctx = lib.Context(freedos, args.disks, args.host_bin, keep=args.keep)
     outcome, note = "PASS", ""
     try:
         s.body(ctx)
-    except lib.Skip as why:
+    except scenarios.Skip as why:
         outcome, note = "SKIP", str(why)
-    except (lib.Failed, MachineError, DiskError) as error:
+    except (scenarios.Failed, MachineError, DiskError) as error:
         outcome, note = "FAIL", str(error)
     except Exception:  # a fault of the harness itself: its whole trace
         outcome, note = "FAIL", traceback.format_exc()
@@ -67,22 +68,17 @@ def run_one(s, args) -> str:
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--only", action="append", default=[],
-                        help="run only scenarios whose name holds TEXT (repeatable)")
-    parser.add_argument("--keep", action="store_true", help="keep the work folders")
-    parser.add_argument("--list", action="store_true", help="list the scenarios and stop")
+    parser = scenarios.parser(__doc__)
     parser.add_argument("--disks", default=os.path.join(lib.REPO, "build-dos", "disks"))
     parser.add_argument("--host-bin", default=os.path.join(lib.REPO, "build", "bin"))
     args = parser.parse_args()
-    chosen = [s for s in lib.all_scenarios()
-              if not args.only or any(o.lower() in s.name.lower() for o in args.only)]
+    chosen = scenarios.chosen(args)
     if args.list:
         for s in chosen:
             print(s.name)
         return 0
     outcomes = [run_one(s, args) for s in chosen]
-    print(f"{outcomes.count('PASS')} passed, {outcomes.count('FAIL')} failed, {outcomes.count('SKIP')} skipped")
+    print(scenarios.summary(outcomes.count("PASS"), outcomes.count("FAIL"), outcomes.count("SKIP")))
     if "FAIL" in outcomes:
         return 1
     # Nothing ran (no FREEDOS_DIR): 77, the status that says "skipped" to

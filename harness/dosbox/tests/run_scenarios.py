@@ -9,7 +9,6 @@ DOS build that is not there yet); the last line is "N passed, M failed,
 K skipped". The exit status is 1 when a scenario failed.
 """
 
-import argparse
 import glob
 import importlib
 import os
@@ -19,20 +18,18 @@ import traceback
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 sys.path.insert(0, HERE)
 
+import scenarios  # noqa: E402
 import scn_lib  # noqa: E402
 from dbx_run import Dosbox, RunError  # noqa: E402
 from dbx_xserver import XError  # noqa: E402
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--only", action="append", default=[],
-                        help="run only scenarios whose name holds TEXT (repeatable)")
-    parser.add_argument("--keep", action="store_true", help="keep the work folders")
-    parser.add_argument("--list", action="store_true", help="list the scenarios and stop")
+    parser = scenarios.parser(__doc__)
     parser.add_argument("--dos-bin", default=os.path.join(scn_lib.REPO, "build-dos", "bin"))
     parser.add_argument("--host-bin", default=os.path.join(scn_lib.REPO, "build", "bin"))
     parser.add_argument("--disks", default=os.path.join(scn_lib.REPO, "build", "disks"))
@@ -42,8 +39,7 @@ def main() -> int:
         name = os.path.splitext(os.path.basename(path))[0]
         if name != "scn_lib":
             importlib.import_module(name)
-    chosen = [s for s in scn_lib.all_scenarios()
-              if not args.only or any(o.lower() in s.name.lower() for o in args.only)]
+    chosen = scenarios.chosen(args)
     if args.list:
         for s in chosen:
             print(s.name)
@@ -54,7 +50,7 @@ def main() -> int:
         box = Dosbox(keep_work=args.keep)
     except XError as error:
         print(f"FAIL the X server: {error}")
-        print(f"0 passed, {len(chosen)} failed, 0 skipped")
+        print(scenarios.summary(0, len(chosen), 0))
         return 1
     ctx = scn_lib.Context(box, args.dos_bin, args.host_bin, args.disks, keep=args.keep)
     with box:
@@ -73,7 +69,7 @@ def main() -> int:
                 print(f"FAIL {s.name} ({took:.1f} s): {note}", flush=True)
             if args.keep and ctx.work:
                 print(f"     work folder: {ctx.work}")
-    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    print(scenarios.summary(passed, failed, skipped))
     return 1 if failed else 0
 
 
@@ -84,9 +80,9 @@ def _run_one(ctx, s):
         ctx.begin(s.name)
         s.body(ctx)
         return "PASS", ""
-    except scn_lib.Skip as why:
+    except scenarios.Skip as why:
         return "SKIP", str(why)
-    except scn_lib.Failed as why:
+    except scenarios.Failed as why:
         return "FAIL", str(why)
     except RunError as why:
         return "FAIL", f"the harness could not run DOSBox: {why}"

@@ -1,43 +1,18 @@
-"""What scenarios are made of: registration, the context they run in, and
-checks whose failure messages say which file or screen differed."""
+"""What the DOSBox scenarios are made of beyond what every harness shares
+(harness/scenarios.py): the context they run in, and checks whose failure
+messages say which file or screen differed."""
 
 import difflib
 import os
 import shutil
+import sys
 import tempfile
 from dataclasses import dataclass, field
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from scenarios import Failed, Skip, check, check_equal, scenario  # noqa: E402,F401  (the scenarios' names)
+
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
-
-_SCENARIOS = []
-
-
-class Skip(Exception):
-    """The scenario cannot run here; the message says why."""
-
-
-class Failed(AssertionError):
-    pass
-
-
-@dataclass
-class Scenario:
-    name: str
-    body: object
-    needs: tuple = ()
-
-
-def scenario(name: str, needs=()):
-    """Registers a scenario. NEEDS names files of the DOS build (build-dos/bin)
-    the scenario runs; a missing one skips it with that reason."""
-    def register(body):
-        _SCENARIOS.append(Scenario(name, body, tuple(needs)))
-        return body
-    return register
-
-
-def all_scenarios():
-    return list(_SCENARIOS)
 
 
 @dataclass
@@ -80,16 +55,6 @@ class Context:
     def end(self):
         if self.work and not self.keep:
             shutil.rmtree(self.work, ignore_errors=True)
-
-
-def check(condition: bool, message: str):
-    if not condition:
-        raise Failed(message)
-
-
-def check_equal(actual, expected, what: str):
-    if actual != expected:
-        raise Failed(f"{what} differed: expected {expected!r}, got {actual!r}")
 
 
 def check_run(result, status=None, rebooted=False, what="the run"):
