@@ -127,13 +127,15 @@ run_pc build/bin/pcrun 'A:\INSTALL.EXE'
 code=$pc_status
 case $code in
   254) echo "install restarted the machine (exit status 254)" ;;
+  1) echo "install ended with exit status 1: the installation failed (see above)" ;;
+  2) echo "install ended with exit status 2: left at a disk prompt, nothing kept" ;;
   *) echo "install ended with exit status $code" ;;
 esac
 echo "C:\\CONFIG.SYS now holds:"; cat "$demo/C/CONFIG.SYS"; echo
 if [[ $code -ne 0 && $code -ne 254 ]]; then
   log=$(find_on_c INSTALL.LOG)
   if [[ -n $log ]]; then
-    echo "The tools' log is on this machine at"
+    echo "On this machine that log is"
     echo "  $demo/C/$log"
   fi
   exit "$code"

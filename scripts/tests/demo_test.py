@@ -185,17 +185,27 @@ class DemoTest(unittest.TestCase):
             self.assertIn("No game was installed on C:, so there is no installed game to check.", shown)
         self.assert_lines_fit()
 
-    def test_a_failed_installation_ends_with_the_installers_status(self):
-        self.start(width=120, height=30, env={"PC_FREE_C": "1000"})
-        self.term.keys("Enter")
-        self.term.wait_for("6656 KB needed, 1000 KB free on C:")
-        self.term.keys("Space")
-        self.term.wait_for_prompt()
-        shown = self.term.everything()
-        self.assertIn("install ended with exit status 1", shown)
-        self.assertNotIn("Press Enter to run its check", shown)
-        self.assertEqual(self.term.status(), 1)
-        self.assert_lines_fit()
+    def test_an_installation_that_does_not_end_well_ends_with_the_installers_status(self):
+        # Too little room fails (1); Esc at the disk-2 prompt leaves (2).
+        cases = [("too little room", {"PC_FREE_C": "1000"}, "6656 KB needed, 1000 KB free on C:", "Space", 1,
+                  "install ended with exit status 1: the installation failed (see above)"),
+                 ("Esc at the disk prompt", {}, "Please inster Kaldrix disk 2/2", "Escape", 2,
+                  "install ended with exit status 2: left at a disk prompt, nothing kept")]
+        for what, env, shown_then, key, status, line in cases:
+            with self.subTest(what):
+                self.start(width=120, height=30, env=env)
+                self.term.keys("Enter")
+                self.term.wait_for(shown_then)
+                self.term.keys(key)
+                self.term.wait_for_prompt()
+                shown = self.term.everything()
+                self.assertIn(line, shown)
+                self.assertNotIn("Press Enter to run its check", shown)
+                self.assertEqual(self.term.status(), status)
+                if status == 2:
+                    self.assertEqual(os.listdir(os.path.join(REPO, "build", "demo", "C")), ["CONFIG.SYS"])
+                self.assert_lines_fit()
+                self.term.close()
 
     def test_a_terminal_too_small_is_refused_in_lines_that_fit(self):
         for width, height in ((79, 25), (80, 24)):
