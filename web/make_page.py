@@ -10,7 +10,8 @@ usage: make_page.py --page DIR --player DIR --disks DIR --info FILE --out DIR
   --disks DIR   the package's set as kaldrix-package writes it: diskN.img and
                 the folders diskN/
   --info FILE   what the page names of the package, as kaldrix-package
-                --describe prints it (title, default target, disks, check)
+                --describe prints it (title, default target, disks, check,
+                each disk's archives)
   --out DIR     made afresh: index.html, page.js, page.css, js-dos/,
                 emulators/, disks/diskN.img and NAME-disks.zip (the images
                 and each disk's files, with their SHA-256 in SHA256SUMS)
@@ -110,10 +111,37 @@ def make_zip(disks, images, folders, zip_path, top):
                     z.writestr(info, f.read())
 
 
+def unpacked_marks(disks, unpacks):
+    """For each disk, the last file its archives install (its path below
+    the target, upper case as DOS writes it), or None for a disk with no
+    archive: the page knows a disk is unpacked once that file is there,
+    however quickly the extractor ran."""
+    marks = []
+    for n, archives in enumerate(unpacks, start=1):
+        if not archives:
+            marks.append(None)
+            continue
+        last = archives[-1]
+        folder = os.path.join(disks, f"disk{n}")
+        found = [e for e in os.listdir(folder) if e.upper() == last["archive"].upper()]
+        if not found:
+            raise Refused(f"{os.path.join(folder, last['archive'])} is missing (disk {n}'s last archive)")
+        try:
+            with zipfile.ZipFile(os.path.join(folder, found[0])) as z:
+                members = [i.filename for i in z.infolist() if not i.is_dir()]
+        except zipfile.BadZipFile as error:
+            raise Refused(f"{os.path.join(folder, found[0])} is no archive the page can read: {error}")
+        if not members:
+            raise Refused(f"{os.path.join(folder, found[0])} holds no file")
+        member = members[-1].replace("/", "\\")
+        marks.append((f"{last['dest']}\\{member}" if last["dest"] else member).upper())
+    return marks
+
+
 def make(args):
     with open(args.info, encoding="utf-8") as f:
         info = json.load(f)
-    missing = [key for key in ("title", "target", "disks", "check") if key not in info]
+    missing = [key for key in ("title", "target", "disks", "check", "unpacks") if key not in info]
     if missing:
         raise Refused(f"{args.info} does not name the package's {', '.join(missing)} (kaldrix-package --describe)")
     count = info["disks"]
@@ -124,6 +152,9 @@ def make(args):
     for name in images + folders:
         if not os.path.exists(os.path.join(args.disks, name)):
             raise Refused(f"{os.path.join(args.disks, name)} is missing (a set of {count} disks with its images)")
+    if not isinstance(info["unpacks"], list) or len(info["unpacks"]) != count:
+        raise Refused(f"{args.info} does not give the archives of each of its {count} disks")
+    marks = unpacked_marks(args.disks, info["unpacks"])
     for name in PLAYER_FILES + ["versions.json"]:
         if not os.path.isfile(os.path.join(args.player, name)):
             raise Refused(f"the DOS player's {os.path.join(args.player, name)} is missing")
@@ -151,7 +182,7 @@ def make(args):
         f"<tr><td>{html.escape(name)}</td><td>{os.path.getsize(path)}</td>"
         f'<td><code class="hash">{sha256(path)}</code></td></tr>' for name, path in rows)
     check = info["check"]
-    page = {"title": info["title"], "target": info["target"], "disks": images,
+    page = {"title": info["title"], "target": info["target"], "disks": images, "unpacked": marks,
             "check": None if not check else {"dir": check.rsplit("\\", 1)[0], "program": check.rsplit("\\", 1)[1]}}
     values = {
         "@TITLE@": html.escape(info["title"]),

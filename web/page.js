@@ -68,7 +68,7 @@
         return {
             program: null,      // the program it runs, once seen twice running
             sampled: null,      // the last sample, which may be a moment's
-            unpacked: new Set(),// the disks the extractor ran with in A:
+            unpacked: new Set(),// the disks unpacked: see watch
             logAt: null,        // the folder of the tools' log, once there
             logThere: false,
             game: null,         // the installed program's folder: {fs, dos}
@@ -93,6 +93,15 @@
         const c = (tree.nodes || []).find((n) => n.name === "c");
         if (c) walk(c, "c");
         return folders;
+    }
+
+    // Whether FOLDERS hold the file PATH (backslashes, below the folder AT),
+    // whatever the case of its folders' names.
+    function holds(folders, at, path) {
+        const parts = path.split("\\");
+        const name = parts.pop();
+        const folder = [at, ...parts].join("/").toUpperCase();
+        return [...folders].some(([f, names]) => f.toUpperCase() === folder && names.has(name));
     }
 
     // The installed program: the shallowest folder holding the checker and no
@@ -164,10 +173,11 @@
 
     // Looks at the PC every moment while its session lasts: the program it
     // runs (a program counts once two looks in a row found it: a tool's
-    // moment between two others does not) and the folders of its C:. That
-    // the extractor ran with a disk in A: counts from one look: unpacking
-    // disk 1 can take less than two looks, and one look that found the
-    // extractor running is proof enough.
+    // moment between two others does not) and the folders of its C:. A disk
+    // counts as unpacked once one look found the extractor running with it
+    // in A:, or once the last file its archives install is in the target
+    // (PACKAGE.unpacked): a disk can unpack between two looks. A disk 1
+    // with no archive is done once the checker, copied last, is there.
     async function watch(session) {
         while (session === pc.session && pc.ci) {
             const ci = pc.ci;
@@ -180,6 +190,13 @@
                 const folders = foldersOf(await ci.fsTree());
                 const log = [...folders].find(([, names]) => names.has(INSTALL_LOG));
                 if (log) seen.logAt = log[0];
+                if (seen.logAt) {
+                    PACKAGE.unpacked.forEach((mark, i) => {
+                        const there = mark ? holds(folders, seen.logAt, mark)
+                                           : i === 0 && holds(folders, seen.logAt, INSTALLED_MARK);
+                        if (there) seen.unpacked.add(i + 1);
+                    });
+                }
                 seen.logThere = Boolean(log);
                 seen.game = installedGame(folders);
                 if (seen.game && !seen.configFixed) {

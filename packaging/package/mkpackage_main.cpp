@@ -20,7 +20,8 @@
 //       the check's) for a disk manifest's set (mkdisks --manifest).
 //   mkpackage --describe OUT
 //       Prints what the page of a package needs of the set in OUT, read
-//       from its disk 1: title, default target, disks, the check's path.
+//       from its disk 1: title, default target, disks, the check's path,
+//       each disk's archives and the directory each goes into.
 //   mkpackage --game-folder MANIFEST OUT
 //       Writes the files an installation of a disk manifest (mkd_manifest.h)
 //       leaves, at their places below OUT: the generated game files that a
@@ -170,9 +171,22 @@ int describe(const fs::path& out) {
         if (inst_record_at_end(text.data(), text.size(), INST_RECORD_CHECK, record, record_length) == nullptr)
             check = std::string(m.default_target) + "\\" + pc::dos::dos_upper_text(pkg_plain(dest));
     }
+    // Each disk's archives, in the order the installer unpacks them: the
+    // file on the disk and the directory below the target it goes into.
+    std::string unpacks;
+    for (uint16_t d = 0; d < m.disk_count; ++d) {
+        const InstDisk& disk = m.disks[d];
+        unpacks += d == 0 ? "[" : ", [";
+        for (uint16_t i = 0; i < disk.count; ++i) {
+            const std::string archive = disk.archives[2 * i] + INST_FLOPPY_ROOT_LENGTH;
+            unpacks += (i == 0 ? "{\"archive\": " : ", {\"archive\": ") + json(archive + INST_ARCHIVE_EXTENSION) +
+                       ", \"dest\": " + json(disk.archives[2 * i + 1]) + "}";
+        }
+        unpacks += "]";
+    }
     std::cout << "{\"title\": " << json(m.name) << ", \"target\": " << json(m.default_target)
               << ", \"play\": " << json(m.play) << ", \"disks\": " << m.disk_count << ", \"check\": " << json(check)
-              << "}\n";
+              << ", \"unpacks\": [" << unpacks << "]}\n";
     return 0;
 }
 

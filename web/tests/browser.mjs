@@ -150,6 +150,19 @@ export async function waitScreen(page, wanted, timeoutMs = 60000) {
     }
 }
 
+// Waits until the status line under the PC reads WANTED (a string or a
+// pattern); the page updates it from what it sees of the PC.
+export async function waitStatus(page, wanted, timeoutMs = 15000) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+        const text = await page.$eval("#pc-status", (e) => e.textContent);
+        if (typeof wanted === "string" ? text === wanted : wanted.test(text)) return text;
+        if (Date.now() > deadline)
+            throw new Error(`the status line did not read ${wanted} within ${timeoutMs / 1000} s; it reads: ${text}`);
+        await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+}
+
 // No escape sequence on the PC's console since the page started it: the
 // core's handler of them can trap part way (the shell's own clear screen
 // at each start among them), so the page's PC runs without ANSI.SYS and

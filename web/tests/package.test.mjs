@@ -10,8 +10,8 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import path from "node:path";
-import { webDir, origin, startBrowser, stopBrowser, openPage, shoot, waitScreen, assertNoEscapes, state, driveC }
-    from "./browser.mjs";
+import { webDir, origin, startBrowser, stopBrowser, openPage, shoot, waitScreen, waitStatus, assertNoEscapes, state,
+         driveC } from "./browser.mjs";
 
 const where = process.env.PACKAGE_PAGE;
 const shots = process.env.PACKAGE_SHOTS || path.join(path.dirname(webDir), "build", "package-shots");
@@ -44,10 +44,15 @@ test("the package's page installs it from its images and its check finds every f
         await page.keyboard.press("Enter");
         for (let n = 2; n <= disks; ++n) {
             await waitScreen(page, `Please inster ${name} disk ${n}/${disks}  into A:`, 300000);
+            // However quickly the disk before unpacked, the status line
+            // names the disk asked for, and then that it is in A:.
+            await waitStatus(page, `The installer asks for disk ${n}: put it into A: (the button, or F8), then ` +
+                                   "press a key on the PC.");
             await shoot(page, `02-disk-${n}-prompt`);
             await page.keyboard.press("F8");
             const s = await state(page);
             assert.deepEqual([s.disk, s.shown, s.focus], [n, `disk ${n}`, "pc"]);
+            await waitStatus(page, `Disk ${n} is in drive A: press a key on the PC to go on.`);
             await page.keyboard.press("Enter");
         }
         const text = await waitScreen(page, "Install ok ...", 300000);

@@ -10,7 +10,7 @@ import { execFileSync } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
-import { repo, site, origin, startBrowser, stopBrowser, openPage, shoot, shootPc, screen, waitScreen,
+import { repo, site, origin, startBrowser, stopBrowser, openPage, shoot, shootPc, screen, waitScreen, waitStatus,
          assertNoEscapes, state, driveC } from "./browser.mjs";
 
 before(async () => {
@@ -19,19 +19,6 @@ before(async () => {
 });
 
 after(stopBrowser);
-
-// Waits until the status line under the PC reads WANTED (a string or a
-// pattern); the page updates it from what it sees of the PC.
-async function waitStatus(page, wanted, timeoutMs = 15000) {
-    const deadline = Date.now() + timeoutMs;
-    for (;;) {
-        const text = await page.$eval("#pc-status", (e) => e.textContent);
-        if (typeof wanted === "string" ? text === wanted : wanted.test(text)) return text;
-        if (Date.now() > deadline)
-            throw new Error(`the status line did not read ${wanted} within ${timeoutMs / 1000} s; it reads: ${text}`);
-        await new Promise((resolve) => setTimeout(resolve, 200));
-    }
-}
 
 // The status line at each step of an installation, as the page words it.
 const SAYS = {
