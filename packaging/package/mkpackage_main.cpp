@@ -59,16 +59,16 @@ std::string g_self = "mkpackage";
 // The largest description, manifest or set's manifest read.
 constexpr uint64_t TEXT_MAX = 16u << 20;
 
+// "@" stands for the program's name.
 const char* const USAGE =
-    "usage: NAME [--strict] [--host | --dos-bin DIR] [--keep NAME]... [--check] DESC FOLDER [OUT]\n"
-    "       NAME [--host | --dos-bin DIR] --manifest FILE DESC FOLDER\n"
-    "       NAME --describe OUT\n"
-    "       NAME --game-folder MANIFEST OUT\n";
+    "usage: @ [--strict] [--host | --dos-bin DIR] [--keep NAME]... [--check] DESC FOLDER [OUT]\n"
+    "       @ [--host | --dos-bin DIR] --manifest FILE DESC FOLDER\n"
+    "       @ --describe OUT\n"
+    "       @ --game-folder MANIFEST OUT\n";
 
 std::string usage_text() {
-    std::string text = USAGE;
-    for (size_t at = text.find("NAME"); at != std::string::npos; at = text.find("NAME", at))
-        text.replace(at, 4, g_self);
+    std::string text;
+    for (const char* c = USAGE; *c != '\0'; ++c) text += *c == '@' ? g_self : std::string(1, *c);
     return text;
 }
 

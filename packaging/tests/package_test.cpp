@@ -519,6 +519,34 @@ bool built_under_asan() {
 // what it wrote, sizes files before it reads them and shows no control
 // character raw. Each refusal is one line and exit 1, and nothing outside
 // OUT changes (nor OUT, when refused).
+// The usage under the name the command was started by (the kit installs
+// it as kaldrix-package), and what --describe tells the page of a set.
+TEST(Package, CommandUsageAndDescribe) {
+    pc::test::TempDir tmp;
+    const fs::path named = tmp.path() / "kaldrix-package";
+    fs::create_symlink(MKPACKAGE_BIN, named);
+    std::string said;
+    EXPECT_EQ(run(quoted(named) + " /?", said, tmp.path() / "log"), 0);
+    EXPECT_TRUE(said.starts_with(
+        "usage: kaldrix-package [--strict] [--host | --dos-bin DIR] [--keep NAME]... [--check] DESC FOLDER [OUT]\n"
+        "       kaldrix-package [--host | --dos-bin DIR] --manifest FILE DESC FOLDER\n"))
+        << said;
+
+    small_folder(tmp.path() / "files");
+    pc::test::put_file(tmp.path() / "small.pkg", SMALL);
+    const fs::path out = tmp.path() / "out";
+    ASSERT_EQ(run(quoted(named) + " --host " + quoted(tmp.path() / "small.pkg") + " " + quoted(tmp.path() / "files") +
+                      " " + quoted(out),
+                  said, tmp.path() / "log"),
+              0)
+        << said;
+    EXPECT_EQ(run(quoted(named) + " --describe " + quoted(out), said, tmp.path() / "log"), 0);
+    EXPECT_EQ(said,
+              "{\"title\": \"SMALL\", \"target\": \"C:\\\\SMALL\", \"play\": \"Please enter SMALL to play.\", "
+              "\"disks\": 1, \"check\": \"C:\\\\SMALL\\\\SMALL.EXE\", \"unpacks\": [[{\"archive\": \"one.xpd\", "
+              "\"dest\": \"\"}, {\"archive\": \"two.xpd\", \"dest\": \"data\"}]]}\n");
+}
+
 TEST(Package, CommandWritesOnlyInsideOutAndDeletesOnlyWhatItWrote) {
     struct Case {
         const char* what;
