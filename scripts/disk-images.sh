@@ -15,5 +15,5 @@ scripts/setup-deps.sh
 jobs=$(nproc)
 cmake --preset default >/dev/null && cmake --build --preset default -j "$jobs" --target mkdisks demo_manifest >/dev/null
 cmake --preset dos >/dev/null && cmake --build --preset dos -j "$jobs" >/dev/null
-rm -rf build-dos/disks && build/bin/mkdisks --dos build-dos/disks
+cmake --build --preset dos --target floppy_images
 (cd build-dos/disks && sha256sum disk1.img disk2.img > SHA256SUMS && cat SHA256SUMS)

@@ -79,7 +79,7 @@ stage "386 check" --after "build dos" platform/dos/tests/cpu_check_test.py
 # A disk set of an earlier build may predate the record mkdisks keeps of
 # what it wrote: it starts afresh.
 # shellcheck disable=SC2317
-disk_set() { rm -rf build-dos/disks && build/bin/mkdisks --dos build-dos/disks; }
+disk_set() { cmake --build --preset dos --target floppy_images; }
 stage "DOS disk set" --after "build default" --after "build dos" disk_set
 stage "DOSBox scenarios" --after "DOS disk set" harness/dosbox/tests/run_scenarios.py
 # The same programs installed from the floppy images in DOSBox-X

@@ -48,7 +48,7 @@ else
   cmake --build --preset default -j "$jobs" --target mkdisks mkpackage demo_manifest >/dev/null
   cmake --preset dos >/dev/null
   cmake --build --preset dos -j "$jobs" >/dev/null
-  rm -rf build-dos/disks && build/bin/mkdisks --dos build-dos/disks >/dev/null
+  cmake --build --preset dos --target floppy_images >/dev/null
   disks=build-dos/disks
 fi
 
