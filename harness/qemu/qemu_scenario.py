@@ -12,13 +12,13 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 # The scenarios' names.
 from scenarios import (Failed, Skip, check, check_all, check_equal, exit_ladder,  # noqa: E402,F401
                        host_executable, run_host, scenario)
+from qemu_disk import MBR_CODE  # noqa: E402
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 HOW = "harness/qemu/README.md says how to make one"
 # Debian's packages and the programs of theirs that the scenarios run.
 TOOLS = (("qemu-system-x86", "qemu-system-i386"), ("dosfstools", "mkfs.fat"), ("dosfstools", "fsck.fat"),
          ("mtools", "mcopy"), ("mtools", "mdir"))
-MBR_CODE = "/usr/lib/syslinux/mbr/mbr.bin"
 
 
 @dataclass
