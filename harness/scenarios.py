@@ -1,10 +1,13 @@
 """What the Python scenario harnesses (harness/dosbox/tests/, harness/qemu/)
 share: a scenario's registration, the outcomes it can end in, the checks
-whose messages say what differed, and the runner's command line and last
-line. Each harness keeps its own machine, context and what a scenario
-needs."""
+whose messages say what differed, the runner's command line and last line,
+the batch lines that take a program's exit status, and the host build's
+executables and how one is run. Each harness keeps its own machine, context
+and what a scenario needs."""
 
 import argparse
+import os
+import subprocess
 from dataclasses import dataclass
 
 # Scenarios in the order their modules registered them; a runner is one
@@ -76,3 +79,37 @@ def chosen(args) -> list:
 
 def summary(passed: int, failed: int, skipped: int) -> str:
     return f"{passed} passed, {failed} failed, {skipped} skipped"
+
+
+def exit_ladder(label: str, echo) -> list:
+    """Batch lines that take the exit status of the line before them: for
+    status n they run the line ECHO(n) (an ECHO that shows or writes it).
+    LABEL keeps the labels of several ladders in one batch apart."""
+    lines = [f"IF ERRORLEVEL {n} GOTO {label}{n}" for n in range(255, -1, -1)]
+    for n in range(255, -1, -1):
+        lines += [f":{label}{n}", echo(n), f"GOTO {label}DONE"]
+    return lines + [f":{label}DONE"]
+
+
+def host_executable(host_bin: str, name: str, missing: str) -> str:
+    """The host build's executable NAME in HOST_BIN; a Skip when it is not
+    there, whose reason names its path followed by MISSING."""
+    path = os.path.join(host_bin, name)
+    if not os.path.isfile(path):
+        raise Skip(f"the host build has no {name} ({path}{missing})")
+    return path
+
+
+def run_host(executable: str, args=(), drives=None, keys_text="# no keys", cwd=None):
+    """Runs a host executable of the emulated PC as its own tests do: drives
+    from PC_<letter>, keys from a key script, standard output a pipe; 60 s
+    at most (the scenarios' programs end within a second).
+    Returns (exit status, standard output bytes)."""
+    env = dict(os.environ, PC_KEYS_TEXT=keys_text)
+    for letter, folder in (drives or {}).items():
+        env[f"PC_{letter.upper()}"] = folder if isinstance(folder, str) else ":".join(folder)
+    if cwd:
+        env["PC_CWD"] = cwd
+    done = subprocess.run([executable, *args], env=env, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=60)
+    return done.returncode, done.stdout

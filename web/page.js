@@ -68,7 +68,7 @@
         return {
             program: null,      // the program it runs, once seen twice running
             sampled: null,      // the last sample, which may be a moment's
-            unpacked: new Set(),// the disks unpacked: see watch
+            unpacked: 0,        // the highest disk unpacked, 0 for none yet: see watch
             logAt: null,        // the folder of the tools' log, once there
             logThere: false,
             game: null,         // the installed program's folder: {fs, dos}
@@ -153,11 +153,10 @@
         if (program === "XPAND") return `The installer is unpacking the archives of disk ${pc.disk}.`;
         // Back from the extractor with the log still there: between two
         // archives only for a moment, so at a prompt or a failure.
-        if (seen.unpacked.has(last))
+        if (seen.unpacked === last)
             return "The installer has stopped: the PC's screen says why, and a key there ends it.";
-        const done = Math.max(0, ...seen.unpacked);
-        if (done > 0) {
-            const next = done + 1;
+        if (seen.unpacked > 0) {
+            const next = seen.unpacked + 1;
             return pc.disk === next ? `Disk ${next} is in drive A: press a key on the PC to go on.`
                                     : `The installer asks for disk ${next}: put it into A: (the button, or F8), ` +
                                       "then press a key on the PC.";
@@ -177,7 +176,8 @@
     // counts as unpacked once one look found the extractor running with it
     // in A:, or once the last file its archives install is in the target
     // (PACKAGE.unpacked): a disk can unpack between two looks. A disk 1
-    // with no archive is done once the checker, copied last, is there.
+    // with no archive is done once the checker, copied last, is there. The
+    // page keeps only the highest disk unpacked, all the status line needs.
     async function watch(session) {
         while (session === pc.session && pc.ci) {
             const ci = pc.ci;
@@ -186,7 +186,7 @@
                 const sample = String(await ci.getRunningProgram()).toUpperCase().replace(/\.(EXE|COM)$/, "");
                 if (sample === seen.sampled) seen.program = sample;
                 seen.sampled = sample;
-                if (sample === "XPAND") seen.unpacked.add(pc.disk);
+                if (sample === "XPAND") seen.unpacked = Math.max(seen.unpacked, pc.disk);
                 const folders = foldersOf(await ci.fsTree());
                 const log = [...folders].find(([, names]) => names.has(INSTALL_LOG));
                 if (log) seen.logAt = log[0];
@@ -194,7 +194,7 @@
                     PACKAGE.unpacked.forEach((mark, i) => {
                         const there = mark ? holds(folders, seen.logAt, mark)
                                            : i === 0 && holds(folders, seen.logAt, INSTALLED_MARK);
-                        if (there) seen.unpacked.add(i + 1);
+                        if (there) seen.unpacked = Math.max(seen.unpacked, i + 1);
                     });
                 }
                 seen.logThere = Boolean(log);

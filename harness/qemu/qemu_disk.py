@@ -18,7 +18,6 @@ HEADS, SECTORS_PER_TRACK = 16, 63
 PARTITION_START = SECTORS_PER_TRACK
 FAT16_OVER_32MB = 0x06
 MBR_CODE = "/usr/lib/syslinux/mbr/mbr.bin"
-MBR_CODE_SIZE = 440  # before the disk signature and the partition table
 # The boot sector's parameter block, written by mkfs.fat, kept when the
 # FreeDOS boot code goes in: from the OEM name to the end of the extended
 # block (the jump before it and the code after it are FreeDOS's).
@@ -103,6 +102,10 @@ class HardDisk:
         """The file's bytes, or None when there is no such file."""
         if not self.exists(dos_path):
             return None
+        return self._copy_out(dos_path)
+
+    def _copy_out(self, dos_path: str) -> bytes:
+        """The bytes of a file that is there."""
         return _run(["mcopy", "-n", "-i", self._image(), "::" + dos_path.replace("\\", "/"), "-"],
                     f"reading {dos_path}")
 
@@ -123,7 +126,7 @@ class HardDisk:
                 continue
             if not name.upper().startswith(prefix):
                 raise DiskError(f"mdir listed {name} outside {prefix}")
-            found[name[len(prefix):].upper()] = self.read(name[2:])
+            found[name[len(prefix):].upper()] = self._copy_out(name[2:])
         return found
 
     def fsck(self):

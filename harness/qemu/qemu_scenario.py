@@ -9,14 +9,16 @@ import tempfile
 from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from scenarios import Failed, Skip, check, check_all, check_equal, scenario  # noqa: E402,F401  (the scenarios' names)
+# The scenarios' names.
+from scenarios import (Failed, Skip, check, check_all, check_equal, exit_ladder,  # noqa: E402,F401
+                       host_executable, run_host, scenario)
+from qemu_disk import MBR_CODE  # noqa: E402
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 HOW = "harness/qemu/README.md says how to make one"
 # Debian's packages and the programs of theirs that the scenarios run.
 TOOLS = (("qemu-system-x86", "qemu-system-i386"), ("dosfstools", "mkfs.fat"), ("dosfstools", "fsck.fat"),
          ("mtools", "mcopy"), ("mtools", "mdir"))
-MBR_CODE = "/usr/lib/syslinux/mbr/mbr.bin"
 
 
 @dataclass
@@ -88,12 +90,8 @@ class Context:
         shutil.copyfile(os.path.join(self.disks, name), copy)
         return copy
 
-    def host_program(self, name: str) -> str:
-        path = os.path.join(self.host_bin, name)
-        if not os.path.isfile(path):
-            raise Skip(f"the host build has no {name} "
-                       f"({path}: cmake --preset default && cmake --build --preset default)")
-        return path
+    def host(self, name: str) -> str:
+        return host_executable(self.host_bin, name, ": cmake --preset default && cmake --build --preset default")
 
     def time(self, what: str, seconds: float):
         self.lines.append(f"{what}: {seconds:.1f} s")

@@ -7,14 +7,13 @@ same left with Esc at the disk-2 prompt: the kernel's own removal of what
 the run had made."""
 
 import os
-import subprocess
 import time
 import zlib
 
 from qemu_comprog import file_table_size
 from qemu_disk import HardDisk
 from qemu_machine import Machine
-from qemu_scenario import Failed, check, check_all, check_equal, scenario
+from qemu_scenario import Failed, check, check_all, check_equal, exit_ladder, run_host, scenario
 
 TITLE = " KALDRIX INSTALL "
 FIELD_DEFAULT = "C:\\KALDRIX"
@@ -30,21 +29,18 @@ BOOT_S, INSTALL_S, CHECK_S = 60, 240, 120
 CHANGE_S = 3
 
 
-def exit_ladder(tag: str) -> list:
+def status_shown(tag: str) -> list:
     """Batch lines that show "TAG n" for the last program's exit status."""
-    lines = [f"IF ERRORLEVEL {n} GOTO {tag}{n}" for n in range(255, -1, -1)]
-    for n in range(255, -1, -1):
-        lines += [f":{tag}{n}", f"ECHO {tag} {n}", f"GOTO {tag}END"]
-    return lines + [f":{tag}END"]
+    return exit_ladder(tag, lambda n: f"ECHO {tag} {n}")
 
 
 def autoexec() -> bytes:
     """The first start installs; the start after the restart counts the
     file table and runs the game's check in its directory."""
     lines = ["@ECHO OFF", "IF EXIST C:\\BOOTED.TXT GOTO AFTER", "ECHO 1 > C:\\BOOTED.TXT",
-             "C:\\FILESNUM.COM > C:\\FILES1.TXT", "A:\\INSTALL.EXE > C:\\STDOUT.TXT", *exit_ladder("#INSTALL"),
+             "C:\\FILESNUM.COM > C:\\FILES1.TXT", "A:\\INSTALL.EXE > C:\\STDOUT.TXT", *status_shown("#INSTALL"),
              "GOTO DONE", ":AFTER", "C:\\FILESNUM.COM > C:\\FILES2.TXT", "CD \\KALDRIX",
-             "KALDRIX.EXE > C:\\CHECK.TXT", *exit_ladder("#CHECK"), "CD \\", ":DONE", "ECHO #DONE", ""]
+             "KALDRIX.EXE > C:\\CHECK.TXT", *status_shown("#CHECK"), "CD \\", ":DONE", "ECHO #DONE", ""]
     return "\r\n".join(lines).encode("ascii")
 
 
@@ -53,9 +49,8 @@ def host_rewrite(ctx, config: bytes) -> bytes:
     c = ctx.folder("host_c")
     with open(os.path.join(c, "CONFIG.SYS"), "wb") as f:
         f.write(config)
-    env = dict(os.environ, PC_C=c, PC_KEYS_TEXT="key Enter")
-    done = subprocess.run([ctx.host_program("tunesys")], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    check_equal(done.returncode, 254, "the host tunesys's exit status (a restart)")
+    status, _ = run_host(ctx.host("tunesys"), drives={"C": c}, keys_text="key Enter")
+    check_equal(status, 254, "the host tunesys's exit status (a restart)")
     with open(os.path.join(c, "CONFIG.SYS"), "rb") as f:
         return f.read()
 
@@ -170,7 +165,7 @@ def install_redirected(ctx):
 @scenario("install under FreeDOS: Esc at the disk-2 prompt: Install cancelled, status 2, the disk as the run found "
           "it (a user's file in the game's directory kept), and clean", needs=("disk1.img",))
 def install_cancelled(ctx):
-    lines = ["@ECHO OFF", "A:\\INSTALL.EXE > C:\\STDOUT.TXT", *exit_ladder("#INSTALL"), "ECHO #DONE", ""]
+    lines = ["@ECHO OFF", "A:\\INSTALL.EXE > C:\\STDOUT.TXT", *status_shown("#INSTALL"), "ECHO #DONE", ""]
     disk = HardDisk.make(os.path.join(ctx.work, "c.img"), ctx.freedos.boot_sector, {
         "KERNEL.SYS": ctx.freedos.kernel, "COMMAND.COM": ctx.freedos.shell, "CONFIG.SYS": CONFIG,
         "AUTOEXEC.BAT": "\r\n".join(lines).encode("ascii")})

@@ -122,6 +122,11 @@ export async function openPage(viewport, prepare) {
     return { page, seen };
 }
 
+// The requests of SEEN (openPage's) that went anywhere but the page's own
+// server, a blob: or a data: address.
+export const foreignRequests = (seen) =>
+    seen.requests.filter((u) => !u.startsWith(`${origin}/`) && !u.startsWith("blob:") && !u.startsWith("data:"));
+
 export async function shoot(page, name) { await page.screenshot({ path: path.join(shots, `${name}.png`) }); }
 // The PC's screen alone (the README's picture of the dialog comes from it).
 export async function shootPc(page, name) {

@@ -10,11 +10,11 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import path from "node:path";
-import { webDir, origin, startBrowser, stopBrowser, openPage, shoot, waitScreen, waitStatus, assertNoEscapes, state,
-         driveC } from "./browser.mjs";
+import { repo, foreignRequests, startBrowser, stopBrowser, openPage, shoot, waitScreen, waitStatus, assertNoEscapes,
+         state, driveC } from "./browser.mjs";
 
 const where = process.env.PACKAGE_PAGE;
-const shots = process.env.PACKAGE_SHOTS || path.join(path.dirname(webDir), "build", "package-shots");
+const shots = process.env.PACKAGE_SHOTS || path.join(repo, "build", "package-shots");
 
 before(async () => {
     assert.ok(where, "PACKAGE_PAGE names no page (a built page's folder or its address)");
@@ -83,9 +83,7 @@ test("the package's page installs it from its images and its check finds every f
 
     await t.test("no console error, and every request stayed on the page's machine", () => {
         assert.deepEqual(seen.errors, []);
-        const foreign = seen.requests.filter((u) => !u.startsWith(`${origin}/`) && !u.startsWith("blob:") &&
-                                                    !u.startsWith("data:"));
-        assert.deepEqual(foreign, []);
+        assert.deepEqual(foreignRequests(seen), []);
     });
     await page.close();
 });

@@ -10,8 +10,8 @@ import { execFileSync } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
-import { repo, site, origin, startBrowser, stopBrowser, openPage, shoot, shootPc, screen, waitScreen, waitStatus,
-         assertNoEscapes, state, driveC } from "./browser.mjs";
+import { repo, site, origin, foreignRequests, startBrowser, stopBrowser, openPage, shoot, shootPc, screen, waitScreen,
+         waitStatus, assertNoEscapes, state, driveC } from "./browser.mjs";
 
 before(async () => {
     assert.ok(fs.existsSync(path.join(site, "index.html")), `${site} is not built: run scripts/web.sh --build-only`);
@@ -184,9 +184,7 @@ test("a person installs the game with the keyboard, checks it and starts again",
 
     await t.test("no console error, and every request stayed on this machine", () => {
         assert.deepEqual(seen.errors, []);
-        const foreign = seen.requests.filter((u) => !u.startsWith(`${origin}/`) && !u.startsWith("blob:") &&
-                                                    !u.startsWith("data:"));
-        assert.deepEqual(foreign, []);
+        assert.deepEqual(foreignRequests(seen), []);
         assert.ok(seen.requests.some((u) => u.endsWith("/emulators/wdosbox-x.wasm")));
     });
     await page.close();

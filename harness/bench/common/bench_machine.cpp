@@ -1,7 +1,6 @@
 #include "bench_machine.h"
 
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 
 #include "hoardix/hx_ext.h"
@@ -12,6 +11,7 @@
 #include "hoardix/tests/hx_fresh_state.h"
 #include "platform/dos.h"
 #include "platform/host/runtime/program_table.h"
+#include "platform/host/testing/host_files.h"
 
 namespace fs = std::filesystem;
 
@@ -64,9 +64,7 @@ void write_sample_file(const fs::path& path, std::size_t bytes) {
             data[i] = static_cast<char>(x);
         }
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    pc::test::put_file(path, data);
 }
 
 namespace {

@@ -8,9 +8,13 @@ own drive.
 """
 
 import os
+import sys
 from dataclasses import dataclass, field
 
 from dbx_comprog import wait_key_and_exit
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from scenarios import exit_ladder  # noqa: E402
 
 # Files of the harness drive that belong to the harness.
 STARTED, STATUS, STDOUT, BATCH, HOLD = "STARTED.TXT", "STATUS.TXT", "STDOUT.TXT", "RUN.BAT", "HOLD.COM"
@@ -100,11 +104,7 @@ def status_ladder(status_file: str, label: str = "S") -> list:
     """Batch lines that write the exit status of the line before them into
     STATUS_FILE as a decimal number. LABEL keeps the labels of several
     ladders in one batch apart."""
-    lines = [f"IF ERRORLEVEL {n} GOTO {label}{n}" for n in range(255, -1, -1)]
-    for n in range(255, -1, -1):
-        lines += [f":{label}{n}", f"ECHO {n}>{status_file}", f"GOTO {label}DONE"]
-    lines.append(f":{label}DONE")
-    return lines
+    return exit_ladder(label, lambda n: f"ECHO {n}>{status_file}")
 
 
 def write_harness_drive(folder: str, spec: RunSpec) -> None:

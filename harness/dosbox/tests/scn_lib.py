@@ -10,7 +10,9 @@ import tempfile
 from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from scenarios import Failed, Skip, check, check_equal, scenario  # noqa: E402,F401  (the scenarios' names)
+# The scenarios' names.
+from scenarios import (Failed, Skip, check, check_equal, host_executable, run_host,  # noqa: E402,F401
+                       scenario)
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 
@@ -36,10 +38,7 @@ class Context:
         raise Skip(f"{name} is not built (not in {' or '.join(os.path.dirname(p) for p in places)})")
 
     def host(self, name: str) -> str:
-        path = os.path.join(self.host_bin, name)
-        if not os.path.isfile(path):
-            raise Skip(f"the host build has no {name} ({path} is missing)")
-        return path
+        return host_executable(self.host_bin, name, " is missing")
 
     def folder(self, name: str) -> str:
         """A new empty folder in the scenario's work folder."""
@@ -139,21 +138,6 @@ def check_text_equal(actual: bytes, expected: bytes, what: str):
 def check_screen(screen, text: str, what: str):
     if not screen.contains(text):
         raise Failed(f"{what}: {text!r} is not on the screen, which showed:\n{screen.text()}")
-
-
-def run_host(executable: str, args=(), drives=None, keys_text="# no keys", cwd=None):
-    """Runs a host executable of the emulated PC as its own tests do: drives
-    from PC_<letter>, keys from a key script, standard output a pipe.
-    Returns (exit status, standard output bytes)."""
-    import subprocess
-    env = dict(os.environ, PC_KEYS_TEXT=keys_text)
-    for letter, folder in (drives or {}).items():
-        env[f"PC_{letter.upper()}"] = folder if isinstance(folder, str) else ":".join(folder)
-    if cwd:
-        env["PC_CWD"] = cwd
-    done = subprocess.run([executable, *args], env=env, stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=60)
-    return done.returncode, done.stdout
 
 
 def copy_tree(source: str, destination: str):

@@ -93,12 +93,8 @@ function mtype(image, name) {
 function makeImage(image, label, files, dir) {
   fs.rmSync(image, { force: true });
   execFileSync("mformat", ["-C", "-f", "1440", "-v", label, "-i", image, "::"], { env: MTOOLS_ENV });
-  for (const [name, bytes] of Object.entries(files)) {
-    const src = path.join(dir, `src-${name}`);
-    fs.writeFileSync(src, bytes);
-    execFileSync("mcopy", ["-i", image, src, `::${name}`], { env: MTOOLS_ENV });
-    fs.rmSync(src);
-  }
+  // No name is on a fresh image yet: replacing is adding.
+  for (const [name, bytes] of Object.entries(files)) replaceInImage(image, name, bytes, dir);
 }
 
 // IMAGE with its file NAME (DOS name) replaced by BYTES, through mtools;

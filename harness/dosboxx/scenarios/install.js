@@ -59,6 +59,12 @@ function parseList(bytes) {
     });
 }
 
+// BYTES are the check as built (BUILT) followed by the check's record of
+// the package manifest, which ends in its mark.
+function isCheckWithManifest(bytes, built) {
+  return bytes.subarray(0, built.length).equals(built) && bytes.subarray(-4).toString("latin1") === "KXMF";
+}
+
 // The game directory holds exactly the listed files (and the list), of the
 // listed sizes, and the DOS build's programs as built.
 function checkGameTree(ctx, files, what) {
@@ -74,12 +80,9 @@ function checkGameTree(ctx, files, what) {
     const got = files.get(`KALDRIX/${e.file}`).length;
     check(got === e.size, `${what}: ${e.file} is ${got} bytes, the list says ${e.size}`);
   }
-  // The checker as built; the check as built, then the check's record of
-  // the package manifest (which ends in its mark).
+  // The checker as built; the check as built followed by its manifest.
   check(files.get("KALDRIX/TUNESYS.EXE").equals(fs.readFileSync(ctx.program("TUNESYS.EXE"))), `${what}: KALDRIX\\TUNESYS.EXE is not the DOS build's`);
-  const built = fs.readFileSync(ctx.program("KALDRIX.EXE"));
-  const installed = files.get("KALDRIX/KALDRIX.EXE");
-  check(installed.subarray(0, built.length).equals(built) && installed.subarray(-4).toString("latin1") === "KXMF",
+  check(isCheckWithManifest(files.get("KALDRIX/KALDRIX.EXE"), fs.readFileSync(ctx.program("KALDRIX.EXE"))),
     `${what}: KALDRIX\\KALDRIX.EXE is not the DOS build's followed by its manifest`);
   return listed.length;
 }
@@ -365,4 +368,4 @@ scenario(
   NEEDS,
 );
 
-module.exports = { CONFIG_LOW, CONFIG_OK, REBOOT_PROMPT, freshC, hostRewrite, parseList, installedCheck };
+module.exports = { CONFIG_LOW, CONFIG_OK, REBOOT_PROMPT, freshC, hostRewrite, parseList, isCheckWithManifest, installedCheck };

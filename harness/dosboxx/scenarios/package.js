@@ -12,10 +12,9 @@ const path = require("path");
 const { execFileSync } = require("child_process");
 const { Box } = require("../harness/box");
 const { scenario, check, checkEqual, checkScreen, Skip, ROOT } = require("../harness/scenario");
-const { parseList, installedCheck } = require("./install");
+const { CONFIG_OK, freshC, parseList, isCheckWithManifest, installedCheck } = require("./install");
 
 const DATA = path.join(ROOT, "packaging", "tests", "data");
-const CONFIG_OK = Buffer.from("FILES=30\r\nBUFFERS=20\r\n", "latin1");
 const INSTALL_MS = 300000;
 
 // MOONDUST's folder and its packaged set: OUT of scripts/package.sh.
@@ -66,8 +65,7 @@ async function installsFromItsImages(ctx, { game, out, info, listName, dos, unli
   const name = info.title.split(" ").map((w) => w[0] + w.slice(1).toLowerCase()).join(" ");
   const dir = info.target.slice(3).replace(/\\/g, "/").toUpperCase();
 
-  const c = ctx.folder("c");
-  fs.writeFileSync(path.join(c, "CONFIG.SYS"), CONFIG_OK);
+  const c = freshC(ctx, "c", CONFIG_OK);
   const box = await Box.start({ command: "A:\\INSTALL.EXE", c, images, redirect: true });
   let files;
   try {
@@ -91,8 +89,7 @@ async function installsFromItsImages(ctx, { game, out, info, listName, dos, unli
   const checkFile = info.check.slice(info.target.length + 1);
   const built = fs.readFileSync(path.join(dos, "KALDRIX.EXE"));
   const disk1Check = onDisk(path.join(out, "disk1"), checkFile);
-  check(disk1Check.subarray(0, built.length).equals(built) && disk1Check.subarray(-4).toString("latin1") === "KXMF",
-    `disk 1's ${checkFile} is not the DOS programs' check followed by its manifest`);
+  check(isCheckWithManifest(disk1Check, built), `disk 1's ${checkFile} is not the DOS programs' check followed by its manifest`);
   const expected = new Map([
     ["CONFIG.SYS", CONFIG_OK],
     [`${dir}/${checkFile}`, disk1Check],
