@@ -1,8 +1,6 @@
 #include "packaging/package/pkg_set.h"
 #include "platform/formats/dos_path_text.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <map>
 #include <set>
@@ -36,14 +34,6 @@ constexpr SystemFile INSTALLER = {INST_INSTALLER, "install"};
 constexpr uint64_t SPACE_MAX_KB = MKD_INSTALLATION_MAX_KB;
 // A FAT directory entry.
 constexpr uint64_t DIR_ENTRY_BYTES = 32;
-
-uint32_t crc_of(const std::string& bytes) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
-    return static_cast<uint32_t>(crc);
-}
-
-uint64_t clusters(uint64_t bytes, uint32_t cluster) { return (bytes + cluster - 1) / cluster * cluster; }
 
 // A directory of the installation, and the line it comes from.
 struct DirAt {
@@ -175,12 +165,6 @@ bool claim_path(Build& b, int line, const std::string& path) {
     return claim(b, line, path) && within_dos_limit(b, line, path);
 }
 
-// The file the installation leaves at path, with its size and CRC-32 for the list.
-void record(Build& b, const std::string& path, const std::string& bytes) {
-    b.set.installed.push_back({path, static_cast<uint32_t>(bytes.size()), crc_of(bytes)});
-    b.set.installed_bytes += bytes.size();
-}
-
 // The directories of the "dir" lines, each with the ones above it (the
 // directory tool makes missing parents): none made twice, each within
 // DOS's limit.
@@ -208,7 +192,7 @@ bool add_to_disk(Build& b, size_t d, int line, const std::string& name, std::str
     auto [at, fresh] = b.disk_names.insert({pc::dos::dos_upper_text(name), line});
     if (!fresh) return fail(b, line, name + " and " + other(at->second) + " fold to one name on the disks");
     MkdDiskImage& disk = b.disks[d];
-    disk.used += clusters(bytes.size(), b.desc.format.cluster);
+    disk.used += mkd_clusters(bytes.size(), b.desc.format.cluster);
     disk.files.push_back({name, std::move(bytes)});
     return true;
 }
@@ -243,12 +227,12 @@ bool lay_out_disk1(Build& b, const PkgPrograms& programs) {
         } else if (!read_file(b, c.line, dest, disk.capacity, disk_room, bytes)) {
             return false;
         }
-        record(b, dest, bytes);
+        mkd_record_installed(b.set, dest, bytes);
         if (!add_to_disk(b, 0, c.line, c.disk_name, std::move(bytes))) return false;
     }
     std::string checker = programs(CHECKER.program);
     if (!claim_path(b, 0, CHECKER.disk_name)) return false;
-    record(b, CHECKER.disk_name, checker);
+    mkd_record_installed(b.set, CHECKER.disk_name, checker);
     if (!add_to_disk(b, 0, 0, CHECKER.disk_name, checker) ||
         !add_to_disk(b, 0, 0, INSTALLER.disk_name, programs(INSTALLER.program)) ||
         !add_to_disk(b, 0, 0, INST_MANIFEST, std::string(b.manifest_room, '\0')))
@@ -300,7 +284,7 @@ bool read_members(Build& b, std::vector<Zipped>& zipped, ListPlace& list) {
                                                                std::to_string(SPACE_MAX_KB) + " KB in all)",
                                                            bytes))
                 return false;
-            record(b, path, bytes);
+            mkd_record_installed(b.set, path, bytes);
             zipped[a].members.push_back({stored, std::move(bytes)});
         }
     }
@@ -313,14 +297,6 @@ bool check_has_list(Build& b, const ListPlace& list) {
         if (c.is_check && list.line == 0)
             return fail(b, c.line, "the check needs its list: a \"list NAME\" line in an archive unpacked into \".\"");
     return true;
-}
-
-// The check's list: a heading, then size, CRC-32 and path of every
-// installed file, CR LF line ends.
-std::string installed_list(const std::string& title, const std::vector<ToolListEntry>& installed) {
-    std::string list = "; " + title + ": the files of an installation, as size, CRC-32 and path.\r\n";
-    for (const ToolListEntry& e : installed) list += tool_list_format(e) + "\r\n";
-    return list;
 }
 
 // The deepest directory below the target, made or holding a file, which
@@ -346,7 +322,7 @@ bool lay_out_archives(Build& b, std::vector<Zipped>& zipped, const std::string& 
         if (z.list >= 0) z.members[static_cast<size_t>(z.list)].bytes = list;
         std::string why;
         if (!mkd_zip(z.members, z.bytes, why)) return fail(b, arc.line, "archive " + arc.name + ": " + why);
-        uint64_t size = clusters(z.bytes.size(), format.cluster);
+        uint64_t size = mkd_clusters(z.bytes.size(), format.cluster);
         if (size > format.capacity)
             return fail(b, arc.line,
                         "archive " + arc.name + " takes " + std::to_string(size) + " bytes, larger than a " +
@@ -419,14 +395,14 @@ uint64_t room_on_disk(const Build& b, uint64_t list_bytes) {
         entries[dir] += 3;
         ++entries[pkg_parent(dir)];
     }
-    uint64_t room = clusters(list_bytes, PKG_CLUSTER_BYTES) + clusters(b.extractor_bytes, PKG_CLUSTER_BYTES) +
+    uint64_t room = mkd_clusters(list_bytes, PKG_CLUSTER_BYTES) + mkd_clusters(b.extractor_bytes, PKG_CLUSTER_BYTES) +
                     2 * PKG_CLUSTER_BYTES;
     for (const ToolListEntry& e : b.set.installed) {
-        room += clusters(e.size, PKG_CLUSTER_BYTES);
+        room += mkd_clusters(e.size, PKG_CLUSTER_BYTES);
         ++entries[pc::dos::dos_upper_text(pkg_parent(e.path))];
     }
     if (list_bytes != 0) ++entries[""];
-    for (const auto& [dir, count] : entries) room += clusters(count * DIR_ENTRY_BYTES, PKG_CLUSTER_BYTES);
+    for (const auto& [dir, count] : entries) room += mkd_clusters(count * DIR_ENTRY_BYTES, PKG_CLUSTER_BYTES);
     return room;
 }
 
@@ -468,7 +444,7 @@ bool build_set(const PkgDescription& desc, const PkgFolder& files, const PkgProg
         return false;
     PkgLayout laid;
     laid.list_name = list.name;
-    laid.list = installed_list(desc.title, b.set.installed);
+    laid.list = mkd_installed_list(desc.title, b.set.installed);
     laid.deepest_dir = deepest_dir(desc, b.set.installed);
     if (!lay_out_archives(b, zipped, laid.list, laid) || !find_probes(b, laid) || !check_disks(b) ||
         !space_needed(b, laid.list_name.empty() ? 0 : laid.list.size(), laid.space_kb))
@@ -502,11 +478,11 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
             MkdDiskImage& disk1 = built.disks.front();
             for (MkdDiskImage::File& f : disk1.files)
                 if (f.name == INST_MANIFEST) f.bytes = record;
-            disk1.used = disk1.used - clusters(room, cluster) + clusters(record.size(), cluster);
+            disk1.used = disk1.used - mkd_clusters(room, cluster) + mkd_clusters(record.size(), cluster);
             set = std::move(built);
             layout = std::move(laid);
             return true;
         }
-        room = clusters(record.size(), cluster);
+        room = mkd_clusters(record.size(), cluster);
     }
 }
