@@ -96,8 +96,8 @@ bool read_file(Build& b, int line, const std::string& installed, uint64_t limit,
                std::string& bytes) {
     // The scan's name for it; a path it did not find (below a link, or
     // none) is opened as written, which says why it cannot be read.
-    auto at = b.files.files.find(pc::dos::dos_upper_text(pkg_backslashes(installed)));
-    const std::string rel = at == b.files.files.end() ? installed : at->second.string();
+    const fs::path found = pkg_folder_file(b.files, installed);
+    const std::string rel = found.empty() ? installed : found.string();
     uint64_t size = 0;
     std::string why;
     if (!b.folder.size_of(rel, size, why)) return fail(b, line, why);
