@@ -42,11 +42,20 @@ struct DirAt {
     std::string path;  // as that line spells it
 };
 
+// What the first layout read from the folder and zipped, which a layout
+// with more room for the manifest takes again: each file is read and each
+// archive zipped once.
+struct Kept {
+    MkdFolder folder;                          // the package's folder, open
+    std::map<std::string, std::string> files;  // by installed path, as the description spells it
+    std::map<size_t, std::string> zipped;      // by archive index
+};
+
 // The set while it is built: what the installation leaves, every disk's
 // files, and the names each is claimed under.
 struct Build {
     const PkgDescription& desc;
-    MkdFolder folder;        // read beneath it
+    Kept& kept;              // the folder, read beneath it, and what is read and zipped
     const PkgFolder& files;  // the folder's files by their DOS names
     std::string& error;
     uint64_t manifest_room;  // bytes kept on disk 1 for the installer's manifest
@@ -64,7 +73,6 @@ struct Build {
 struct Zipped {
     std::vector<MkdZipMember> members;
     int list = -1;  // the list's member, -1 for none
-    std::string bytes;
 };
 
 // The list of installed files: where it is declared, under which name.
@@ -94,15 +102,22 @@ std::string other_dir(const DirAt& dir) {
 // sized first). room says what limit is.
 bool read_file(Build& b, int line, const std::string& installed, uint64_t limit, const std::string& room,
                std::string& bytes) {
+    // An earlier layout read it against the same limit: the files before
+    // it are the same.
+    if (auto kept = b.kept.files.find(installed); kept != b.kept.files.end()) {
+        bytes = kept->second;
+        return true;
+    }
     // The scan's name for it; a path it did not find (below a link, or
     // none) is opened as written, which says why it cannot be read.
     const fs::path found = pkg_folder_file(b.files, installed);
     const std::string rel = found.empty() ? installed : found.string();
     uint64_t size = 0;
     std::string why;
-    if (!b.folder.size_of(rel, size, why)) return fail(b, line, why);
+    if (!b.kept.folder.size_of(rel, size, why)) return fail(b, line, why);
     if (size > limit) return fail(b, line, installed + " is " + std::to_string(size) + " bytes, more than " + room);
-    if (!b.folder.read(size, bytes, why)) return fail(b, line, why);
+    if (!b.kept.folder.read(size, bytes, why)) return fail(b, line, why);
+    b.kept.files.emplace(installed, bytes);
     return true;
 }
 
@@ -318,11 +333,16 @@ bool lay_out_archives(Build& b, std::vector<Zipped>& zipped, const std::string& 
     layout.disk_archives.resize(1);
     for (size_t a = 0; a < b.desc.archives.size(); ++a) {
         const PkgArchive& arc = b.desc.archives[a];
-        Zipped& z = zipped[a];
-        if (z.list >= 0) z.members[static_cast<size_t>(z.list)].bytes = list;
-        std::string why;
-        if (!mkd_zip(z.members, z.bytes, why)) return fail(b, arc.line, "archive " + arc.name + ": " + why);
-        uint64_t size = mkd_clusters(z.bytes.size(), format.cluster);
+        auto kept = b.kept.zipped.find(a);
+        if (kept == b.kept.zipped.end()) {
+            Zipped& z = zipped[a];
+            if (z.list >= 0) z.members[static_cast<size_t>(z.list)].bytes = list;
+            std::string bytes, why;
+            if (!mkd_zip(z.members, bytes, why)) return fail(b, arc.line, "archive " + arc.name + ": " + why);
+            kept = b.kept.zipped.emplace(a, std::move(bytes)).first;
+        }
+        const std::string& bytes = kept->second;
+        uint64_t size = mkd_clusters(bytes.size(), format.cluster);
         if (size > format.capacity)
             return fail(b, arc.line,
                         "archive " + arc.name + " takes " + std::to_string(size) + " bytes, larger than a " +
@@ -333,7 +353,7 @@ bool lay_out_archives(Build& b, std::vector<Zipped>& zipped, const std::string& 
             b.disks.emplace_back();
             layout.disk_archives.emplace_back();
         }
-        if (!add_to_disk(b, b.disks.size() - 1, arc.line, arc.name, std::move(z.bytes))) return false;
+        if (!add_to_disk(b, b.disks.size() - 1, arc.line, arc.name, bytes)) return false;
         layout.disk_archives.back().push_back(a);
     }
     return true;
@@ -433,11 +453,10 @@ bool space_needed(Build& b, uint64_t list_bytes, uint32_t& space_kb) {
 }
 
 // The set with room for the installer's manifest on disk 1 (its bytes
-// left as zeros).
-bool build_set(const PkgDescription& desc, const PkgFolder& files, const PkgPrograms& programs, uint64_t manifest_room,
-               MkdSet& set, PkgLayout& layout, std::string& error) {
-    Build b{desc, {}, files, error, manifest_room};
-    if (!b.folder.open(files.root, error)) return false;
+// left as zeros), of the files and archives kept from an earlier layout.
+bool build_set(const PkgDescription& desc, const PkgFolder& files, const PkgPrograms& programs, Kept& kept,
+               uint64_t manifest_room, MkdSet& set, PkgLayout& layout, std::string& error) {
+    Build b{desc, kept, files, error, manifest_room};
     std::vector<Zipped> zipped;
     ListPlace list;
     if (!make_dirs(b) || !lay_out_disk1(b, programs) || !read_members(b, zipped, list) || !check_has_list(b, list))
@@ -462,16 +481,19 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
     // The installer's manifest lies on disk 1 and names the layout, which
     // its own size helps decide: the set is laid out with room for it until
     // the manifest of that layout fits the room. The room only grows, and
-    // the manifest is bounded, so this ends.
+    // the manifest is bounded, so this ends. Each layout after the first
+    // takes the files and archives the first read and zipped.
     PkgFolder files;
     if (!pkg_scan_folder(folder, files, error)) return false;
+    Kept kept;
+    if (!kept.folder.open(files.root, error)) return false;
     const uint32_t cluster = desc.format.cluster;
     uint64_t room = cluster;
     for (;;) {
         MkdSet built;
         PkgLayout laid;
         std::string record;
-        if (!build_set(desc, files, programs, room, built, laid, error) ||
+        if (!build_set(desc, files, programs, kept, room, built, laid, error) ||
             !pkg_installer_record(desc, laid, record, error))
             return false;
         if (record.size() <= room) {
