@@ -476,15 +476,13 @@ bool build_set(const PkgDescription& desc, const PkgFolder& files, const PkgProg
 
 }  // namespace
 
-bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgPrograms& programs, MkdSet& set,
+bool pkg_make_set(const PkgDescription& desc, const PkgFolder& files, const PkgPrograms& programs, MkdSet& set,
                   PkgLayout& layout, std::string& error) {
     // The installer's manifest lies on disk 1 and names the layout, which
     // its own size helps decide: the set is laid out with room for it until
     // the manifest of that layout fits the room. The room only grows, and
     // the manifest is bounded, so this ends. Each layout after the first
     // takes the files and archives the first read and zipped.
-    PkgFolder files;
-    if (!pkg_scan_folder(folder, files, error)) return false;
     Kept kept;
     if (!kept.folder.open(files.root, error)) return false;
     const uint32_t cluster = desc.format.cluster;
@@ -507,4 +505,10 @@ bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgP
         }
         room = mkd_clusters(record.size(), cluster);
     }
+}
+
+bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgPrograms& programs, MkdSet& set,
+                  PkgLayout& layout, std::string& error) {
+    PkgFolder files;
+    return pkg_scan_folder(folder, files, error) && pkg_make_set(desc, files, programs, set, layout, error);
 }
