@@ -12,12 +12,6 @@
 
 namespace {
 
-uint32_t crc_of(const std::string& bytes) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
-    return static_cast<uint32_t>(crc);
-}
-
 std::string in_game_dir(const std::string& dest, const std::string& path) {
     return dest.empty() ? path : dest + "\\" + path;
 }
@@ -27,15 +21,26 @@ std::string zip_path(std::string path) {
     return path;
 }
 
-std::string list_text(const std::vector<ToolListEntry>& entries) {
-    std::string text = "; KALDRIX: the files of an installation, as size, CRC-32 and path.\r\n";
-    for (const ToolListEntry& e : entries) text += tool_list_format(e) + "\r\n";
-    return text;
+}  // namespace
+
+uint32_t mkd_crc_of(const std::string& bytes) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    return static_cast<uint32_t>(crc);
 }
 
-uint64_t clusters(uint64_t bytes, uint32_t cluster) { return (bytes + cluster - 1) / cluster * cluster; }
+uint64_t mkd_clusters(uint64_t bytes, uint32_t cluster) { return (bytes + cluster - 1) / cluster * cluster; }
 
-}  // namespace
+void mkd_record_installed(MkdSet& set, const std::string& path, const std::string& bytes) {
+    set.installed.push_back({path, static_cast<uint32_t>(bytes.size()), mkd_crc_of(bytes)});
+    set.installed_bytes += bytes.size();
+}
+
+std::string mkd_installed_list(const std::string& title, const std::vector<ToolListEntry>& installed) {
+    std::string list = "; " + title + ": the files of an installation, as size, CRC-32 and path.\r\n";
+    for (const ToolListEntry& e : installed) list += tool_list_format(e) + "\r\n";
+    return list;
+}
 
 bool mkd_check_sizes(const MkdManifest& manifest, std::string& error) {
     uint64_t total = 0;
@@ -67,8 +72,7 @@ bool mkd_make_set(const MkdManifest& manifest, const MkdProgramFile& program_fil
             error = "two files are installed as " + path;
             return false;
         }
-        result.installed.push_back({path, static_cast<uint32_t>(bytes.size()), crc_of(bytes)});
-        result.installed_bytes += bytes.size();
+        mkd_record_installed(result, path, bytes);
         return true;
     };
 
@@ -139,7 +143,7 @@ bool mkd_make_set(const MkdManifest& manifest, const MkdProgramFile& program_fil
         }
     }
 
-    std::string list = list_text(result.installed);
+    std::string list = mkd_installed_list("KALDRIX", result.installed);
     for (const MkdDisk& disk : manifest.disks) result.disks.push_back({disk.number, disk.capacity, 0, {}});
     for (Pending& p : pending) {
         if (p.file->type == MkdDiskFile::Type::archive) {
@@ -150,7 +154,7 @@ bool mkd_make_set(const MkdManifest& manifest, const MkdProgramFile& program_fil
             }
         }
         MkdDiskImage& image = result.disks[p.disk];
-        image.used += clusters(p.bytes.size(), manifest.disks[p.disk].cluster);
+        image.used += mkd_clusters(p.bytes.size(), manifest.disks[p.disk].cluster);
         image.files.push_back({p.file->name, std::move(p.bytes)});
     }
     for (const MkdDiskImage& image : result.disks) {

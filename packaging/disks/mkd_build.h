@@ -34,6 +34,20 @@ struct MkdSet {
     uint64_t installed_bytes = 0;
 };
 
+// The CRC-32 of bytes, as the list of installed files and the archives carry it.
+uint32_t mkd_crc_of(const std::string& bytes);
+
+// bytes in whole clusters of cluster bytes.
+uint64_t mkd_clusters(uint64_t bytes, uint32_t cluster);
+
+// The file an installation leaves at path, with its size and CRC-32, added
+// to set's installed files and bytes.
+void mkd_record_installed(MkdSet& set, const std::string& path, const std::string& bytes);
+
+// The check's list of installed files: a heading naming title, then size,
+// CRC-32 and path of every installed file, CR LF line ends.
+std::string mkd_installed_list(const std::string& title, const std::vector<ToolListEntry>& installed);
+
 // The host program of the installed-program check, whose program files end
 // in the check's record of the package manifest.
 inline constexpr const char* MKD_CHECK_PROGRAM = "kaldrix";

@@ -32,8 +32,18 @@ std::vector<std::string> levels_of(const std::string& path) {
 
 std::string quoted(const std::string& text) { return "\"" + mkd_printable(text) + "\""; }
 
-// Reads exactly size bytes from fd.
-bool read_all(int fd, uint64_t size, std::string& bytes) {
+std::string size_problem(uint64_t size, uint64_t limit) {
+    return std::to_string(size) + " bytes, more than the " + std::to_string(limit) + " it may have";
+}
+
+}  // namespace
+
+bool mkd_within(const fs::path& path, const fs::path& dir) {
+    auto [d, p] = std::mismatch(dir.begin(), dir.end(), path.begin(), path.end());
+    return d == dir.end();
+}
+
+bool mkd_read_all(int fd, uint64_t size, std::string& bytes) {
     bytes.assign(size, '\0');
     for (uint64_t done = 0; done < size;) {
         ssize_t got = ::read(fd, bytes.data() + done, size - done);
@@ -44,17 +54,15 @@ bool read_all(int fd, uint64_t size, std::string& bytes) {
     return true;
 }
 
-std::string size_problem(uint64_t size, uint64_t limit) {
-    return std::to_string(size) + " bytes, more than the " + std::to_string(limit) + " it may have";
+bool mkd_write_all(int fd, const std::string& bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
-
-// Whether path lies in dir or is dir (both canonical).
-bool within(const fs::path& path, const fs::path& dir) {
-    auto [d, p] = std::mismatch(dir.begin(), dir.end(), path.begin(), path.end());
-    return d == dir.end();
-}
-
-}  // namespace
 
 std::string mkd_confined_path_problem(const std::string& path) {
     if (path.empty()) return "an empty name";
@@ -119,7 +127,7 @@ bool mkd_read_file(const fs::path& file, uint64_t limit, std::string& bytes, std
         error = name + ": " + size_problem(size, limit);
         return false;
     }
-    if (!read_all(fd.get(), size, bytes)) {
+    if (!mkd_read_all(fd.get(), size, bytes)) {
         error = name + ": cannot be read";
         return false;
     }
@@ -136,14 +144,9 @@ bool mkd_write_file(const fs::path& file, const std::string& bytes, std::string&
                 (errno == ELOOP ? "" : std::strerror(errno));
         return false;
     }
-    for (size_t done = 0; done < bytes.size();) {
-        ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = name + ": cannot be written: " + std::strerror(errno);
-            return false;
-        }
-        done += static_cast<size_t>(n);
+    if (!mkd_write_all(fd.get(), bytes)) {
+        error = name + ": cannot be written: " + std::strerror(errno);
+        return false;
     }
     if (::close(fd.release()) != 0) {
         error = name + ": cannot be written: " + std::strerror(errno);
@@ -174,7 +177,7 @@ bool MkdFolder::size_of(const std::string& rel_text, uint64_t& size, std::string
         // follow it beneath the folder, so the file is taken by where it is.
         std::error_code ec;
         fs::path real = fs::canonical(dir_ / rel, ec);
-        if (!ec && within(real, canonical_) && real != canonical_)
+        if (!ec && mkd_within(real, canonical_) && real != canonical_)
             file_ = pc::UniqueFd(pc::open_beneath(fd_.get(), real.lexically_relative(canonical_).string(),
                                                   O_RDONLY | O_NONBLOCK, 0, pc::Links::inside));
         if (!file_) errno = EXDEV;
@@ -193,7 +196,7 @@ bool MkdFolder::size_of(const std::string& rel_text, uint64_t& size, std::string
 }
 
 bool MkdFolder::read(uint64_t size, std::string& bytes, std::string& error) {
-    bool done = file_ && read_all(file_.get(), size, bytes);
+    bool done = file_ && mkd_read_all(file_.get(), size, bytes);
     file_ = pc::UniqueFd();
     if (!done) error = file_name_ + ": cannot be read";
     return done;
@@ -208,7 +211,7 @@ std::string MkdFolder::why_not(const std::string& rel, int error_number) const {
         if (!S_ISLNK(st.st_mode)) continue;
         std::error_code ec;
         fs::path real = fs::weakly_canonical(dir_ / prefix, ec);
-        if (!ec && within(real, canonical_)) continue;
+        if (!ec && mkd_within(real, canonical_)) continue;
         std::string target(256, '\0');
         ssize_t n = ::readlinkat(fd_.get(), prefix.c_str(), target.data(), target.size());
         target.resize(n > 0 ? static_cast<size_t>(n) : 0);

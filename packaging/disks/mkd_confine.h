@@ -36,6 +36,17 @@ bool mkd_read_file(const std::filesystem::path& file, uint64_t limit, std::strin
 // False with "FILE: why".
 bool mkd_write_file(const std::filesystem::path& file, const std::string& bytes, std::string& error);
 
+// Whether path lies in dir or is dir, compared level by level (both
+// canonical, or made alike by the caller).
+bool mkd_within(const std::filesystem::path& path, const std::filesystem::path& dir);
+
+// Reads exactly size bytes from fd into bytes, going on after a short read
+// or an interrupted one. False when the file ends or fails first.
+bool mkd_read_all(int fd, uint64_t size, std::string& bytes);
+// Writes all of bytes to fd, going on after a short write or an
+// interrupted one. False when it fails, errno saying why.
+bool mkd_write_all(int fd, const std::string& bytes);
+
 // A package's folder, whose files are read beneath it: a link inside that
 // leads out of it is refused with its name.
 class MkdFolder {

@@ -55,10 +55,11 @@ size_t depth(const std::string& entry) {
     return static_cast<size_t>(std::count(rel.begin(), rel.end(), '/'));
 }
 
-// Whether path lies in dir or is dir.
-bool within(const fs::path& path, const fs::path& dir) {
-    auto [d, p] = std::mismatch(dir.begin(), dir.end(), path.begin(), path.end());
-    return d == dir.end();
+// Whether name, an entry of OUT itself, is one the packaging keeps there:
+// its record (when it keeps one) or a name the caller keeps.
+bool kept_name(const MkdOutRules& rules, const std::string& name) {
+    return (rules.record && (name == MKD_OUT_RECORD || name == MKD_OUT_RECORD_NEW)) ||
+           std::find(rules.keep.begin(), rules.keep.end(), name) != rules.keep.end();
 }
 
 bool open_out(Out& o) {
@@ -78,10 +79,10 @@ bool check_apart(Out& o, const fs::path& folder) {
     fs::path out = fs::weakly_canonical(o.path, ec2);
     if (ec1 || ec2) return true;
     const std::string shown = mkd_printable(folder.string());
-    if (within(out, f))
+    if (mkd_within(out, f))
         return o.fail(mkd_printable(o.path.string()) + ": lies inside the package's folder " + shown +
                       ", where nothing is written");
-    if (within(f, out))
+    if (mkd_within(f, out))
         return o.fail(mkd_printable(o.path.string()) + ": holds the package's folder " + shown +
                       ": give a folder of its own");
     return true;
@@ -98,8 +99,8 @@ bool read_record(Out& o) {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > RECORD_MAX)
         return o.fail_at(MKD_OUT_RECORD, "no record of what the packaging wrote");
-    std::string text(static_cast<size_t>(st.st_size), '\0');
-    if (::read(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    std::string text;
+    if (!mkd_read_all(fd.get(), static_cast<uint64_t>(st.st_size), text))
         return o.fail_at(MKD_OUT_RECORD, "cannot be read");
     size_t at = text.find('\n');
     if (at == std::string::npos || text.compare(0, at, HEADING) != 0)
@@ -129,9 +130,7 @@ bool walk(Out& o, const MkdOutRules& rules, int dir_fd, const std::string& rel) 
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         const std::string path = pc::join_rel(rel, name);
-        if (rel.empty() && ((rules.record && (name == MKD_OUT_RECORD || name == MKD_OUT_RECORD_NEW)) ||
-                            std::find(rules.keep.begin(), rules.keep.end(), name) != rules.keep.end()))
-            continue;
+        if (rel.empty() && kept_name(rules, name)) continue;
         struct stat st {};
         if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return o.fail_at(path, std::strerror(errno));
@@ -167,12 +166,8 @@ bool put(Out& o, const std::string& rel, const std::string& bytes) {
         return o.fail_at(rel, std::string("cannot be replaced: ") + std::strerror(errno));
     UniqueFd fd(pc::open_beneath(o.fd.get(), rel, O_WRONLY | O_CREAT | O_EXCL, 0644, Links::none));
     if (!fd) return o.fail_at(rel, std::string("cannot be written: ") + std::strerror(errno));
-    for (size_t done = 0; done < bytes.size();) {
-        ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return o.fail_at(rel, std::string("cannot be written: ") + std::strerror(errno));
-        done += static_cast<size_t>(n);
-    }
+    if (!mkd_write_all(fd.get(), bytes))
+        return o.fail_at(rel, std::string("cannot be written: ") + std::strerror(errno));
     if (::close(fd.release()) != 0) return o.fail_at(rel, std::string("cannot be written: ") + std::strerror(errno));
     return true;
 }
@@ -221,9 +216,7 @@ bool mkd_out_write(const fs::path& out, const MkdOutRules& rules, const std::vec
     for (const MkdOutFile& f : files) {
         std::string why = mkd_confined_path_problem(f.path);
         const std::string top = f.path.substr(0, f.path.find('/'));
-        if (why.empty() && ((rules.record && (top == MKD_OUT_RECORD || top == MKD_OUT_RECORD_NEW)) ||
-                            std::find(rules.keep.begin(), rules.keep.end(), top) != rules.keep.end()))
-            why = "the name of a file the packaging keeps in OUT";
+        if (why.empty() && kept_name(rules, top)) why = "the name of a file the packaging keeps in OUT";
         if (!why.empty()) return o.fail_at(f.path, why);
         fresh.insert(f.path);
         for (std::string up = parent_of(f.path); !up.empty(); up = parent_of(up)) fresh.insert(up + "/");

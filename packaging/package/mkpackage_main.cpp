@@ -278,13 +278,13 @@ int main(int argc, char** argv) {
     PkgPrograms programs;
     if (!load_programs(host, dos_bin, dos_programs, programs, error)) return failed(error);
 
+    // The folder scanned once: the set is made of its files, and those that
+    // no line names are said, or refused.
+    PkgFolder folder;
+    if (!pkg_scan_folder(words[1], folder, error)) return failed(desc_path + ": " + error);
     MkdSet set;
     PkgLayout layout;
-    if (!pkg_make_set(desc, words[1], programs, set, layout, error)) return failed(desc_path + ": " + error);
-
-    // The folder's files that no line names: said, or refused.
-    PkgFolder folder;
-    if (!pkg_scan_folder(words[1], folder, error)) return failed(error);
+    if (!pkg_make_set(desc, folder, programs, set, layout, error)) return failed(desc_path + ": " + error);
     const std::vector<fs::path> unlisted = pkg_unlisted(desc, folder);
     for (const fs::path& rel : unlisted) {
         const std::string file = (fs::path(words[1]) / rel).string();

@@ -58,7 +58,7 @@ bool pkg_scan_folder(const fs::path& folder, PkgFolder& scanned, std::string& er
 
 fs::path pkg_folder_file(const PkgFolder& folder, const std::string& path) {
     auto at = folder.files.find(pc::dos::dos_upper_text(pkg_backslashes(path)));
-    return at == folder.files.end() ? fs::path() : folder.root / at->second;
+    return at == folder.files.end() ? fs::path() : at->second;
 }
 
 std::vector<fs::path> pkg_unlisted(const PkgDescription& desc, const PkgFolder& folder) {

@@ -22,8 +22,9 @@ struct PkgFolder {
 // folder cannot be read, or two entries of one folder fold to one name.
 bool pkg_scan_folder(const std::filesystem::path& folder, PkgFolder& scanned, std::string& error);
 
-// The host path of the folder's file at path (relative, backslashes, any
-// case), or an empty path when the folder has none.
+// The folder's file at path (relative, backslashes, any case) as the host
+// names it below the folder's root, or an empty path when the folder has
+// none.
 std::filesystem::path pkg_folder_file(const PkgFolder& folder, const std::string& path);
 
 // The folder's files that no line of desc names, as their host paths below

@@ -1,8 +1,6 @@
 #include "packaging/package/pkg_set.h"
 #include "platform/formats/dos_path_text.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <map>
 #include <set>
@@ -37,14 +35,6 @@ constexpr uint64_t SPACE_MAX_KB = MKD_INSTALLATION_MAX_KB;
 // A FAT directory entry.
 constexpr uint64_t DIR_ENTRY_BYTES = 32;
 
-uint32_t crc_of(const std::string& bytes) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
-    return static_cast<uint32_t>(crc);
-}
-
-uint64_t clusters(uint64_t bytes, uint32_t cluster) { return (bytes + cluster - 1) / cluster * cluster; }
-
 // A directory of the installation, and the line it comes from.
 struct DirAt {
     int line;
@@ -52,11 +42,20 @@ struct DirAt {
     std::string path;  // as that line spells it
 };
 
+// What the first layout read from the folder and zipped, which a layout
+// with more room for the manifest takes again: each file is read and each
+// archive zipped once.
+struct Kept {
+    MkdFolder folder;                          // the package's folder, open
+    std::map<std::string, std::string> files;  // by installed path, as the description spells it
+    std::map<size_t, std::string> zipped;      // by archive index
+};
+
 // The set while it is built: what the installation leaves, every disk's
 // files, and the names each is claimed under.
 struct Build {
     const PkgDescription& desc;
-    MkdFolder folder;        // read beneath it
+    Kept& kept;              // the folder, read beneath it, and what is read and zipped
     const PkgFolder& files;  // the folder's files by their DOS names
     std::string& error;
     uint64_t manifest_room;  // bytes kept on disk 1 for the installer's manifest
@@ -74,7 +73,6 @@ struct Build {
 struct Zipped {
     std::vector<MkdZipMember> members;
     int list = -1;  // the list's member, -1 for none
-    std::string bytes;
 };
 
 // The list of installed files: where it is declared, under which name.
@@ -104,15 +102,22 @@ std::string other_dir(const DirAt& dir) {
 // sized first). room says what limit is.
 bool read_file(Build& b, int line, const std::string& installed, uint64_t limit, const std::string& room,
                std::string& bytes) {
+    // An earlier layout read it against the same limit: the files before
+    // it are the same.
+    if (auto kept = b.kept.files.find(installed); kept != b.kept.files.end()) {
+        bytes = kept->second;
+        return true;
+    }
     // The scan's name for it; a path it did not find (below a link, or
     // none) is opened as written, which says why it cannot be read.
-    auto at = b.files.files.find(pc::dos::dos_upper_text(pkg_backslashes(installed)));
-    const std::string rel = at == b.files.files.end() ? installed : at->second.string();
+    const fs::path found = pkg_folder_file(b.files, installed);
+    const std::string rel = found.empty() ? installed : found.string();
     uint64_t size = 0;
     std::string why;
-    if (!b.folder.size_of(rel, size, why)) return fail(b, line, why);
+    if (!b.kept.folder.size_of(rel, size, why)) return fail(b, line, why);
     if (size > limit) return fail(b, line, installed + " is " + std::to_string(size) + " bytes, more than " + room);
-    if (!b.folder.read(size, bytes, why)) return fail(b, line, why);
+    if (!b.kept.folder.read(size, bytes, why)) return fail(b, line, why);
+    b.kept.files.emplace(installed, bytes);
     return true;
 }
 
@@ -175,12 +180,6 @@ bool claim_path(Build& b, int line, const std::string& path) {
     return claim(b, line, path) && within_dos_limit(b, line, path);
 }
 
-// The file the installation leaves at path, with its size and CRC-32 for the list.
-void record(Build& b, const std::string& path, const std::string& bytes) {
-    b.set.installed.push_back({path, static_cast<uint32_t>(bytes.size()), crc_of(bytes)});
-    b.set.installed_bytes += bytes.size();
-}
-
 // The directories of the "dir" lines, each with the ones above it (the
 // directory tool makes missing parents): none made twice, each within
 // DOS's limit.
@@ -208,7 +207,7 @@ bool add_to_disk(Build& b, size_t d, int line, const std::string& name, std::str
     auto [at, fresh] = b.disk_names.insert({pc::dos::dos_upper_text(name), line});
     if (!fresh) return fail(b, line, name + " and " + other(at->second) + " fold to one name on the disks");
     MkdDiskImage& disk = b.disks[d];
-    disk.used += clusters(bytes.size(), b.desc.format.cluster);
+    disk.used += mkd_clusters(bytes.size(), b.desc.format.cluster);
     disk.files.push_back({name, std::move(bytes)});
     return true;
 }
@@ -243,12 +242,12 @@ bool lay_out_disk1(Build& b, const PkgPrograms& programs) {
         } else if (!read_file(b, c.line, dest, disk.capacity, disk_room, bytes)) {
             return false;
         }
-        record(b, dest, bytes);
+        mkd_record_installed(b.set, dest, bytes);
         if (!add_to_disk(b, 0, c.line, c.disk_name, std::move(bytes))) return false;
     }
     std::string checker = programs(CHECKER.program);
     if (!claim_path(b, 0, CHECKER.disk_name)) return false;
-    record(b, CHECKER.disk_name, checker);
+    mkd_record_installed(b.set, CHECKER.disk_name, checker);
     if (!add_to_disk(b, 0, 0, CHECKER.disk_name, checker) ||
         !add_to_disk(b, 0, 0, INSTALLER.disk_name, programs(INSTALLER.program)) ||
         !add_to_disk(b, 0, 0, INST_MANIFEST, std::string(b.manifest_room, '\0')))
@@ -300,7 +299,7 @@ bool read_members(Build& b, std::vector<Zipped>& zipped, ListPlace& list) {
                                                                std::to_string(SPACE_MAX_KB) + " KB in all)",
                                                            bytes))
                 return false;
-            record(b, path, bytes);
+            mkd_record_installed(b.set, path, bytes);
             zipped[a].members.push_back({stored, std::move(bytes)});
         }
     }
@@ -313,14 +312,6 @@ bool check_has_list(Build& b, const ListPlace& list) {
         if (c.is_check && list.line == 0)
             return fail(b, c.line, "the check needs its list: a \"list NAME\" line in an archive unpacked into \".\"");
     return true;
-}
-
-// The check's list: a heading, then size, CRC-32 and path of every
-// installed file, CR LF line ends.
-std::string installed_list(const std::string& title, const std::vector<ToolListEntry>& installed) {
-    std::string list = "; " + title + ": the files of an installation, as size, CRC-32 and path.\r\n";
-    for (const ToolListEntry& e : installed) list += tool_list_format(e) + "\r\n";
-    return list;
 }
 
 // The deepest directory below the target, made or holding a file, which
@@ -342,11 +333,16 @@ bool lay_out_archives(Build& b, std::vector<Zipped>& zipped, const std::string& 
     layout.disk_archives.resize(1);
     for (size_t a = 0; a < b.desc.archives.size(); ++a) {
         const PkgArchive& arc = b.desc.archives[a];
-        Zipped& z = zipped[a];
-        if (z.list >= 0) z.members[static_cast<size_t>(z.list)].bytes = list;
-        std::string why;
-        if (!mkd_zip(z.members, z.bytes, why)) return fail(b, arc.line, "archive " + arc.name + ": " + why);
-        uint64_t size = clusters(z.bytes.size(), format.cluster);
+        auto kept = b.kept.zipped.find(a);
+        if (kept == b.kept.zipped.end()) {
+            Zipped& z = zipped[a];
+            if (z.list >= 0) z.members[static_cast<size_t>(z.list)].bytes = list;
+            std::string bytes, why;
+            if (!mkd_zip(z.members, bytes, why)) return fail(b, arc.line, "archive " + arc.name + ": " + why);
+            kept = b.kept.zipped.emplace(a, std::move(bytes)).first;
+        }
+        const std::string& bytes = kept->second;
+        uint64_t size = mkd_clusters(bytes.size(), format.cluster);
         if (size > format.capacity)
             return fail(b, arc.line,
                         "archive " + arc.name + " takes " + std::to_string(size) + " bytes, larger than a " +
@@ -357,7 +353,7 @@ bool lay_out_archives(Build& b, std::vector<Zipped>& zipped, const std::string& 
             b.disks.emplace_back();
             layout.disk_archives.emplace_back();
         }
-        if (!add_to_disk(b, b.disks.size() - 1, arc.line, arc.name, std::move(z.bytes))) return false;
+        if (!add_to_disk(b, b.disks.size() - 1, arc.line, arc.name, bytes)) return false;
         layout.disk_archives.back().push_back(a);
     }
     return true;
@@ -419,14 +415,14 @@ uint64_t room_on_disk(const Build& b, uint64_t list_bytes) {
         entries[dir] += 3;
         ++entries[pkg_parent(dir)];
     }
-    uint64_t room = clusters(list_bytes, PKG_CLUSTER_BYTES) + clusters(b.extractor_bytes, PKG_CLUSTER_BYTES) +
+    uint64_t room = mkd_clusters(list_bytes, PKG_CLUSTER_BYTES) + mkd_clusters(b.extractor_bytes, PKG_CLUSTER_BYTES) +
                     2 * PKG_CLUSTER_BYTES;
     for (const ToolListEntry& e : b.set.installed) {
-        room += clusters(e.size, PKG_CLUSTER_BYTES);
+        room += mkd_clusters(e.size, PKG_CLUSTER_BYTES);
         ++entries[pc::dos::dos_upper_text(pkg_parent(e.path))];
     }
     if (list_bytes != 0) ++entries[""];
-    for (const auto& [dir, count] : entries) room += clusters(count * DIR_ENTRY_BYTES, PKG_CLUSTER_BYTES);
+    for (const auto& [dir, count] : entries) room += mkd_clusters(count * DIR_ENTRY_BYTES, PKG_CLUSTER_BYTES);
     return room;
 }
 
@@ -457,18 +453,17 @@ bool space_needed(Build& b, uint64_t list_bytes, uint32_t& space_kb) {
 }
 
 // The set with room for the installer's manifest on disk 1 (its bytes
-// left as zeros).
-bool build_set(const PkgDescription& desc, const PkgFolder& files, const PkgPrograms& programs, uint64_t manifest_room,
-               MkdSet& set, PkgLayout& layout, std::string& error) {
-    Build b{desc, {}, files, error, manifest_room};
-    if (!b.folder.open(files.root, error)) return false;
+// left as zeros), of the files and archives kept from an earlier layout.
+bool build_set(const PkgDescription& desc, const PkgFolder& files, const PkgPrograms& programs, Kept& kept,
+               uint64_t manifest_room, MkdSet& set, PkgLayout& layout, std::string& error) {
+    Build b{desc, kept, files, error, manifest_room};
     std::vector<Zipped> zipped;
     ListPlace list;
     if (!make_dirs(b) || !lay_out_disk1(b, programs) || !read_members(b, zipped, list) || !check_has_list(b, list))
         return false;
     PkgLayout laid;
     laid.list_name = list.name;
-    laid.list = installed_list(desc.title, b.set.installed);
+    laid.list = mkd_installed_list(desc.title, b.set.installed);
     laid.deepest_dir = deepest_dir(desc, b.set.installed);
     if (!lay_out_archives(b, zipped, laid.list, laid) || !find_probes(b, laid) || !check_disks(b) ||
         !space_needed(b, laid.list_name.empty() ? 0 : laid.list.size(), laid.space_kb))
@@ -481,32 +476,39 @@ bool build_set(const PkgDescription& desc, const PkgFolder& files, const PkgProg
 
 }  // namespace
 
-bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgPrograms& programs, MkdSet& set,
+bool pkg_make_set(const PkgDescription& desc, const PkgFolder& files, const PkgPrograms& programs, MkdSet& set,
                   PkgLayout& layout, std::string& error) {
     // The installer's manifest lies on disk 1 and names the layout, which
     // its own size helps decide: the set is laid out with room for it until
     // the manifest of that layout fits the room. The room only grows, and
-    // the manifest is bounded, so this ends.
-    PkgFolder files;
-    if (!pkg_scan_folder(folder, files, error)) return false;
+    // the manifest is bounded, so this ends. Each layout after the first
+    // takes the files and archives the first read and zipped.
+    Kept kept;
+    if (!kept.folder.open(files.root, error)) return false;
     const uint32_t cluster = desc.format.cluster;
     uint64_t room = cluster;
     for (;;) {
         MkdSet built;
         PkgLayout laid;
         std::string record;
-        if (!build_set(desc, files, programs, room, built, laid, error) ||
+        if (!build_set(desc, files, programs, kept, room, built, laid, error) ||
             !pkg_installer_record(desc, laid, record, error))
             return false;
         if (record.size() <= room) {
             MkdDiskImage& disk1 = built.disks.front();
             for (MkdDiskImage::File& f : disk1.files)
                 if (f.name == INST_MANIFEST) f.bytes = record;
-            disk1.used = disk1.used - clusters(room, cluster) + clusters(record.size(), cluster);
+            disk1.used = disk1.used - mkd_clusters(room, cluster) + mkd_clusters(record.size(), cluster);
             set = std::move(built);
             layout = std::move(laid);
             return true;
         }
-        room = clusters(record.size(), cluster);
+        room = mkd_clusters(record.size(), cluster);
     }
+}
+
+bool pkg_make_set(const PkgDescription& desc, const fs::path& folder, const PkgPrograms& programs, MkdSet& set,
+                  PkgLayout& layout, std::string& error) {
+    PkgFolder files;
+    return pkg_scan_folder(folder, files, error) && pkg_make_set(desc, files, programs, set, layout, error);
 }

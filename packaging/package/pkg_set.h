@@ -9,6 +9,7 @@
 
 #include "packaging/disks/mkd_build.h"
 #include "packaging/package/pkg_description.h"
+#include "packaging/package/pkg_folder.h"
 
 // The cluster the free space needed is counted in when no "space" is
 // given: the largest that DOS formats a hard disk with (FAT16 drives of 1
@@ -44,3 +45,7 @@ using PkgPrograms = MkdProgramFile;
 // why" or "FILE: why"; set and layout are written only on success.
 bool pkg_make_set(const PkgDescription& desc, const std::filesystem::path& folder, const PkgPrograms& programs,
                   MkdSet& set, PkgLayout& layout, std::string& error);
+// The same of the folder's scan (pkg_scan_folder), which a caller that
+// also wants the files no line names (pkg_unlisted) makes once.
+bool pkg_make_set(const PkgDescription& desc, const PkgFolder& folder, const PkgPrograms& programs, MkdSet& set,
+                  PkgLayout& layout, std::string& error);
