@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -203,21 +204,14 @@ TEST_F(KillLoop, ExtractorKilledAnywhereLeavesNothingOfItsOwnAfterTheNextRun) {
         fs::create_directories(root_ / "GAME");
         pc::test::put_file(root_ / "GAME" / "XPD00000.TMP", "the user's");
     };
-    auto files = [&] {
-        std::vector<std::string> names;
-        for (const auto& e : fs::recursive_directory_iterator(root_))
-            if (e.is_regular_file()) names.push_back(e.path().lexically_relative(root_).generic_string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
     fresh();
     const Clock::time_point t0 = Clock::now();
     int status = 0;
     killed(start(argv, env("")), &status);
     const double whole = std::chrono::duration<double>(Clock::now() - t0).count();
     ASSERT_EQ(status, 0) << "the extractor without a kill";
-    const std::vector<std::string> unpacked = files();
-    ASSERT_GT(unpacked.size(), 2u);
+    const std::map<std::string, std::string> unpacked = pc::test::tree_below(root_);
+    ASSERT_GT(unpacked.size(), 3u);  // GAME and the user's file, then the archive's
 
     std::mt19937 random(20261223);
     int runs = 0, kills = 0, left = 0;
@@ -229,13 +223,13 @@ TEST_F(KillLoop, ExtractorKilledAnywhereLeavesNothingOfItsOwnAfterTheNextRun) {
         ::kill(pid, SIGKILL);
         ++runs;
         if (killed(pid)) ++kills;
-        const std::vector<std::string> after_kill = files();
-        left += std::any_of(after_kill.begin(), after_kill.end(), [](const std::string& f) {
-            return f.find("/XPD") != std::string::npos && f != "GAME/XPD00000.TMP";
+        const std::map<std::string, std::string> after_kill = pc::test::tree_below(root_);
+        left += std::any_of(after_kill.begin(), after_kill.end(), [](const auto& entry) {
+            return entry.first.find("/XPD") != std::string::npos && entry.first != "GAME/XPD00000.TMP";
         });
         killed(start(argv, env("")), &status);
         EXPECT_EQ(status, 0) << "run " << runs << ": the run after the kill";
-        EXPECT_EQ(files(), unpacked) << "run " << runs;
+        EXPECT_EQ(pc::test::tree_below(root_), unpacked) << "run " << runs;
         EXPECT_EQ(pc::test::slurp(root_ / "GAME" / "XPD00000.TMP"), "the user's");
     }
     EXPECT_GE(runs, 50);

@@ -88,6 +88,22 @@ const RewriteCase kRewriteCases[] = {
      "[MENU]\r\nMENUITEM=A\r\n[A]\r\n[COMMON]\r\nFILES = 20"},
 };
 
+// One run of a case: C:\ as the case has it, the power going after n I/O
+// operations, and tunesys started with its Enter ready.
+RunResult tunesys_cut_after(Pc& pc, const RewriteCase& c, int n) {
+    std::error_code ec;
+    for (const char* path : {CONFIG, TEMP}) fs::remove(pc.host_path(path), ec);
+    if (c.before) {
+        pc.write_file(CONFIG, *c.before);
+        if (c.read_only) pc.set_read_only(CONFIG, true);
+    }
+    if (c.partial_new) pc.write_file(TEMP, *c.partial_new);
+    pc.clear_faults();
+    pc.cut_power_after(static_cast<uint64_t>(n));
+    pc.script({key(KEY_ENTER)});
+    return pc.run_main(tunesys_main);
+}
+
 void PrintTo(const RewriteCase& c, std::ostream* os) { *os << c.name; }
 
 class PowerCutRewrite : public testing::TestWithParam<RewriteCase> {};
@@ -98,17 +114,7 @@ TEST_P(PowerCutRewrite, TunesysAfterAnyCutKeepsTheUsersLines) {
     int cuts = 0;
     for (int n = 0; n < kLimit; ++n) {
         SCOPED_TRACE(testing::Message() << "power cut after I/O operation " << n);
-        std::error_code ec;
-        for (const char* path : {CONFIG, TEMP}) fs::remove(pc.host_path(path), ec);
-        if (c.before) {
-            pc.write_file(CONFIG, *c.before);
-            if (c.read_only) pc.set_read_only(CONFIG, true);
-        }
-        if (c.partial_new) pc.write_file(TEMP, *c.partial_new);
-        pc.clear_faults();
-        pc.cut_power_after(static_cast<uint64_t>(n));
-        pc.script({key(KEY_ENTER)});
-        const RunResult first = pc.run_main(tunesys_main);
+        const RunResult first = tunesys_cut_after(pc, c, n);
         const std::optional<std::string> left = file(pc, CONFIG);
         const std::optional<std::string> temp = file(pc, TEMP);
         const std::optional<std::string> after = tunesys_after_the_cut(pc);
@@ -142,21 +148,14 @@ TEST_P(PowerCutRecovery, TakesOnlyAWholeNewFile) {
     int left_new = 0;
     for (int n = 0; n < kLimit; ++n) {
         SCOPED_TRACE(testing::Message() << "power cut after I/O operation " << n);
-        std::error_code ec;
-        for (const char* path : {CONFIG, TEMP}) fs::remove(pc.host_path(path), ec);
-        pc.write_file(CONFIG, *c.before);
-        if (c.read_only) pc.set_read_only(CONFIG, true);
-        pc.clear_faults();
-        pc.cut_power_after(static_cast<uint64_t>(n));
-        pc.script({key(KEY_ENTER)});
-        const RunResult first = pc.run_main(tunesys_main);
+        const RunResult first = tunesys_cut_after(pc, c, n);
         pc.clear_faults();
         const std::optional<std::string> temp = file(pc, TEMP);
         if (temp) {
             ++left_new;
+            std::error_code ec;
             fs::remove(pc.host_path(CONFIG), ec);
-            int16_t result = 99;
-            pc.run([&] { result = cfg_finish_rewrite(); });
+            pc.run([] { cfg_finish_rewrite(); });
             const std::optional<std::string> recovered = file(pc, CONFIG);
             EXPECT_TRUE(!recovered || recovered == c.after)
                 << "the recovery took CONFIG.NEW " << shown(temp) << " as CONFIG.SYS";

@@ -31,9 +31,6 @@ int sweep(int first, int step, const std::function<uint64_t(int nth)>& run,
 // `config` as C:\CONFIG.SYS.
 void installation_machine(std::unique_ptr<pc::test::Pc>& machine, const char* config);
 
-// Names of the regular files below dir, relative, '/' separated, upper case.
-using pc::test::files_below;
-
 // A CONFIG.SYS ending: a Ctrl-Z, then what an earlier file left behind
 // it, more bytes than one write of the rewrite takes.
 std::string config_leftovers();

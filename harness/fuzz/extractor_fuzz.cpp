@@ -6,14 +6,12 @@
 // into it, nothing appears outside the drive),
 // and no temporary file is left anywhere. A refused or damaged archive
 // leaves the destination as it was.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <map>
 #include <string>
-#include <vector>
 
 #include "harness/fuzz/support/fuzz_machine.h"
 #include "platform/host/testing/host_files.h"
@@ -21,20 +19,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::vector<std::string> tree(const fs::path& dir) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        names.push_back(it->path().lexically_relative(dir).generic_string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-}  // namespace
+using pc::test::tree_below;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     pc::test::Pc& pc = fuzz::machine();
@@ -53,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // written through.
     fs::create_directory_symlink("..", c / "OUT" / "UP");
     fs::create_symlink("../KEEP.TXT", c / "OUT" / "TUNESYS.EXE");
-    const std::vector<std::string> root_before = tree(pc.root() / "OUTSIDE");
-    const std::vector<std::string> dest_before = tree(c / "OUT");
+    const std::map<std::string, std::string> root_before = tree_below(pc.root() / "OUTSIDE");
+    const std::map<std::string, std::string> dest_before = tree_below(c / "OUT");
     pc.clear_out();
 
     const pc::test::RunResult run = pc.run_main(xpand_main, {"-r", "C:\\A", "C:\\OUT"});
@@ -70,10 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const bool refused = out.find(": refused entry name \"") != std::string::npos ||
                          out.find(": damaged ") != std::string::npos ||
                          out.find(": encrypted entry ") != std::string::npos;
-    if (run.exit_code == 1 && refused && tree(c / "OUT") != dest_before)
+    if (run.exit_code == 1 && refused && tree_below(c / "OUT") != dest_before)
         fuzz::fail("a refused archive changed the destination: \"" + out + "\"");
 
-    for (const std::string& name : tree(c)) {
+    for (const auto& entry : tree_below(c)) {
+        const std::string& name = entry.first;
         const bool known = name == "A.XPD" || name == "KEEP.TXT" || name == "OUT" || name.rfind("OUT/", 0) == 0;
         if (!known) fuzz::fail("written outside the destination: " + name);
         // The extractor's temporary files are XPDnnnnn.TMP (an archive may
@@ -85,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     fuzz::require(pc::test::slurp(c / "KEEP.TXT") == "beside the destination",
                   "the file beside the destination changed");
-    fuzz::require(tree(outside) == root_before && pc::test::slurp(outside / "SECRET.TXT") == "outside the machine",
-                  "something was written through the planted link");
+    fuzz::require(
+        tree_below(outside) == root_before && pc::test::slurp(outside / "SECRET.TXT") == "outside the machine",
+        "something was written through the planted link");
     for (const auto& entry : fs::directory_iterator(pc.root())) {
         const std::string name = entry.path().filename().string();
         if (name != "C" && name != "OUTSIDE") fuzz::fail("written beside the machine's drive: " + name);

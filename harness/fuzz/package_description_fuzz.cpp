@@ -14,9 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,28 +32,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void put(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+using pc::test::put_file;
 
 std::string fake_program(const std::string& program) { return "MZ fake " + program + std::string(200, 'p'); }
 
 // The fuzz process's folders: the package's files, a file beside them that
 // a link in them leads to, and OUT.
 struct Sandbox {
-    fs::path root, files, out, earlier;
+    pc::test::TempDir dir{"package-fuzz"};
+    fs::path root = dir.path(), files = root / "files", out = root / "out", earlier = root / "earlier";
     Sandbox() {
-        std::random_device rd;
-        root = fs::temp_directory_path() / ("package-fuzz-" + std::to_string(rd()) + std::to_string(rd()));
-        files = root / "files";
-        out = root / "out";
-        earlier = root / "earlier";
-        put(files / "run.exe", std::string(3000, 'r'));
-        put(files / "READ.ME", "read me\r\n");
-        put(files / "data/LEVEL.DAT", std::string(5000, 'l'));
-        put(files / "data/SUB/DEEP.DAT", "deep");
-        put(root / "outside/SECRET.TXT", "outside");
+        put_file(files / "run.exe", std::string(3000, 'r'));
+        put_file(files / "READ.ME", "read me\r\n");
+        put_file(files / "data/LEVEL.DAT", std::string(5000, 'l'));
+        put_file(files / "data/SUB/DEEP.DAT", "deep");
+        put_file(root / "outside/SECRET.TXT", "outside");
         fs::create_symlink("../outside/SECRET.TXT", files / "LINK.TXT");
         fs::create_directory_symlink("../outside", files / "OUTDIR");
         fs::create_symlink("data/LEVEL.DAT", files / "INLINK.DAT");
@@ -73,10 +64,6 @@ struct Sandbox {
         mkd_set_files(set, written);
         written.push_back({layout.list_name, layout.list});
         if (!mkd_out_write(earlier, {files, {}}, written, error)) fuzz::fail("the earlier OUT: " + error);
-    }
-    ~Sandbox() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 

@@ -412,13 +412,6 @@ TEST_F(Xpand, AFileInTheWayThatCannotBeReplacedIsNamedAndNothingIsReplaced) {
     }
 }
 
-// The files left in a folder after a second, whole run, with their bytes.
-std::map<std::string, std::string> contents_below(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const std::string& f : ToolMachine::files_below(dir)) files[f] = slurp(dir / f);
-    return files;
-}
-
 TEST_F(Xpand, ARunCutShortAnywhereLeavesNothingOfItsOwnAfterTheNextRun) {
     // The destination does not exist yet, so the temporaries go into
     // C:\GAME, where a file of the user's has a temporary's name; the
@@ -437,8 +430,8 @@ TEST_F(Xpand, ARunCutShortAnywhereLeavesNothingOfItsOwnAfterTheNextRun) {
     const uint64_t start = m_.pc.io_count();
     ASSERT_EQ(xpand({"-r", "C:\\CUT", "C:\\GAME\\NEW"}), 0) << m_.pc.out();
     const uint64_t whole_run = m_.pc.io_count() - start;
-    const std::map<std::string, std::string> whole = contents_below(game());
-    ASSERT_EQ(whole.size(), 5u);
+    const std::map<std::string, std::string> whole = pc::test::tree_below(game());
+    ASSERT_EQ(whole.size(), 7u);  // five files and the folders NEW and NEW/SUB
 
     int left_behind = 0;  // cuts after which the cut run had left files of its own
     for (uint64_t n = 1; n < whole_run; ++n) {
@@ -457,7 +450,7 @@ TEST_F(Xpand, ARunCutShortAnywhereLeavesNothingOfItsOwnAfterTheNextRun) {
                 break;
             }
         EXPECT_EQ(xpand({"-r", "C:\\CUT", "C:\\GAME\\NEW"}), 0) << m_.pc.out();
-        EXPECT_EQ(contents_below(game()), whole);
+        EXPECT_EQ(pc::test::tree_below(game()), whole);
     }
     EXPECT_GT(left_behind, 0) << "no cut left a temporary: the sweep proves nothing";
     RecordProperty("power_cuts", static_cast<int>(whole_run - 1));
@@ -488,7 +481,7 @@ TEST_F(Xpand, FilesThatAreNotItsOwnStayWhateverTheirNames) {
     m_.pc.write_file("C:\\GAME\\XPDTEMPS.TMP", "the user's notes");
     m_.pc.write_file("C:\\GAME\\XPD00000.TMP", "the user's");
     EXPECT_EQ(xpand({"-r", "C:\\ONE", "C:\\GAME"}), 0) << m_.pc.out();
-    EXPECT_EQ(contents_below(game()),
+    EXPECT_EQ(pc::test::tree_below(game()),
               (std::map<std::string, std::string>{
                   {"A.TXT", "a"}, {"XPD00000.TMP", "the user's"}, {"XPDTEMPS.TMP", "the user's notes"}}));
 }

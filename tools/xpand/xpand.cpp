@@ -403,7 +403,6 @@ int16_t extract(XpdRun& run) {
         run.keys_segment = block_of(static_cast<uint32_t>(zip.entries) * sizeof(NameKey));
         run.temps_segment = block_of(static_cast<uint32_t>(zip.entries) * sizeof(uint16_t));
         if (run.keys_segment == 0 || run.temps_segment == 0) return refuse(run, "not enough memory for its entries");
-        for (uint16_t i = 0; i < zip.entries; ++i) set_temp(run, i, NO_TEMP);
     }
     int16_t status = check_entries(run);
     if (status == XPAND_OK) status = check_places(run);
@@ -460,7 +459,6 @@ int16_t xpand_main() {
     xpd_inflater_close(run.inflater);
     if (run.keys_segment != 0) dos_freemem(run.keys_segment);
     if (run.temps_segment != 0) dos_freemem(run.temps_segment);
-    run.keys_segment = run.temps_segment = 0;
     file_close(zip.handle);
     return status;
 }

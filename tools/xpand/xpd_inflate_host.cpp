@@ -67,8 +67,6 @@ void xpd_inflater_close(XpdInflater& inf) {
         heap_free(*buf);
         *buf = nullptr;
     }
-    inf.largest_packed = inf.largest_size = 0;
-    inf.streams = false;
 }
 
 XpdData xpd_inflate(XpdInflater& inf, int16_t handle, bool deflated, uint32_t packed, uint32_t size, XpdSink sink,

@@ -48,7 +48,6 @@ void xpd_inflater_close(XpdInflater& inf) {
     heap_free(inf.in);
     heap_free(inf.out);
     inf.in = inf.out = nullptr;
-    inf.largest_packed = inf.largest_size = 0;
 }
 
 XpdData xpd_inflate(XpdInflater& inf, int16_t handle, bool deflated, uint32_t packed, uint32_t, XpdSink sink,

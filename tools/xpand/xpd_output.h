@@ -6,24 +6,7 @@
 // made.
 #include <cstdint>
 
-#include "platform/common/dos/dos_dirs.h"
 #include "tools/kit/tool_text.h"
-
-// Calls level(prefix, root) for each level of dir as dos_next_level gives
-// them, shortest first: a root ("\\", "C:\\") or a drive's current directory
-// ("C:" before a name) with root set, then every prefix that ends before a
-// separator, and dir itself. Stops, false, when level does, or when a
-// prefix does not fit a path.
-template <typename F>
-bool xpd_each_level(const char* dir, F level) {
-    ToolPath prefix;
-    bool root = false;
-    for (size_t n = dos_next_level(dir, 0, root); n != 0; n = dos_next_level(dir, n, root)) {
-        tool_path_set_n(prefix, dir, n);
-        if (prefix.overflow || !level(prefix, root)) return false;
-    }
-    return true;
-}
 
 // What stands at a path, as far as putting a file there goes.
 enum class XpdFound {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "platform/common/dos/dos_dirs.h"
 #include "platform/dos.h"
-#include "platform/common/names/dos_names.h"
 #include "platform/far.h"
 #include "tools/xpand/xpd_names.h"
 #include "tools/xpand/xpd_output.h"
@@ -72,13 +72,15 @@ void remove_in(const char* dir, ToolPath& record, ToolPath& temp) {
 
 void xpd_temp_dir(const char* dest, ToolPath& out, ToolPath& record, ToolPath& temp) {
     tool_path_set(out, "");
-    if (!dos_is_separator(dest[0]) && !(dest[0] != '\0' && dest[1] == ':')) remove_in("", record, temp);
-    xpd_each_level(dest, [&](const ToolPath& level, bool root) {
-        if (!root && file_access(level.text, 0) != 0) return false;
+    bool root = false;
+    size_t n = dos_next_level(dest, 0, root);
+    if (!root) remove_in("", record, temp);  // a relative dest starts in the current directory
+    for (ToolPath level; n != 0; n = dos_next_level(dest, n, root)) {
+        tool_path_set_n(level, dest, n);
+        if (level.overflow || (!root && file_access(level.text, 0) != 0)) return;
+        remove_in(level.text, record, temp);
         out = level;
-        remove_in(out.text, record, temp);
-        return true;
-    });
+    }
 }
 
 void xpd_temp_name(uint16_t n, char (&name)[13]) {
