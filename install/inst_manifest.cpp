@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr const char* DAMAGED = "holds a damaged manifest.";
+constexpr const char* DAMAGED = INST_DAMAGED_MANIFEST;
 
 uint32_t long_at(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
