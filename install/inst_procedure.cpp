@@ -43,14 +43,6 @@ struct Run {
 // hook takes no arguments. Set only while inst_procedure runs.
 Run* g_hooked_run = nullptr;
 
-// dst = a + b, cut to fit INST_PATH_MAX with its NUL.
-void join_path(char* dst, const char* a, const char* b) {
-    size_t n = 0;
-    while (*a != '\0' && n + 1 < static_cast<size_t>(INST_PATH_MAX)) dst[n++] = *a++;
-    while (*b != '\0' && n + 1 < static_cast<size_t>(INST_PATH_MAX)) dst[n++] = *b++;
-    dst[n] = '\0';
-}
-
 // Clears the window and shows msg in the working attribute, cursor hidden.
 void show_working(const char* msg) {
     con_clrscr();
@@ -173,9 +165,7 @@ void add_tool_reason(Run& run) {
 // the directory tool first runs (the tool then finds it made). false when
 // the log cannot be made.
 bool open_log(Run& run) {
-    char path[INST_PATH_MAX];
-    join_path(path, run.target, "\\");
-    join_path(run.log_path, path, INST_TOOL_LOG);
+    inst_join(run.log_path, INST_PATH_MAX, run.target, "\\", INST_TOOL_LOG);
     run.log = file_open(run.log_path, FILE_WRITE_CREATE, FILE_MODE_RW);
     run.log_made = run.log != -1;
     return run.log_made;
@@ -192,7 +182,7 @@ Ending make_tree(Run& run) {
     char path[INST_PATH_MAX];
     const InstManifest& m = inst_package();
     for (uint16_t i = 0; i < m.directory_count; ++i) {
-        join_path(path, run.target, m.directories[i]);
+        inst_join(path, INST_PATH_MAX, run.target, m.directories[i]);
         const int16_t noted = inst_undo_note_path(run.undo, path, false);
         if (noted != INST_NOTE_OK) return fail_note(run, noted);
         const int16_t result = inst_make_dir(path, run.log);
@@ -210,7 +200,7 @@ uint32_t size_of(const char* path) {
     return size < 0 ? 0 : static_cast<uint32_t>(size);
 }
 
-void archive_file(char* dst, const char* archive) { join_path(dst, archive, INST_ARCHIVE_EXTENSION); }
+void archive_file(char* dst, const char* archive) { inst_join(dst, INST_PATH_MAX, archive, INST_ARCHIVE_EXTENSION); }
 
 // The sizes of a disk's archives (rows of archive and destination).
 uint32_t archives_size(const InstDisk& disk) {
@@ -232,11 +222,9 @@ size_t file_rows() { return inst_package().files.count; }
 
 // The whole path of f's copy in the target.
 void copy_path(const Run& run, const InstFile& f, char* dest) {
-    char base[INST_PATH_MAX];
-    join_path(base, run.target, "\\");
     const char* rel = f.dest;
     if (rel[0] == '.' && rel[1] == '\\') rel += 2;
-    join_path(dest, base, rel);
+    inst_join(dest, INST_PATH_MAX, run.target, "\\", rel);
 }
 
 // The reason of a failed copy of f into the target.
