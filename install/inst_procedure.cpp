@@ -86,13 +86,18 @@ void procedure_hx_error() {
     hx_default_error();
 }
 
-// Runs program with its standard output and error in log and puts both
-// handles back afterwards.
+// A tool's result when its standard output and error could not be sent
+// to the log (the tool has not run).
+constexpr int16_t NOT_LOGGED = -2;
+
+// Runs program with its standard output and error in log (open: the run
+// opens it before any tool runs) and puts both handles back afterwards.
+// The result of dos_spawn (the tool's exit status, -1 when it cannot be
+// started), else NOT_LOGGED.
 int16_t spawn_logged(int16_t log, const char* program, const char* const* args) {
-    if (log == -1) return dos_spawn(program, args);
     const int16_t saved_out = dos_dup(FILE_STDOUT);
     const int16_t saved_err = dos_dup(FILE_STDERR);
-    int16_t result = INST_NOT_LOGGED;
+    int16_t result = NOT_LOGGED;
     if (saved_out != -1 && saved_err != -1 && dos_dup2(log, FILE_STDOUT) == 0 && dos_dup2(log, FILE_STDERR) == 0) {
         result = dos_spawn(program, args);
     }
@@ -107,11 +112,24 @@ int16_t spawn_logged(int16_t log, const char* program, const char* const* args) 
     return result;
 }
 
+// Runs the directory tool on path, as spawn_logged.
+int16_t make_dir(const char* path, int16_t log) {
+    const char* args[] = {path, nullptr};
+    return spawn_logged(log, INST_DIRECTORY_TOOL, args);
+}
+
+// Runs the extractor on archive (named without its .xpd extension) into
+// dest, as spawn_logged; an empty dest passes no destination argument.
+int16_t extract(const char* archive, const char* dest, int16_t log) {
+    const char* args[] = {"-r", archive, dest[0] != '\0' ? dest : nullptr, nullptr};
+    return spawn_logged(log, INST_EXTRACTOR, args);
+}
+
 // "<verb> <name> failed: " and, when the tools' output could not be logged,
 // why. Otherwise the rest of the reason comes from the log once it is closed.
 Ending fail_tool(Run& run, const char* verb, const char* name, const char* tool, int16_t result) {
     run.failure.add(verb).add(name).add(" failed: ");
-    if (result == INST_NOT_LOGGED) {
+    if (result == NOT_LOGGED) {
         run.failure.add("the tools' output cannot be sent to ").add(run.log_path);
         return Ending::failed;
     }
@@ -185,7 +203,7 @@ Ending make_tree(Run& run) {
         inst_join(path, INST_PATH_MAX, run.target, m.directories[i]);
         const int16_t noted = inst_undo_note_path(run.undo, path, false);
         if (noted != INST_NOTE_OK) return fail_note(run, noted);
-        const int16_t result = inst_make_dir(path, run.log);
+        const int16_t result = make_dir(path, run.log);
         if (result != 0) return fail_tool(run, "Making ", path, INST_DIRECTORY_TOOL, result);
     }
     return Ending::done;
@@ -289,7 +307,7 @@ Ending unpack(Run& run, const InstDisk& disk, uint16_t first) {
             return Ending::failed;
         }
         if (noted != INST_NOTE_OK) return fail_note(run, noted);
-        const int16_t result = inst_extract(archive, dest, run.log);
+        const int16_t result = extract(archive, dest, run.log);
         if (result != 0) return fail_tool(run, "Unpacking ", archive, INST_EXTRACTOR, result);
         inst_progress_add(size_of(path));
     }
@@ -381,16 +399,6 @@ void take_back(Run& run, Ending ending, InstAftermath& aftermath) {
 }
 
 }  // namespace
-
-int16_t inst_make_dir(const char* path, int16_t log) {
-    const char* args[] = {path, nullptr};
-    return spawn_logged(log, INST_DIRECTORY_TOOL, args);
-}
-
-int16_t inst_extract(const char* archive, const char* dest, int16_t log) {
-    const char* args[] = {"-r", archive, dest[0] != '\0' ? dest : nullptr, nullptr};
-    return spawn_logged(log, INST_EXTRACTOR, args);
-}
 
 int16_t inst_copy_file(const char* source, const char* dest) {
     auto* buffer = static_cast<char*>(mem_alloc_checked(COPY_BUFFER_BYTES));
