@@ -6,6 +6,7 @@
 #include "config/cfg_menu.h"
 #include "config/cfg_reader.h"
 #include "config/cfg_writer.h"
+#include "platform/common/names/dos_names.h"
 #include "platform/dos.h"
 
 namespace {
@@ -64,7 +65,7 @@ bool copy_without_files(CfgReader& in, CfgWriter& out) {
             return false;
         }
         for (int16_t c = cfg_line_byte(in); c != CFG_END; c = cfg_line_byte(in)) {
-            cfg_writer_byte(out, cfg_upcase(static_cast<uint8_t>(c)));
+            cfg_writer_byte(out, static_cast<uint8_t>(dos_upper(static_cast<char>(c))));
         }
         cfg_writer_text(out, LINE_END);
     }

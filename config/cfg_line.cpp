@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/common/names/dos_names.h"
+
 namespace {
 
 // The words that make a line a command of the rule, after optional blanks
@@ -39,7 +41,7 @@ void read_name(CfgReader& r, CfgLine& line) {
         if (length == CFG_NAME_MAX) {
             line.name_too_long = true;
         } else {
-            line.name[length++] = static_cast<char>(cfg_upcase(c));
+            line.name[length++] = dos_upper(static_cast<char>(c));
         }
     }
     line.name[length] = '\0';
@@ -74,15 +76,13 @@ bool read_word(CfgReader& r, char (&word)[WORD_MAX + 1]) {
         if (length == WORD_MAX) {
             return false;
         }
-        word[length++] = static_cast<char>(cfg_upcase(static_cast<uint8_t>(cfg_reader_next(r))));
+        word[length++] = dos_upper(static_cast<char>(cfg_reader_next(r)));
     }
     word[length] = '\0';
     return length > 0;
 }
 
 }  // namespace
-
-uint8_t cfg_upcase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
 
 bool cfg_text_goes_on(CfgReader& r) {
     const int16_t c = cfg_reader_peek(r);

@@ -48,6 +48,3 @@ int16_t cfg_line_byte(CfgReader& r);
 // Whether name is the block name given ("COMMON", "MENU"); a name that
 // was too long is none.
 bool cfg_line_names(const CfgLine& line, const char* name);
-
-// Only a-z change; every other byte stays as it is.
-uint8_t cfg_upcase(uint8_t c);

@@ -71,7 +71,26 @@ inline constexpr const char* INST_RECORD_MARK = "KXMF";
 inline constexpr uint8_t INST_RECORD_VERSION = 1;
 inline constexpr uint8_t INST_RECORD_INSTALLER = 'I';
 inline constexpr uint8_t INST_RECORD_CHECK = 'C';
-inline constexpr uint16_t INST_RECORD_TAIL = 12;
+// The tail's fields, as offsets from its start.
+inline constexpr uint16_t INST_RECORD_LENGTH_AT = 0;   // the body's length, uint16
+inline constexpr uint16_t INST_RECORD_VERSION_AT = 2;  // uint8
+inline constexpr uint16_t INST_RECORD_KIND_AT = 3;     // uint8
+inline constexpr uint16_t INST_RECORD_CRC_AT = 4;      // uint32
+inline constexpr uint16_t INST_RECORD_MARK_AT = 8;     // the mark's bytes, no NUL
+inline constexpr uint16_t INST_RECORD_MARK_LENGTH = 4;
+inline constexpr uint16_t INST_RECORD_TAIL = INST_RECORD_MARK_AT + INST_RECORD_MARK_LENGTH;
+// The installer's body: its head of INST_MANIFEST_HEAD bytes (the free KB,
+// the counts of directory rows, files and disks) before the disks' counts
+// of archives, then its texts, the first INST_MANIFEST_HEAD_TEXTS of them
+// (titles, target, completion line, deepest directory, usage) before the
+// directory rows.
+inline constexpr uint16_t INST_MANIFEST_HEAD = 5;
+inline constexpr uint16_t INST_MANIFEST_HEAD_TEXTS = 6;
+// The texts of an installer's body of dirs directory rows, files files to
+// copy and disks disks (at least one) with archives archives in all.
+constexpr size_t inst_manifest_texts(size_t dirs, size_t files, size_t disks, size_t archives) {
+    return INST_MANIFEST_HEAD_TEXTS + dirs + 2 * files + 2 * (disks - 1) + 2 * archives;
+}
 // What the installer reads into: the body's bytes, its texts and its disks.
 inline constexpr uint16_t INST_MANIFEST_MAX = 4096;
 inline constexpr uint16_t INST_MAX_TEXTS = 320;

@@ -79,6 +79,19 @@ uint32_t inst_crc32(const void* bytes, size_t size);
 // manifest.", "holds a damaged manifest: its checksum does not match.").
 const char* inst_record_at_end(const char* bytes, size_t size, uint8_t kind, const char*& body, uint16_t& length);
 
+// Why a body, or the bytes around a record, are not what the packager
+// writes.
+inline constexpr const char* INST_DAMAGED_MANIFEST = "holds a damaged manifest.";
+
+// The same for a file that is the record alone (disk 1's INST_MANIFEST):
+// bytes before the record make it INST_DAMAGED_MANIFEST. (Inline: the
+// installer's one call takes no more code than the check written there.)
+inline const char* inst_record_alone(const char* bytes, size_t size, uint8_t kind, const char*& body,
+                                     uint16_t& length) {
+    const char* why = inst_record_at_end(bytes, size, kind, body, length);
+    return why == nullptr && body != bytes ? INST_DAMAGED_MANIFEST : why;
+}
+
 // Parses an installer's body whose checksum has been checked: null with
 // manifest filled (its rows in tables, its texts in body), else why not
 // (manifest untouched), the end of a sentence as for inst_record_at_end.

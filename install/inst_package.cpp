@@ -33,9 +33,7 @@ const char* read_record(const char*& body, uint16_t& length) {
     file_close(h);
     if (got == FILE_IO_ERROR) return "cannot be read.";
     if (got == sizeof g_bytes) return "holds a manifest longer than this program reads.";
-    const char* why = inst_record_at_end(g_bytes, got, INST_RECORD_INSTALLER, body, length);
-    // The file is the record alone.
-    return why == nullptr && body != g_bytes ? "holds a damaged manifest." : why;
+    return inst_record_alone(g_bytes, got, INST_RECORD_INSTALLER, body, length);
 }
 
 }  // namespace

@@ -43,14 +43,6 @@ struct Run {
 // hook takes no arguments. Set only while inst_procedure runs.
 Run* g_hooked_run = nullptr;
 
-// dst = a + b, cut to fit INST_PATH_MAX with its NUL.
-void join_path(char* dst, const char* a, const char* b) {
-    size_t n = 0;
-    while (*a != '\0' && n + 1 < static_cast<size_t>(INST_PATH_MAX)) dst[n++] = *a++;
-    while (*b != '\0' && n + 1 < static_cast<size_t>(INST_PATH_MAX)) dst[n++] = *b++;
-    dst[n] = '\0';
-}
-
 // Clears the window and shows msg in the working attribute, cursor hidden.
 void show_working(const char* msg) {
     con_clrscr();
@@ -94,13 +86,18 @@ void procedure_hx_error() {
     hx_default_error();
 }
 
-// Runs program with its standard output and error in log and puts both
-// handles back afterwards.
+// A tool's result when its standard output and error could not be sent
+// to the log (the tool has not run).
+constexpr int16_t NOT_LOGGED = -2;
+
+// Runs program with its standard output and error in log (open: the run
+// opens it before any tool runs) and puts both handles back afterwards.
+// The result of dos_spawn (the tool's exit status, -1 when it cannot be
+// started), else NOT_LOGGED.
 int16_t spawn_logged(int16_t log, const char* program, const char* const* args) {
-    if (log == -1) return dos_spawn(program, args);
     const int16_t saved_out = dos_dup(FILE_STDOUT);
     const int16_t saved_err = dos_dup(FILE_STDERR);
-    int16_t result = INST_NOT_LOGGED;
+    int16_t result = NOT_LOGGED;
     if (saved_out != -1 && saved_err != -1 && dos_dup2(log, FILE_STDOUT) == 0 && dos_dup2(log, FILE_STDERR) == 0) {
         result = dos_spawn(program, args);
     }
@@ -115,11 +112,24 @@ int16_t spawn_logged(int16_t log, const char* program, const char* const* args) 
     return result;
 }
 
+// Runs the directory tool on path, as spawn_logged.
+int16_t make_dir(const char* path, int16_t log) {
+    const char* args[] = {path, nullptr};
+    return spawn_logged(log, INST_DIRECTORY_TOOL, args);
+}
+
+// Runs the extractor on archive (named without its .xpd extension) into
+// dest, as spawn_logged; an empty dest passes no destination argument.
+int16_t extract(const char* archive, const char* dest, int16_t log) {
+    const char* args[] = {"-r", archive, dest[0] != '\0' ? dest : nullptr, nullptr};
+    return spawn_logged(log, INST_EXTRACTOR, args);
+}
+
 // "<verb> <name> failed: " and, when the tools' output could not be logged,
 // why. Otherwise the rest of the reason comes from the log once it is closed.
 Ending fail_tool(Run& run, const char* verb, const char* name, const char* tool, int16_t result) {
     run.failure.add(verb).add(name).add(" failed: ");
-    if (result == INST_NOT_LOGGED) {
+    if (result == NOT_LOGGED) {
         run.failure.add("the tools' output cannot be sent to ").add(run.log_path);
         return Ending::failed;
     }
@@ -173,9 +183,7 @@ void add_tool_reason(Run& run) {
 // the directory tool first runs (the tool then finds it made). false when
 // the log cannot be made.
 bool open_log(Run& run) {
-    char path[INST_PATH_MAX];
-    join_path(path, run.target, "\\");
-    join_path(run.log_path, path, INST_TOOL_LOG);
+    inst_join(run.log_path, INST_PATH_MAX, run.target, "\\", INST_TOOL_LOG);
     run.log = file_open(run.log_path, FILE_WRITE_CREATE, FILE_MODE_RW);
     run.log_made = run.log != -1;
     return run.log_made;
@@ -192,10 +200,10 @@ Ending make_tree(Run& run) {
     char path[INST_PATH_MAX];
     const InstManifest& m = inst_package();
     for (uint16_t i = 0; i < m.directory_count; ++i) {
-        join_path(path, run.target, m.directories[i]);
+        inst_join(path, INST_PATH_MAX, run.target, m.directories[i]);
         const int16_t noted = inst_undo_note_path(run.undo, path, false);
         if (noted != INST_NOTE_OK) return fail_note(run, noted);
-        const int16_t result = inst_make_dir(path, run.log);
+        const int16_t result = make_dir(path, run.log);
         if (result != 0) return fail_tool(run, "Making ", path, INST_DIRECTORY_TOOL, result);
     }
     return Ending::done;
@@ -210,7 +218,7 @@ uint32_t size_of(const char* path) {
     return size < 0 ? 0 : static_cast<uint32_t>(size);
 }
 
-void archive_file(char* dst, const char* archive) { join_path(dst, archive, INST_ARCHIVE_EXTENSION); }
+void archive_file(char* dst, const char* archive) { inst_join(dst, INST_PATH_MAX, archive, INST_ARCHIVE_EXTENSION); }
 
 // The sizes of a disk's archives (rows of archive and destination).
 uint32_t archives_size(const InstDisk& disk) {
@@ -232,11 +240,9 @@ size_t file_rows() { return inst_package().files.count; }
 
 // The whole path of f's copy in the target.
 void copy_path(const Run& run, const InstFile& f, char* dest) {
-    char base[INST_PATH_MAX];
-    join_path(base, run.target, "\\");
     const char* rel = f.dest;
     if (rel[0] == '.' && rel[1] == '\\') rel += 2;
-    join_path(dest, base, rel);
+    inst_join(dest, INST_PATH_MAX, run.target, "\\", rel);
 }
 
 // The reason of a failed copy of f into the target.
@@ -301,7 +307,7 @@ Ending unpack(Run& run, const InstDisk& disk, uint16_t first) {
             return Ending::failed;
         }
         if (noted != INST_NOTE_OK) return fail_note(run, noted);
-        const int16_t result = inst_extract(archive, dest, run.log);
+        const int16_t result = extract(archive, dest, run.log);
         if (result != 0) return fail_tool(run, "Unpacking ", archive, INST_EXTRACTOR, result);
         inst_progress_add(size_of(path));
     }
@@ -393,16 +399,6 @@ void take_back(Run& run, Ending ending, InstAftermath& aftermath) {
 }
 
 }  // namespace
-
-int16_t inst_make_dir(const char* path, int16_t log) {
-    const char* args[] = {path, nullptr};
-    return spawn_logged(log, INST_DIRECTORY_TOOL, args);
-}
-
-int16_t inst_extract(const char* archive, const char* dest, int16_t log) {
-    const char* args[] = {"-r", archive, dest[0] != '\0' ? dest : nullptr, nullptr};
-    return spawn_logged(log, INST_EXTRACTOR, args);
-}
 
 int16_t inst_copy_file(const char* source, const char* dest) {
     auto* buffer = static_cast<char*>(mem_alloc_checked(COPY_BUFFER_BYTES));

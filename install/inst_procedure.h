@@ -52,19 +52,6 @@ inline constexpr int16_t INST_CANCELLED = -2;
 // went; so do the error hooks when they end the program during the run.
 int16_t inst_procedure(const char* target, InstFailure& failure, InstAftermath& aftermath);
 
-// Runs the directory tool on path: the result of dos_spawn (the tool's exit
-// status, -1 when it cannot be started). log: an open file that gets the
-// tool's standard output and error, -1 for none; INST_NOT_LOGGED when they
-// could not be sent there (the tool has not run).
-int16_t inst_make_dir(const char* path, int16_t log = -1);
-
-// Runs the extractor on archive (named without its .xpd extension) into
-// dest; an empty dest passes no destination argument. The result of
-// dos_spawn; log as for inst_make_dir.
-int16_t inst_extract(const char* archive, const char* dest, int16_t log = -1);
-
-inline constexpr int16_t INST_NOT_LOGGED = -2;
-
 // Results of inst_copy_file.
 inline constexpr int16_t INST_COPY_OK = 0;
 inline constexpr int16_t INST_COPY_NO_SOURCE = -1;  // the source cannot be opened

@@ -1,6 +1,7 @@
 #include "install/inst_target.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "install/inst_package.h"
 #include "install/inst_text.h"
@@ -12,12 +13,6 @@
 namespace {
 
 InstText<64> g_reason;
-
-size_t length_of(const char* s) {
-    size_t n = 0;
-    while (s[n] != '\0') ++n;
-    return n;
-}
 
 const char* refuse(const char* a, const char* b = "", const char* c = "") {
     g_reason.clear();
@@ -62,14 +57,14 @@ const char* check_name(const char* name, size_t n) {
 }  // namespace
 
 int16_t inst_target_max_length() {
-    const size_t deepest = length_of(inst_package().deepest_dir);
+    const size_t deepest = std::strlen(inst_package().deepest_dir);
     const size_t by_dir = INST_DOS_DIR_MAX + 3 - deepest;
     const size_t by_file = DOS_PATH_MAX - deepest - 1 - DOS_NAME_MAX;
     return static_cast<int16_t>(by_dir < by_file ? by_dir : by_file);
 }
 
 const char* inst_check_target(const char* target) {
-    const size_t n = length_of(target);
+    const size_t n = std::strlen(target);
     const char letter = dos_upper(target[0]);
     if (n < 3 || letter < 'A' || letter > 'Z' || target[1] != ':' || target[2] != '\\') {
         return refuse("Type the whole path, drive and backslash: ", inst_package().default_target);

@@ -5,6 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+// dst (of size bytes) = the pieces in turn, cut to fit with its NUL (the
+// first size - 1 characters); false when they were cut. A null piece is
+// none.
+bool inst_join(char* dst, size_t size, const char* a, const char* b = nullptr, const char* c = nullptr,
+               const char* d = nullptr);
+
 template <size_t N>
 struct InstText {
     char text[N] = {};

@@ -1,6 +1,9 @@
 #include "install/inst_undo.h"
 
+#include <cstring>
+
 #include "hoardix/mem_guard.h"
+#include "install/inst_text.h"
 #include "platform/common/dos/dos_dirs.h"
 #include "platform/common/names/dos_names.h"
 #include "platform/dos.h"
@@ -21,29 +24,6 @@ constexpr char KIND_FILE = 'F';
 // An archive's path joined below the target: the target, the destination
 // and a member name of up to XPD_NAME_MAX characters.
 constexpr size_t JOINED_MAX = INST_PATH_MAX + INST_PATH_MAX + XPD_NAME_MAX + 3;
-
-size_t length_of(const char* s) {
-    size_t n = 0;
-    while (s[n] != '\0') ++n;
-    return n;
-}
-
-// dst (of size bytes) = the pieces in turn; false when they do not fit.
-bool join(char* dst, size_t size, const char* a, const char* b = "", const char* c = "", const char* d = "") {
-    size_t n = 0;
-    const char* const pieces[] = {a, b, c, d};
-    for (const char* piece : pieces) {
-        for (; *piece != '\0'; ++piece) {
-            if (n + 1 >= size) {
-                dst[n] = '\0';
-                return false;
-            }
-            dst[n++] = *piece;
-        }
-    }
-    dst[n] = '\0';
-    return true;
-}
 
 void copy_prefix(char* dst, const char* src, size_t n) {
     for (size_t i = 0; i < n; ++i) dst[i] = src[i];
@@ -99,7 +79,7 @@ void remove_made(char kind, const char* path) {
 }
 
 void count_left(InstUndo& undo, const char* path) {
-    if (undo.left++ == 0) join(undo.first_left, sizeof undo.first_left, path);
+    if (undo.left++ == 0) inst_join(undo.first_left, sizeof undo.first_left, path);
 }
 
 // The notes newest first: a directory is noted before anything made in it
@@ -167,7 +147,7 @@ struct Listing {
 // deepest directory that exists on the way to dest (a whole path) and
 // deletes when it is done: a failed delete leaves it.
 int16_t note_extractor_record(InstUndo& undo, const char* dest, Listing& l) {
-    size_t deepest = length_of(undo.target);
+    size_t deepest = std::strlen(undo.target);
     bool root = false;
     for (size_t n = dos_next_level(dest, deepest, root); n != 0; n = dos_next_level(dest, n, root)) {
         if (n > PATH_CHARS) break;
@@ -176,7 +156,7 @@ int16_t note_extractor_record(InstUndo& undo, const char* dest, Listing& l) {
         deepest = n;
     }
     copy_prefix(l.path, dest, deepest);
-    if (!join(l.member, sizeof l.member, l.path, "\\", XPD_RECORD_NAME)) return INST_NOTE_OK;
+    if (!inst_join(l.member, sizeof l.member, l.path, "\\", XPD_RECORD_NAME)) return INST_NOTE_OK;
     return inst_undo_note_path(undo, l.member, true);
 }
 
@@ -193,7 +173,7 @@ int16_t note_members(InstUndo& undo, Listing& l, const char* base, const char*& 
         if (xpd_entry_path(l.entry.name, l.entry.name_len, l.member, sizeof l.member, directory) != XpdNameCheck::ok) {
             continue;
         }
-        join(l.path, sizeof l.path, base, l.member);
+        inst_join(l.path, sizeof l.path, base, l.member);
         const int16_t noted = inst_undo_note_path(undo, l.path, !directory);
         if (noted != INST_NOTE_OK) return noted;
     }
@@ -207,7 +187,7 @@ void inst_undo_begin(InstUndo& undo, const char* target) {
     undo.drive = dos_getdisk();
     const char letter = dos_upper(target[0]);
     if (dos_getcwd(static_cast<int16_t>(letter - 'A' + 1), undo.cwd) != 0) undo.cwd[0] = '\0';
-    const size_t n = length_of(target);
+    const size_t n = std::strlen(target);
     undo.made_from = n + 1;
     char path[INST_PATH_MAX];
     bool root = false;
@@ -221,15 +201,15 @@ void inst_undo_begin(InstUndo& undo, const char* target) {
 }
 
 int16_t inst_undo_open(InstUndo& undo) {
-    join(undo.record_path, sizeof undo.record_path, undo.target, "\\", INST_RUN_RECORD);
+    inst_join(undo.record_path, sizeof undo.record_path, undo.target, "\\", INST_RUN_RECORD);
     undo.record = file_creat(undo.record_path, FILE_ATTR_ARCHIVE);
     return undo.record == -1 ? -1 : 0;
 }
 
 int16_t inst_undo_note_path(InstUndo& undo, const char* path, bool file) {
-    const size_t n = length_of(path);
+    const size_t n = std::strlen(path);
     bool root = false;
-    for (size_t i = dos_next_level(path, length_of(undo.target), root); i != 0; i = dos_next_level(path, i, root)) {
+    for (size_t i = dos_next_level(path, std::strlen(undo.target), root); i != 0; i = dos_next_level(path, i, root)) {
         if (file && i == n) break;  // the file itself, below
         // Deeper than DOS can make: neither it nor what lies below is made.
         if (i > PATH_CHARS) return INST_NOTE_OK;
@@ -258,12 +238,12 @@ int16_t inst_undo_note_archive(InstUndo& undo, const char* archive_path, const c
         result = INST_NOTE_BAD_ARCHIVE;
     } else {
         char base[INST_PATH_MAX + INST_PATH_MAX + 2];
-        join(base, sizeof base, undo.target, "\\", dest);
+        inst_join(base, sizeof base, undo.target, "\\", dest);
         // The destination itself, which the extractor makes when it is
         // missing, and its record.
         if (dest[0] != '\0') result = inst_undo_note_path(undo, base, false);
         if (result == INST_NOTE_OK) result = note_extractor_record(undo, base, *listing);
-        if (dest[0] != '\0') join(base, sizeof base, undo.target, "\\", dest, "\\");
+        if (dest[0] != '\0') inst_join(base, sizeof base, undo.target, "\\", dest, "\\");
         if (result == INST_NOTE_OK) result = note_members(undo, *listing, base, problem);
     }
     if (handle != -1) file_close(handle);
@@ -290,7 +270,7 @@ void inst_undo_take_back(InstUndo& undo, bool keep_target) {
     dos_setdisk(undo.drive);
     const char root[] = {undo.target[0], ':', '\\', '\0'};
     char cwd[INST_PATH_MAX];
-    join(cwd, sizeof cwd, root, undo.cwd);
+    inst_join(cwd, sizeof cwd, root, undo.cwd);
     dos_chdir(cwd);
     if (undo.record != -1) take_back_notes(undo);
     if (!keep_target) take_back_target(undo);

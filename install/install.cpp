@@ -47,16 +47,6 @@ constexpr int16_t REASON_ROW = 3;  // under the field: why a target was refused
 // The BIOS keyboard ring's head and tail offsets in the data area.
 constexpr uint16_t BIOS_DATA_SEG = 0x40, KBD_HEAD = 0x1A, KBD_TAIL = 0x1C;
 
-// Copies text into the target buffer, cut to fit.
-void set_target(char* target, const char* text) {
-    size_t n = 0;
-    while (text[n] != '\0' && n + 1 < static_cast<size_t>(INST_PATH_MAX)) {
-        target[n] = text[n];
-        ++n;
-    }
-    target[n] = '\0';
-}
-
 // Drops the blanks before and after the text of target (the field hands
 // its text back padded to its width); blanks inside stay, for the target
 // check to refuse.
@@ -83,12 +73,12 @@ int16_t ask_target(char* target) {
         con_gotoxy(1, 1);
         con_puts(LABEL);
         con_textattr(FIELD_ATTR);
-        set_target(target, initial);
+        inst_join(target, INST_PATH_MAX, initial);
         char* edited = field_edit(target, FIELD_X, FIELD_Y, FIELD_WIDTH, FIELD_MODE);
         // No memory for the edited text: end as any other allocation failure
         // does, rather than install somewhere the user did not type.
         if (edited == nullptr) mem_default_error();
-        set_target(target, edited);
+        inst_join(target, INST_PATH_MAX, edited);
         heap_free(edited);
         trim_blanks(target);
         int16_t key = field_last_key();
@@ -104,7 +94,7 @@ int16_t ask_target(char* target) {
         if (why == nullptr) return key;
         InstText<INST_ROW_TEXT + 1> reason;
         inst_show_row(REASON_ROW, reason.add(' ').add(why).text, INST_ATTR_TEXT);
-        set_target(refused, target);
+        inst_join(refused, INST_PATH_MAX, target);
         initial = refused;
     }
 }

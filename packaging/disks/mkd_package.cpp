@@ -35,7 +35,8 @@ bool mkd_read_package_manifest(const std::filesystem::path& path, std::string& i
     std::string why;
     std::string check;
     // The check's record is last, when there is one.
-    if (bytes.size() >= INST_RECORD_TAIL && static_cast<uint8_t>(bytes[bytes.size() - 9]) == INST_RECORD_CHECK) {
+    if (bytes.size() >= INST_RECORD_TAIL &&
+        static_cast<uint8_t>(bytes[bytes.size() - INST_RECORD_TAIL + INST_RECORD_KIND_AT]) == INST_RECORD_CHECK) {
         check = take_record(bytes, INST_RECORD_CHECK, why);
         if (check.empty()) {
             error = path.string() + " " + why;

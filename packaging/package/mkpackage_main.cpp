@@ -153,8 +153,7 @@ int describe(const fs::path& out) {
     const std::string where = (disk1 / INST_MANIFEST).string();
     const char* body = nullptr;
     uint16_t length = 0;
-    const char* why = inst_record_at_end(bytes.data(), bytes.size(), INST_RECORD_INSTALLER, body, length);
-    if (why == nullptr && body != bytes.data()) why = "holds a damaged manifest.";
+    const char* why = inst_record_alone(bytes.data(), bytes.size(), INST_RECORD_INSTALLER, body, length);
     InstManifestTables tables;
     InstManifest m{};
     if (why == nullptr) why = inst_parse_manifest(body, length, tables, m);

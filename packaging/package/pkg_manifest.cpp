@@ -1,11 +1,10 @@
 #include "packaging/package/pkg_manifest.h"
 #include "platform/formats/dos_path_text.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 
 #include "install/inst_contract.h"
+#include "install/inst_manifest.h"
 #include "packaging/package/pkg_paths.h"
 #include "packaging/package/pkg_texts.h"
 
@@ -21,6 +20,11 @@ void add_count(std::string& body, size_t n) { body += static_cast<char>(static_c
 void add_word(std::string& body, uint32_t n) {
     body += static_cast<char>(n & 0xFF);
     body += static_cast<char>((n >> 8) & 0xFF);
+}
+
+// n's low bytes at at, little-endian.
+void put_number(char* at, uint32_t n, int bytes) {
+    for (int i = 0; i < bytes; ++i) at[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
 }
 
 // The archive's name as the extractor is given it: on disk 1's drive,
@@ -40,16 +44,13 @@ bool within(size_t count, size_t most, const std::string& what, std::string& err
 }  // namespace
 
 std::string pkg_record(uint8_t kind, const std::string& body) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
-    std::string record = body;
-    add_word(record, static_cast<uint32_t>(body.size()));
-    record += static_cast<char>(INST_RECORD_VERSION);
-    record += static_cast<char>(kind);
-    add_word(record, static_cast<uint32_t>(crc & 0xFFFF));
-    add_word(record, static_cast<uint32_t>(crc >> 16));
-    record += INST_RECORD_MARK;
-    return record;
+    char tail[INST_RECORD_TAIL];
+    put_number(tail + INST_RECORD_LENGTH_AT, static_cast<uint32_t>(body.size()), 2);
+    tail[INST_RECORD_VERSION_AT] = static_cast<char>(INST_RECORD_VERSION);
+    tail[INST_RECORD_KIND_AT] = static_cast<char>(kind);
+    put_number(tail + INST_RECORD_CRC_AT, inst_crc32(body.data(), body.size()), 4);
+    for (size_t i = 0; i < INST_RECORD_MARK_LENGTH; ++i) tail[INST_RECORD_MARK_AT + i] = INST_RECORD_MARK[i];
+    return body + std::string(tail, sizeof tail);
 }
 
 bool pkg_installer_record(const PkgDescription& desc, const PkgLayout& layout, std::string& record,
@@ -57,10 +58,13 @@ bool pkg_installer_record(const PkgDescription& desc, const PkgLayout& layout, s
     const size_t count = layout.disk_archives.size();
     // The head: the numbers and counts (each a byte) before the texts.
     const size_t dirs = desc.dirs.size() + 1;  // the target itself the last
-    size_t texts = 6 + dirs + 2 * (desc.copies.size() + 2) + 2 * (count - 1);
-    for (const std::vector<size_t>& disk : layout.disk_archives) texts += 2 * disk.size();
+    size_t archives = 0;
     size_t most_archives = 0;
-    for (const std::vector<size_t>& disk : layout.disk_archives) most_archives = std::max(most_archives, disk.size());
+    for (const std::vector<size_t>& disk : layout.disk_archives) {
+        archives += disk.size();
+        most_archives = std::max(most_archives, disk.size());
+    }
+    const size_t texts = inst_manifest_texts(dirs, desc.copies.size() + 2, count, archives);
     if (!within(dirs, 255, "directories with the target itself", error) ||
         !within(desc.copies.size() + 2, 255, "files to copy with the extractor and the checker", error) ||
         !within(most_archives, 255, "archives on one disk", error) || !within(count, INST_MAX_DISKS, "disks", error) ||
