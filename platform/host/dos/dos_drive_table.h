@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/dos/dos_beneath.h"
+#include "platform/formats/host_beneath.h"
 #include "platform/host/dos/dos_machine.h"
 #include "platform/host/dos/dos_name_cache.h"
 
