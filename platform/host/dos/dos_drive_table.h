@@ -52,6 +52,10 @@ struct Resolved {
 
     std::string rel() const { return join_rel(parent, name); }
     int root_fd() const { return disk->root.get(); }
+    // The folder holding the entry, reached through no link, for a call
+    // that makes, removes or renames the entry: a new descriptor, or -1
+    // (errno ELOOP when a link is on the way).
+    int open_parent() const;
     NameCache& names() const { return *disk->names; }
 };
 

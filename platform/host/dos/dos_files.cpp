@@ -38,15 +38,6 @@ bool stat_target(const dos::Resolved& r, struct stat& st) {
     return target && stat_beneath(r.root_fd(), *target, Links::inside, st);
 }
 
-// The folder holding r's entry, reached through no link; -1 when a link is on the way.
-int parent_folder(const dos::Resolved& r) {
-    if (r.via_link) {
-        errno = ELOOP;
-        return -1;
-    }
-    return open_beneath(r.root_fd(), r.parent, O_PATH | O_DIRECTORY, 0, Links::none);
-}
-
 // The DOS flag word: access 0001h read, 0002h write, 0004h read-write;
 // 0100h make a missing file, 0200h empty an existing one, 0400h (with 0100h)
 // only a new file; 8000h (binary) and 4000h (text) change nothing here.
@@ -297,7 +288,7 @@ int16_t Dos::file_unlink(const char* path) {
     std::optional<dos::Resolved> r = impl_->drives.resolve(path);
     struct stat st {};
     if (!r || !stat_target(*r, st) || !S_ISREG(st.st_mode) || read_only(st)) return -1;
-    UniqueFd folder(parent_folder(*r));
+    UniqueFd folder(r->open_parent());
     if (!folder || ::unlinkat(folder.get(), r->name.c_str(), 0) != 0) return -1;
     r->names().note_removed(r->root_fd(), r->parent, r->name);
     return 0;
@@ -309,8 +300,8 @@ int16_t Dos::file_rename(const char* old_path, const char* new_path) {
     std::optional<dos::Resolved> to = impl_->drives.resolve(new_path);
     if (!from || !from->exists || from->parts.empty()) return -1;
     if (!to || to->exists || from->letter != to->letter) return -1;
-    UniqueFd from_folder(parent_folder(*from));
-    UniqueFd to_folder(parent_folder(*to));
+    UniqueFd from_folder(from->open_parent());
+    UniqueFd to_folder(to->open_parent());
     if (!from_folder || !to_folder) return -1;
     // RENAME_NOREPLACE: a name that appears meanwhile is not overwritten either.
     if (::renameat2(from_folder.get(), from->name.c_str(), to_folder.get(), to->name.c_str(), RENAME_NOREPLACE) != 0) {

@@ -162,7 +162,7 @@ int16_t Dos::mkdir(const char* path) {
     std::optional<dos::Resolved> r = impl_->drives.resolve(path);
     if (!r || r->exists || r->parts.empty() || r->via_link) return -1;
     if (dos::join_dos_parts(r->parts).size() > DOS_DIR_MAX) return -1;
-    UniqueFd folder(open_beneath(r->root_fd(), r->parent, O_PATH | O_DIRECTORY, 0, Links::none));
+    UniqueFd folder(r->open_parent());
     if (!folder || ::mkdirat(folder.get(), r->name.c_str(), 0755) != 0) return -1;
     r->names().note_made(r->root_fd(), r->parent, dos::HostEntry{r->name, true, false});
     return 0;
@@ -174,7 +174,7 @@ int16_t Dos::rmdir(const char* path) {
     if (!r || !r->exists || r->parts.empty() || r->link || r->via_link || !r->is_folder) return -1;
     // As DOS: the current directory of its drive stays.
     if (impl_->drives.find(r->letter)->cwd == r->parts) return -1;
-    UniqueFd folder(open_beneath(r->root_fd(), r->parent, O_PATH | O_DIRECTORY, 0, Links::none));
+    UniqueFd folder(r->open_parent());
     if (!folder || ::unlinkat(folder.get(), r->name.c_str(), AT_REMOVEDIR) != 0) return -1;
     r->names().note_removed(r->root_fd(), r->parent, r->name);
     return 0;
