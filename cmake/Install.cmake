@@ -42,7 +42,7 @@ set_target_properties(platform_contracts PROPERTIES EXPORT_NAME platform)
 if(KALDRIX_DOS)
   list(APPEND _kaldrix_libraries dosrt)
 else()
-  list(APPEND _kaldrix_libraries platform_formats platform_host)
+  list(APPEND _kaldrix_libraries platform_names platform_formats platform_host)
 endif()
 install(TARGETS ${_kaldrix_libraries} EXPORT kaldrix-${_kaldrix_machine}-targets
         ARCHIVE DESTINATION ${_kaldrix_libdir} COMPONENT development

@@ -31,7 +31,7 @@ uint16_t hx_ext_size() { return bios_ext_size(); }
 uint16_t hx_drive_free(int16_t drive) {
     DiskFree df{};
     dos_getdfree(static_cast<uint8_t>(drive + 1), &df);
-    if (df.df_sclus == 0xFFFF) {
+    if (df.df_sclus == DOS_NO_DRIVE) {
         return HX_QUERY_FAILED;
     }
     // Up to 48 bits: 64-bit, so no figure of the drive can overflow it.

@@ -17,6 +17,7 @@
 #include "packaging/disks/mkd_confine.h"
 #include "platform/common/names/dos_names.h"
 #include "platform/formats/dos_path_text.h"
+#include "platform/formats/program_file.h"
 
 extern char** environ;
 
@@ -139,8 +140,7 @@ bool mkd_dos_prepare(MkdManifest& manifest, const std::filesystem::path& dos_bin
             }
             std::filesystem::path path = dos_bin / dos->second;
             std::string bytes, why;
-            if (!mkd_read_file(path, MKD_DOS_PROGRAM_MAX, bytes, why) || bytes.size() < 2 ||
-                bytes.compare(0, 2, "MZ") != 0) {
+            if (!mkd_read_file(path, MKD_DOS_PROGRAM_MAX, bytes, why) || !pc::is_mz_image(bytes)) {
                 error = "cannot read the DOS program " + mkd_printable(path.string()) + " (build the dos preset first)";
                 return false;
             }

@@ -49,6 +49,7 @@
 #include "packaging/package/pkg_set.h"
 #include "packaging/package/pkg_texts.h"
 #include "platform/formats/dos_path_text.h"
+#include "platform/formats/program_file.h"
 
 namespace fs = std::filesystem;
 
@@ -200,7 +201,7 @@ bool load_programs(bool host, const fs::path& dos_bin, MkdDosPrograms& dos_progr
     for (const auto& [program, file] : MKD_DOS_PROGRAMS) {
         fs::path path = dos_bin / file;
         std::string bytes = slurp(path, MKD_DOS_PROGRAM_MAX);
-        if (bytes.size() < 2 || bytes.compare(0, 2, "MZ") != 0) {
+        if (!pc::is_mz_image(bytes)) {
             error = "cannot read the DOS program " + path.string() +
                     " (the kit's DOS programs; --dos-bin DIR names others, --host the emulated machine's)";
             return false;

@@ -5,11 +5,9 @@
 namespace pc::dos {
 namespace {
 
-bool is_name_char(unsigned char c) {
-    if (c >= 0x80) return true;
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    return std::string_view("!#$%&'()-@^_`{}~").find(static_cast<char>(c)) != std::string_view::npos;
-}
+// A character of an 8.3 name: the emulated DOS also takes every byte from
+// 80h up, whatever the code page makes of it.
+bool is_name_char(unsigned char c) { return c >= 0x80 || dos_name_char(static_cast<char>(c)); }
 
 }  // namespace
 

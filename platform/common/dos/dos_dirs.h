@@ -12,7 +12,7 @@
 inline bool dos_drive_exists(int16_t drive) {
     DiskFree df{};
     dos_getdfree(static_cast<uint8_t>(drive + 1), &df);
-    return df.df_sclus != 0xFFFF;
+    return df.df_sclus != DOS_NO_DRIVE;
 }
 
 // The levels of path, shortest first, by the length of path they take: a

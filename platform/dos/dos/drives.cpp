@@ -34,8 +34,8 @@ void dos_getdfree(uint8_t drive, DiskFree* df) {
     IntFrame r = dosrt::regs();
     r.dx = drive;
     dosrt::dos_call(0x36, r);
-    if (r.ax == 0xFFFF) {
-        df->df_sclus = 0xFFFF;
+    if (r.ax == DOS_NO_DRIVE) {
+        df->df_sclus = DOS_NO_DRIVE;
         return;
     }
     df->df_sclus = r.ax;

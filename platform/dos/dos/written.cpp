@@ -4,12 +4,13 @@
 
 #include "platform/dos/cpu/machine.h"
 #include "platform/dos.h"
+#include "platform/dos_limits.h"
 
 namespace {
 
-// One flag per handle: DOS gives a program the 20 handles of its PSP's own
+// One flag per handle: DOS gives a program the handles of its PSP's own
 // table, and no program of ours asks for more.
-constexpr uint16_t HANDLES = 20;
+constexpr uint16_t HANDLES = DOS_PROGRAM_HANDLES;
 bool written[HANDLES];
 
 bool* flag_of(int16_t handle) { return static_cast<uint16_t>(handle) < HANDLES ? &written[handle] : nullptr; }

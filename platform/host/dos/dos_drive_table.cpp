@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 #include "platform/common/names/dos_names.h"
@@ -66,6 +67,14 @@ std::optional<Resolved> walk(const Disk& disk, const std::vector<std::string>& p
 }
 
 }  // namespace
+
+int Resolved::open_parent() const {
+    if (via_link) {
+        errno = ELOOP;
+        return -1;
+    }
+    return open_beneath(root_fd(), parent, O_PATH | O_DIRECTORY, 0, Links::none);
+}
 
 std::optional<std::string> link_target(int root_fd, const fs::path& root_folder, const std::string& rel) {
     UniqueFd link(open_beneath(root_fd, rel, O_PATH, 0, Links::none));

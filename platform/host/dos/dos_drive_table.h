@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/dos/dos_beneath.h"
+#include "platform/formats/host_beneath.h"
 #include "platform/host/dos/dos_machine.h"
 #include "platform/host/dos/dos_name_cache.h"
 
@@ -52,6 +52,10 @@ struct Resolved {
 
     std::string rel() const { return join_rel(parent, name); }
     int root_fd() const { return disk->root.get(); }
+    // The folder holding the entry, reached through no link, for a call
+    // that makes, removes or renames the entry: a new descriptor, or -1
+    // (errno ELOOP when a link is on the way).
+    int open_parent() const;
     NameCache& names() const { return *disk->names; }
 };
 

@@ -1,12 +1,13 @@
 // Handle files: open, create, read, write, seek, close, and the operations
 // on names (access, unlink, rename, chmod).
 //
-// Every host path is opened beneath the drive's root handle (dos_beneath.h).
-// Reading follows symbolic links that stay inside the drive; anything that
-// makes, changes or removes a file goes through no link: a link on the way
-// to the entry, or the entry itself being a link, fails the call as access
-// denied would. Deleting or renaming a link entry itself is allowed: that
-// changes the link's folder, never its target.
+// Every host path is opened beneath the drive's root handle
+// (platform/formats/host_beneath.h). Reading follows symbolic links that
+// stay inside the drive; anything that makes, changes or removes a file
+// goes through no link: a link on the way to the entry, or the entry itself
+// being a link, fails the call as access denied would. Deleting or renaming
+// a link entry itself is allowed: that changes the link's folder, never its
+// target.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -21,9 +22,6 @@ namespace pc {
 using dos::IoOp;
 namespace {
 
-using dos::Links;
-using dos::UniqueFd;
-
 bool read_only(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
 // The root-relative path of what r names, a link at its end replaced by its
@@ -37,16 +35,7 @@ std::optional<std::string> target_of(const dos::Resolved& r) {
 bool stat_target(const dos::Resolved& r, struct stat& st) {
     if (!r.exists) return false;
     const std::optional<std::string> target = target_of(r);
-    return target && dos::stat_beneath(r.root_fd(), *target, Links::inside, st);
-}
-
-// The folder holding r's entry, reached through no link; -1 when a link is on the way.
-int parent_folder(const dos::Resolved& r) {
-    if (r.via_link) {
-        errno = ELOOP;
-        return -1;
-    }
-    return dos::open_beneath(r.root_fd(), r.parent, O_PATH | O_DIRECTORY, 0, Links::none);
+    return target && stat_beneath(r.root_fd(), *target, Links::inside, st);
 }
 
 // The DOS flag word: access 0001h read, 0002h write, 0004h read-write;
@@ -66,7 +55,7 @@ int Dos::Impl::open_for_reading(const char* path) {
     if (!target) return -1;
     // O_NONBLOCK: a FIFO in the folder must not stop the machine; regular
     // files ignore it.
-    UniqueFd fd(dos::open_beneath(r->root_fd(), *target, O_RDONLY | O_NONBLOCK, 0, Links::inside));
+    UniqueFd fd(open_beneath(r->root_fd(), *target, O_RDONLY | O_NONBLOCK, 0, Links::inside));
     struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     return fd.release();
@@ -87,7 +76,7 @@ int16_t Dos::Impl::open(const char* path, const OpenRequest& request) {
         } else {
             // A file to change: no link at its name or on the way to it.
             if (r->link || r->via_link) return -1;
-            fd = UniqueFd(dos::open_beneath(r->root_fd(), r->rel(), access | O_NONBLOCK, 0, Links::none));
+            fd = UniqueFd(open_beneath(r->root_fd(), r->rel(), access | O_NONBLOCK, 0, Links::none));
             struct stat st {};
             if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
             if (writes && read_only(st)) return -1;
@@ -96,8 +85,8 @@ int16_t Dos::Impl::open(const char* path, const OpenRequest& request) {
         }
     } else {
         if (!request.create || r->via_link) return -1;
-        fd = UniqueFd(dos::open_beneath(r->root_fd(), r->rel(), access | O_CREAT | O_EXCL,
-                                        request.read_only ? 0444 : 0644, Links::none));
+        fd = UniqueFd(open_beneath(r->root_fd(), r->rel(), access | O_CREAT | O_EXCL, request.read_only ? 0444 : 0644,
+                                   Links::none));
         if (!fd) return -1;
         r->names().note_made(r->root_fd(), r->parent, dos::HostEntry{r->name, false, false});
     }
@@ -299,7 +288,7 @@ int16_t Dos::file_unlink(const char* path) {
     std::optional<dos::Resolved> r = impl_->drives.resolve(path);
     struct stat st {};
     if (!r || !stat_target(*r, st) || !S_ISREG(st.st_mode) || read_only(st)) return -1;
-    UniqueFd folder(parent_folder(*r));
+    UniqueFd folder(r->open_parent());
     if (!folder || ::unlinkat(folder.get(), r->name.c_str(), 0) != 0) return -1;
     r->names().note_removed(r->root_fd(), r->parent, r->name);
     return 0;
@@ -311,8 +300,8 @@ int16_t Dos::file_rename(const char* old_path, const char* new_path) {
     std::optional<dos::Resolved> to = impl_->drives.resolve(new_path);
     if (!from || !from->exists || from->parts.empty()) return -1;
     if (!to || to->exists || from->letter != to->letter) return -1;
-    UniqueFd from_folder(parent_folder(*from));
-    UniqueFd to_folder(parent_folder(*to));
+    UniqueFd from_folder(from->open_parent());
+    UniqueFd to_folder(to->open_parent());
     if (!from_folder || !to_folder) return -1;
     // RENAME_NOREPLACE: a name that appears meanwhile is not overwritten either.
     if (::renameat2(from_folder.get(), from->name.c_str(), to_folder.get(), to->name.c_str(), RENAME_NOREPLACE) != 0) {
@@ -327,7 +316,7 @@ int16_t Dos::file_chmod(const char* path, uint16_t mode) {
     if (impl_->faults.hit(IoOp::chmod) || !path) return -1;
     std::optional<dos::Resolved> r = impl_->drives.resolve(path);
     if (!r || !r->exists || r->link || r->via_link) return -1;
-    UniqueFd fd(dos::open_beneath(r->root_fd(), r->rel(), O_PATH, 0, Links::none));
+    UniqueFd fd(open_beneath(r->root_fd(), r->rel(), O_PATH, 0, Links::none));
     struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     const mode_t bits = st.st_mode & 07777;

@@ -16,6 +16,6 @@ DiskFree free_space_figures(uint64_t free_bytes, uint64_t total_bytes) {
                     static_cast<uint16_t>(sectors)};
 }
 
-DiskFree no_drive_figures() { return DiskFree{0, 0, 0, 0xFFFF}; }
+DiskFree no_drive_figures() { return DiskFree{0, 0, 0, DOS_NO_DRIVE}; }
 
 }  // namespace pc::dos

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/dos_limits.h"
+
 namespace pc::dos {
 
 struct OpenFile {
@@ -28,8 +30,9 @@ struct OpenFile {
 
 class HandleTable {
   public:
-    static constexpr int16_t kFirst = 5;    // 0-4: the standard devices
-    static constexpr int kPerProgram = 15;  // 20 table entries less the devices
+    static constexpr int16_t kFirst = 5;  // 0-4: the standard devices
+    // A program's table entries less the devices.
+    static constexpr int kPerProgram = static_cast<int>(DOS_PROGRAM_HANDLES) - kFirst;
     static constexpr int16_t kLast = 254;
 
     // The new handle, or -1 when the owner's share or the table is full.

@@ -27,7 +27,7 @@ int open_folder(const dos::Resolved& r) {
     const std::optional<std::string> target =
         r.link ? dos::link_target(r.root_fd(), r.disk->folder, r.rel()) : std::optional<std::string>(r.rel());
     if (!target) return -1;
-    return dos::open_beneath(r.root_fd(), *target, O_PATH | O_DIRECTORY, 0, dos::Links::inside);
+    return open_beneath(r.root_fd(), *target, O_PATH | O_DIRECTORY, 0, Links::inside);
 }
 
 }  // namespace
@@ -85,11 +85,11 @@ std::optional<std::filesystem::path> Dos::resolve(const char* dos_path) const {
         const std::optional<std::string> target =
             r->link ? dos::link_target(r->root_fd(), r->disk->folder, r->rel()) : std::optional<std::string>(r->rel());
         if (!target) return std::nullopt;
-        dos::UniqueFd fd(dos::open_beneath(r->root_fd(), *target, O_PATH, 0, dos::Links::inside));
+        UniqueFd fd(open_beneath(r->root_fd(), *target, O_PATH, 0, Links::inside));
         if (!fd) return std::nullopt;
         return dos::path_of_fd(fd.get());
     }
-    dos::UniqueFd folder(dos::open_beneath(r->root_fd(), r->parent, O_PATH | O_DIRECTORY, 0, dos::Links::inside));
+    UniqueFd folder(open_beneath(r->root_fd(), r->parent, O_PATH | O_DIRECTORY, 0, Links::inside));
     if (!folder) return std::nullopt;
     std::optional<std::filesystem::path> at = dos::path_of_fd(folder.get());
     if (!at) return std::nullopt;
@@ -98,7 +98,7 @@ std::optional<std::filesystem::path> Dos::resolve(const char* dos_path) const {
 
 std::optional<std::string> Dos::read_head(const char* dos_path, std::size_t n, uint64_t* size) {
     if (!dos_path) return std::nullopt;
-    dos::UniqueFd fd(impl_->open_for_reading(dos_path));
+    UniqueFd fd(impl_->open_for_reading(dos_path));
     if (!fd) return std::nullopt;
     if (size) {
         struct stat st {};
@@ -162,7 +162,7 @@ int16_t Dos::mkdir(const char* path) {
     std::optional<dos::Resolved> r = impl_->drives.resolve(path);
     if (!r || r->exists || r->parts.empty() || r->via_link) return -1;
     if (dos::join_dos_parts(r->parts).size() > DOS_DIR_MAX) return -1;
-    dos::UniqueFd folder(dos::open_beneath(r->root_fd(), r->parent, O_PATH | O_DIRECTORY, 0, dos::Links::none));
+    UniqueFd folder(r->open_parent());
     if (!folder || ::mkdirat(folder.get(), r->name.c_str(), 0755) != 0) return -1;
     r->names().note_made(r->root_fd(), r->parent, dos::HostEntry{r->name, true, false});
     return 0;
@@ -174,7 +174,7 @@ int16_t Dos::rmdir(const char* path) {
     if (!r || !r->exists || r->parts.empty() || r->link || r->via_link || !r->is_folder) return -1;
     // As DOS: the current directory of its drive stays.
     if (impl_->drives.find(r->letter)->cwd == r->parts) return -1;
-    dos::UniqueFd folder(dos::open_beneath(r->root_fd(), r->parent, O_PATH | O_DIRECTORY, 0, dos::Links::none));
+    UniqueFd folder(r->open_parent());
     if (!folder || ::unlinkat(folder.get(), r->name.c_str(), AT_REMOVEDIR) != 0) return -1;
     r->names().note_removed(r->root_fd(), r->parent, r->name);
     return 0;
@@ -183,7 +183,7 @@ int16_t Dos::rmdir(const char* path) {
 int16_t Dos::chdir(const char* path) {
     if (!path) return -1;
     std::optional<dos::Resolved> r = impl_->drives.resolve(path);
-    if (!r || !dos::UniqueFd(open_folder(*r))) return -1;
+    if (!r || !UniqueFd(open_folder(*r))) return -1;
     if (dos::join_dos_parts(r->parts).size() > DOS_DIR_MAX) return -1;
     impl_->drives.find(r->letter)->cwd = r->parts;
     return 0;

@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/host/dos/dos_beneath.h"
 #include "platform/formats/dos_path_text.h"
+#include "platform/formats/host_beneath.h"
 
 namespace pc::dos {
 namespace {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/formats/program_file.h"
 #include "platform/host/frontend/headless.h"
 #include "platform/host/console/standard_output.h"
 #include "platform/host/dos/dos_machine.h"
@@ -119,7 +120,7 @@ int run_machine(const char* self, int argc, char** argv, int first_arg, ProgramE
             // kaldrix-package makes) is not one of this machine's program
             // files: say so, and where it runs.
             const std::optional<std::string> head = machine->dos().read_head(found.c_str(), 2);
-            if (head && head->rfind("MZ", 0) == 0)
+            if (head && is_mz_image(*head))
                 std::fprintf(stderr,
                              "%s: %s is a real DOS program (an MZ image), which this emulated PC does not run: "
                              "try its disks in DOSBox-X, or in the browser page (kaldrix-web OUT; in the source "

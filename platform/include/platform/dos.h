@@ -88,8 +88,10 @@ struct DiskFree {
     uint16_t df_avail;  // free clusters
     uint16_t df_total;  // total clusters
     uint16_t df_bsec;   // bytes per sector
-    uint16_t df_sclus;  // sectors per cluster; 0xFFFF: no such drive
+    uint16_t df_sclus;  // sectors per cluster; DOS_NO_DRIVE: no such drive
 };
+// The df_sclus of a drive that is not there (DOS's own answer in AX).
+inline constexpr uint16_t DOS_NO_DRIVE = 0xFFFF;
 // drive 0 = current, 1 = A:.
 void dos_getdfree(uint8_t drive, DiskFree* df);
 

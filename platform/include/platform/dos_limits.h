@@ -1,6 +1,6 @@
 #pragma once
-// DOS's limits on path text, the same on both machines: what DOS refuses
-// beyond them, and the buffers that hold them.
+// DOS's limits, the same on both machines: on path text (what DOS refuses
+// beyond them, and the buffers that hold them) and on a program's handles.
 #include <cstddef>
 
 // A directory's path after "X:\": the current directory that dos_getcwd
@@ -13,3 +13,7 @@ inline constexpr size_t DOS_PATH_MAX = 79;
 inline constexpr size_t DOS_PATH_SIZE = DOS_PATH_MAX + 1;
 // One 8.3 name with its dot.
 inline constexpr size_t DOS_NAME_MAX = 12;
+
+// The handles of one program: the entries of its PSP's own table, the
+// standard devices (0-4) among them.
+inline constexpr size_t DOS_PROGRAM_HANDLES = 20;
